@@ -1,0 +1,17 @@
+# embed_text_files(<target> <namespace> <file>...): compiles each file in as a
+# std::string_view named after the file (non-identifier characters become "_").
+function(embed_text_files target namespace)
+  set(header "${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded.h")
+  set(content "#pragma once\n#include <string_view>\nnamespace ${namespace} {\n")
+  foreach(file ${ARGN})
+    get_filename_component(abs "${file}" ABSOLUTE)
+    get_filename_component(name "${file}" NAME)
+    string(MAKE_C_IDENTIFIER "${name}" ident)
+    file(READ "${abs}" text)
+    set(content "${content}inline constexpr std::string_view ${ident} = R\"__embedded__(${text})__embedded__\";\n")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${abs}")
+  endforeach()
+  set(content "${content}}  // namespace ${namespace}\n")
+  file(GENERATE OUTPUT "${header}" CONTENT "${content}")
+  target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,250 @@
+#include <cstdio>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "shell/backend.h"
+
+namespace shell {
+
+namespace detail {
+
+struct AppCore {
+  std::unique_ptr<Backend> backend;
+  Context context;
+  std::vector<Facility> facilities;
+  MenuEventHandler menu_handler;
+  CommandHandler command_handler;
+  SetupStep setup;
+
+  mutable std::mutex registry_mutex;
+  std::map<std::type_index, std::shared_ptr<void>> registry;
+};
+
+}  // namespace detail
+
+App::App(std::shared_ptr<detail::AppCore> core) : core_(std::move(core)) {}
+
+bool App::manage_erased(std::type_index type, std::shared_ptr<void> state) {
+  std::lock_guard lock(core_->registry_mutex);
+  return core_->registry.emplace(type, std::move(state)).second;
+}
+
+std::shared_ptr<void> App::state_erased(std::type_index type) const {
+  std::lock_guard lock(core_->registry_mutex);
+  auto it = core_->registry.find(type);
+  return it == core_->registry.end() ? nullptr : it->second;
+}
+
+std::optional<Path> App::config_dir() const {
+  auto base = core_->backend->config_base();
+  if (!base) return std::nullopt;
+  return *base / core_->context.identifier;
+}
+std::optional<Path> App::download_dir() const { return core_->backend->download_dir(); }
+std::optional<Path> App::home_dir() const { return core_->backend->home_dir(); }
+
+std::expected<std::shared_ptr<MenuItem>, Error> App::create_menu_item(std::string id,
+                                                                      std::string label,
+                                                                      bool enabled) {
+  return std::make_shared<MenuItem>(core_, std::move(id), std::move(label), enabled);
+}
+
+std::expected<std::shared_ptr<Separator>, Error> App::create_separator() {
+  return std::make_shared<Separator>();
+}
+
+std::expected<Menu, Error> App::default_menu() {
+  Menu menu;
+  menu.items.push_back(std::make_shared<Submenu>(
+      "File", std::vector<MenuEntry>{StandardItem::CloseWindow, StandardItem::Quit}));
+  menu.items.push_back(std::make_shared<Submenu>(
+      "Edit", std::vector<MenuEntry>{StandardItem::Undo, StandardItem::Redo,
+                                     std::make_shared<Separator>(), StandardItem::Cut,
+                                     StandardItem::Copy, StandardItem::Paste,
+                                     StandardItem::SelectAll}));
+  menu.items.push_back(std::make_shared<Submenu>(
+      "Window", std::vector<MenuEntry>{StandardItem::Minimize, StandardItem::Maximize}));
+  menu.items.push_back(std::make_shared<Submenu>("Help", std::vector<MenuEntry>{}));
+  return menu;
+}
+
+std::expected<void, Error> App::set_app_menu(Menu menu) {
+  std::expected<void, Error> result;
+  run_on_loop([&] { result = core_->backend->install_menu(menu); });
+  return result;
+}
+
+void App::pick_folder(FolderDialog dialog, FolderAnswer answer) {
+  // Native dialogs belong to the event-loop thread; the answer leaves it again.
+  auto backend = core_->backend.get();
+  post([backend, dialog = std::move(dialog), answer = std::move(answer)]() mutable {
+    backend->show_folder_dialog(dialog, std::move(answer));
+  });
+}
+
+std::expected<void, Error> App::open_url(std::string_view address) {
+  return core_->backend->open_url(address);
+}
+
+void App::spawn(std::function<void()> task) {
+  // Detached on purpose: at exit the process does not wait for a task that waits for a
+  // dialog. The task's copy of the handle keeps the application alive meanwhile.
+  std::thread([keep = *this, task = std::move(task)] { task(); }).detach();
+}
+
+void App::post(std::function<void()> task) { core_->backend->post(std::move(task)); }
+
+void App::run_on_loop(const std::function<void()>& task) {
+  if (on_loop_thread()) {
+    task();
+    return;
+  }
+  std::promise<void> done;
+  auto finished = done.get_future();
+  post([&] {
+    task();
+    done.set_value();
+  });
+  finished.wait();
+}
+
+bool App::on_loop_thread() const { return core_->backend->on_loop_thread(); }
+const Context& App::context() const { return core_->context; }
+Backend& App::backend() const { return *core_->backend; }
+
+MenuItem::MenuItem(std::weak_ptr<detail::AppCore> core, std::string id, std::string label,
+                   bool enabled)
+    : core_(std::move(core)), id_(std::move(id)), enabled_(enabled), label_(std::move(label)) {}
+
+std::string MenuItem::label() const {
+  std::lock_guard lock(mutex_);
+  return label_;
+}
+
+std::expected<void, Error> MenuItem::set_label(std::string label) {
+  auto core = core_.lock();
+  if (!core) return std::unexpected(Error{"application has ended"});
+  App app(core);
+  app.run_on_loop([&] {
+    {
+      std::lock_guard lock(mutex_);
+      label_ = std::move(label);
+    }
+    core->backend->menu_item_changed(*this);
+  });
+  return {};
+}
+
+std::expected<void, Error> Submenu::insert(MenuEntry entry, std::size_t position) {
+  if (position > items_.size()) return std::unexpected(Error{"menu position out of range"});
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(position), std::move(entry));
+  return {};
+}
+
+WindowBuilder::WindowBuilder(App app, std::string label, std::string address)
+    : app_(std::move(app)) {
+  options_.label = std::move(label);
+  options_.address = std::move(address);
+}
+WindowBuilder& WindowBuilder::title(std::string title) {
+  options_.title = std::move(title);
+  return *this;
+}
+WindowBuilder& WindowBuilder::inner_size(double width, double height) {
+  options_.inner_size = LogicalSize{width, height};
+  return *this;
+}
+WindowBuilder& WindowBuilder::min_inner_size(double width, double height) {
+  options_.min_inner_size = LogicalSize{width, height};
+  return *this;
+}
+WindowBuilder& WindowBuilder::user_agent(std::string user_agent) {
+  options_.user_agent = std::move(user_agent);
+  return *this;
+}
+WindowBuilder& WindowBuilder::disable_drag_drop_handler() {
+  options_.drag_drop_handler = false;
+  return *this;
+}
+WindowBuilder& WindowBuilder::on_download(DownloadHook hook) {
+  options_.download_hook = std::move(hook);
+  return *this;
+}
+WindowBuilder& WindowBuilder::on_new_window(NewWindowHook hook) {
+  options_.new_window_hook = std::move(hook);
+  return *this;
+}
+std::expected<void, Error> WindowBuilder::build() {
+  std::expected<void, Error> result;
+  app_.run_on_loop([&] { result = app_.backend().create_window(app_, std::move(options_)); });
+  return result;
+}
+
+Builder& Builder::facility(Facility facility) {
+  facilities_.push_back(facility);
+  return *this;
+}
+Builder& Builder::on_menu_event(MenuEventHandler handler) {
+  menu_handler_ = std::move(handler);
+  return *this;
+}
+Builder& Builder::commands(CommandHandler handler) {
+  command_handler_ = std::move(handler);
+  return *this;
+}
+Builder& Builder::setup(SetupStep step) {
+  setup_ = std::move(step);
+  return *this;
+}
+
+std::expected<App, Error> Builder::build(std::unique_ptr<Backend> backend, Context context) {
+  if (!backend) return std::unexpected(Error{"no window-shell backend"});
+  if (!context.access) return std::unexpected(Error{"no access policy"});
+  auto core = std::make_shared<detail::AppCore>();
+  core->backend = std::move(backend);
+  core->context = std::move(context);
+  core->facilities = std::move(facilities_);
+  core->menu_handler = std::move(menu_handler_);
+  core->command_handler = std::move(command_handler_);
+  core->setup = std::move(setup_);
+  return App(std::move(core));
+}
+
+int run(App app) {
+  auto& core = app.core();
+  return core.backend->run([app, &core]() mutable {
+    if (!core.setup) return;
+    if (auto result = core.setup(app); !result) {
+      std::string line = "App-Hülle: Einrichtung fehlgeschlagen: " + result.error().message + "\n";
+      std::fwrite(line.data(), 1, line.size(), stderr);
+      core.backend->quit(101);
+    }
+  });
+}
+
+void dispatch_call(App& app, std::string_view window, std::string_view webview,
+                   std::string_view page_address, Invocation invocation) {
+  auto& core = app.core();
+  if (auto refusal =
+          core.context.access->refuse(invocation.command, window, webview, page_address)) {
+    invocation.responder->reject(std::move(*refusal));
+    return;
+  }
+  if (!core.command_handler || !core.command_handler(app, invocation)) {
+    invocation.responder->reject("Command " + invocation.command + " not found");
+  }
+}
+
+void dispatch_menu_event(App& app, std::string_view id) {
+  if (app.core().menu_handler) app.core().menu_handler(app, id);
+}
+
+bool facility_registered(const App& app, Facility facility) {
+  for (auto f : app.core().facilities)
+    if (f == facility) return true;
+  return false;
+}
+
+}  // namespace shell

@@ -1,0 +1,240 @@
+// The window shell as the application code sees it. Platform neutral: no GTK, WebKit or
+// Win32 header may appear here or in anything the application code includes.
+//
+// Threads: one event-loop thread (the process's main thread) runs every handler. Work
+// that waits (a command waiting for its folder dialog) runs as a background task; dialog
+// answers arrive on a thread that is not the event loop's. Anything that touches native
+// objects is carried to the event-loop thread; the loop itself never waits for another
+// thread, so no wait can close a cycle.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "shell/error.h"
+#include "shell/menu.h"
+
+namespace shell {
+
+using Path = std::filesystem::path;
+
+class App;
+class Backend;
+
+// --- Downloads -------------------------------------------------------------------------
+
+// The engine's own identity of one download, the same in both of its events.
+using DownloadId = std::uint64_t;
+
+struct DownloadRequested {
+  DownloadId id;
+  std::string_view url;
+  Path& destination;  // proposed by the engine; the hook may replace it
+};
+
+struct DownloadFinished {
+  DownloadId id;
+  std::string_view url;
+  std::optional<Path> path;  // what the engine reports having written, if anything
+  bool success;
+};
+
+struct DownloadHook {
+  std::function<void(App&, DownloadRequested&)> requested;
+  std::function<void(App&, const DownloadFinished&)> finished;
+};
+
+// --- New windows -----------------------------------------------------------------------
+
+struct WindowFeatures {
+  std::optional<int> x, y, width, height;
+};
+
+// The shell never opens a further window: whatever the hook does, the request is refused.
+using NewWindowHook = std::function<void(std::string_view requested_href, const WindowFeatures&)>;
+
+// --- Windows ---------------------------------------------------------------------------
+
+struct LogicalSize {
+  double width = 0;
+  double height = 0;
+};
+
+struct WindowOptions {
+  std::string label;
+  std::string address;  // external address, already in parsed (serialized) form
+  std::string title;
+  std::optional<LogicalSize> inner_size;
+  std::optional<LogicalSize> min_inner_size;
+  std::optional<std::string> user_agent;
+  bool drag_drop_handler = true;  // off: the page gets standard HTML drag and drop
+  std::optional<DownloadHook> download_hook;
+  NewWindowHook new_window_hook;
+};
+
+
+// --- Dialog facility -------------------------------------------------------------------
+
+struct FolderDialog {
+  std::string title;
+  std::optional<Path> start_folder;
+  bool can_create_directories = false;
+  // The dialog has no owner window, so the main window stays usable while it is open.
+};
+
+// Called with the chosen folder or nullopt for a cancel, on a thread that is not the
+// event loop's, so it may wait for the loop.
+using FolderAnswer = std::function<void(std::optional<Path>)>;
+
+// --- Commands from pages ---------------------------------------------------------------
+
+// How a command call from a page is answered. Either function may be called once, from
+// any thread; the backend carries the answer to the page.
+class Responder {
+ public:
+  virtual ~Responder() = default;
+  virtual void resolve(std::string json) = 0;
+  virtual void reject(std::string message) = 0;
+};
+
+struct Invocation {
+  std::string command;
+  std::string arguments_json;  // what the page sent; our commands ignore it
+  std::shared_ptr<Responder> responder;
+};
+
+// Returns false to decline: the call is then answered as a command that does not exist.
+using CommandHandler = std::function<bool(App&, Invocation&)>;
+
+// Decides whether a page may call a command. The backend passes what the engine says of
+// the calling frame, never what the page claims.
+class AccessCheck {
+ public:
+  virtual ~AccessCheck() = default;
+  // nullopt admits; otherwise the refusal text that rejects the page's promise.
+  virtual std::optional<std::string> refuse(std::string_view command, std::string_view window,
+                                            std::string_view webview,
+                                            std::string_view page_address) const = 0;
+};
+
+// Facilities that can be registered; they add their page scripts and their commands.
+enum class Facility { Dialog, Opener };
+
+using MenuEventHandler = std::function<void(App&, std::string_view id)>;
+using SetupStep = std::function<std::expected<void, Error>(App&)>;
+
+// What start-up hands the builder: the compiled-in configuration as the shell needs it.
+struct Context {
+  std::string identifier;    // names the per-user configuration directory
+  std::string product_name;
+  std::vector<std::string> page_scripts;  // injected into every page before its own scripts
+  std::shared_ptr<const AccessCheck> access;
+};
+
+// --- The application handle ------------------------------------------------------------
+
+namespace detail {
+struct AppCore;
+}
+
+// A shared copy of the running application; cheap to copy, valid on every thread.
+class App {
+ public:
+  explicit App(std::shared_ptr<detail::AppCore> core);
+
+  // Registry of managed state, one object per type. nullptr means "not registered".
+  template <class T>
+  bool manage(std::shared_ptr<T> state) {
+    return manage_erased(std::type_index(typeid(T)), std::move(state));
+  }
+  template <class T>
+  std::shared_ptr<T> state() const {
+    return std::static_pointer_cast<T>(state_erased(std::type_index(typeid(T))));
+  }
+
+  // Per-user folders; each may be unknown.
+  std::optional<Path> config_dir() const;  // for the application's identifier
+  std::optional<Path> download_dir() const;
+  std::optional<Path> home_dir() const;
+
+  // Menus. The standard menu carries the platform's standard submenus and entries.
+  std::expected<std::shared_ptr<MenuItem>, Error> create_menu_item(std::string id,
+                                                                   std::string label,
+                                                                   bool enabled = true);
+  std::expected<std::shared_ptr<Separator>, Error> create_separator();
+  std::expected<Menu, Error> default_menu();
+  std::expected<void, Error> set_app_menu(Menu menu);
+
+  // Dialog facility: returns at once; the answer arrives off the event-loop thread.
+  void pick_folder(FolderDialog dialog, FolderAnswer answer);
+  // Opener facility: the system's default application for the address.
+  std::expected<void, Error> open_url(std::string_view address);
+
+  // Background task: runs on a thread of its own, never on the event loop.
+  void spawn(std::function<void()> task);
+  // Runs on the event-loop thread; run_on_loop waits until it is done (directly when
+  // already on that thread).
+  void post(std::function<void()> task);
+  void run_on_loop(const std::function<void()>& task);
+  bool on_loop_thread() const;
+
+  const Context& context() const;
+  Backend& backend() const;
+  // For the shell's own code; the type is opaque everywhere else.
+  detail::AppCore& core() const { return *core_; }
+
+ private:
+  bool manage_erased(std::type_index type, std::shared_ptr<void> state);
+  std::shared_ptr<void> state_erased(std::type_index type) const;
+  std::shared_ptr<detail::AppCore> core_;
+  friend class Builder;
+  friend class WindowBuilder;
+};
+
+class WindowBuilder {
+ public:
+  WindowBuilder(App app, std::string label, std::string address);
+  WindowBuilder& title(std::string title);
+  WindowBuilder& inner_size(double width, double height);
+  WindowBuilder& min_inner_size(double width, double height);
+  WindowBuilder& user_agent(std::string user_agent);
+  WindowBuilder& disable_drag_drop_handler();
+  WindowBuilder& on_download(DownloadHook hook);
+  WindowBuilder& on_new_window(NewWindowHook hook);
+  std::expected<void, Error> build();
+
+ private:
+  App app_;
+  WindowOptions options_;
+};
+
+// Assembles the application in the order start-up registers things, then runs it.
+class Builder {
+ public:
+  Builder& facility(Facility facility);
+  Builder& on_menu_event(MenuEventHandler handler);
+  Builder& commands(CommandHandler handler);
+  Builder& setup(SetupStep step);
+  // Builds the application on the given backend; the backend lives as long as the app.
+  std::expected<App, Error> build(std::unique_ptr<Backend> backend, Context context);
+
+ private:
+  std::vector<Facility> facilities_;
+  MenuEventHandler menu_handler_;
+  CommandHandler command_handler_;
+  SetupStep setup_;
+};
+
+// Runs the event loop until the last window closes or quit is chosen, calling the set-up
+// step once when the loop is ready. Returns the exit status.
+int run(App app);
+
+}  // namespace shell
