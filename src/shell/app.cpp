@@ -42,8 +42,12 @@ std::optional<Path> App::config_dir() const {
   if (!base) return std::nullopt;
   return *base / core_->context.identifier;
 }
-std::optional<Path> App::download_dir() const { return core_->backend->download_dir(); }
-std::optional<Path> App::home_dir() const { return core_->backend->home_dir(); }
+std::optional<Path> App::download_dir() const {
+  return core_->backend->download_dir();
+}
+std::optional<Path> App::home_dir() const {
+  return core_->backend->home_dir();
+}
 
 std::expected<std::shared_ptr<MenuItem>, Error> App::create_menu_item(std::string id,
                                                                       std::string label,
@@ -60,10 +64,10 @@ std::expected<Menu, Error> App::default_menu() {
   menu.items.push_back(std::make_shared<Submenu>(
       "File", std::vector<MenuEntry>{StandardItem::CloseWindow, StandardItem::Quit}));
   menu.items.push_back(std::make_shared<Submenu>(
-      "Edit", std::vector<MenuEntry>{StandardItem::Undo, StandardItem::Redo,
-                                     std::make_shared<Separator>(), StandardItem::Cut,
-                                     StandardItem::Copy, StandardItem::Paste,
-                                     StandardItem::SelectAll}));
+      "Edit",
+      std::vector<MenuEntry>{StandardItem::Undo, StandardItem::Redo, std::make_shared<Separator>(),
+                             StandardItem::Cut, StandardItem::Copy, StandardItem::Paste,
+                             StandardItem::SelectAll}));
   menu.items.push_back(std::make_shared<Submenu>(
       "Window", std::vector<MenuEntry>{StandardItem::Minimize, StandardItem::Maximize}));
   menu.items.push_back(std::make_shared<Submenu>("Help", std::vector<MenuEntry>{}));
@@ -89,12 +93,13 @@ std::expected<void, Error> App::open_url(std::string_view address) {
 }
 
 void App::spawn(std::function<void()> task) {
-  // Detached on purpose: at exit the process does not wait for a task that waits for a
-  // dialog. The task's copy of the handle keeps the application alive meanwhile.
-  std::thread([keep = *this, task = std::move(task)] { task(); }).detach();
+  // The task's copy of the handle keeps the application alive meanwhile.
+  core_->backend->spawn([keep = *this, task = std::move(task)] { task(); });
 }
 
-void App::post(std::function<void()> task) { core_->backend->post(std::move(task)); }
+void App::post(std::function<void()> task) {
+  core_->backend->post(std::move(task));
+}
 
 void App::run_on_loop(const std::function<void()>& task) {
   if (on_loop_thread()) {
@@ -110,9 +115,15 @@ void App::run_on_loop(const std::function<void()>& task) {
   finished.wait();
 }
 
-bool App::on_loop_thread() const { return core_->backend->on_loop_thread(); }
-const Context& App::context() const { return core_->context; }
-Backend& App::backend() const { return *core_->backend; }
+bool App::on_loop_thread() const {
+  return core_->backend->on_loop_thread();
+}
+const Context& App::context() const {
+  return core_->context;
+}
+Backend& App::backend() const {
+  return *core_->backend;
+}
 
 MenuItem::MenuItem(std::weak_ptr<detail::AppCore> core, std::string id, std::string label,
                    bool enabled)
