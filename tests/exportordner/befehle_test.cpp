@@ -120,6 +120,13 @@ TEST(Einrichten, EntryAtTheTopOfFileWithLabelOfTheRememberedFolder) {
   EXPECT_EQ(std::get<std::shared_ptr<shell::Submenu>>(menus[0].items.at(1))->items().size(), 7u);
 }
 
+TEST(Einrichten, OnlyOnce) {
+  Welt w;
+  std::expected<shell::Menu, shell::Error> zweites;
+  w.h->on_loop([&] { zweites = exportordner::einrichten(w.app()); });
+  EXPECT_FALSE(zweites);
+}
+
 TEST(MenueEreignis, EachActivationOpensADialogAndAChoiceChangesTheLabel) {
   Welt w;
   EXPECT_EQ(w.zustand()->eintrag->label(), "Export-Ordner: Downloads \u2026");
