@@ -81,6 +81,15 @@ TEST(Befehle, WaehlenCancelledChangesNothing) {
   EXPECT_EQ(w.backend().dialogs_shown().at(0).start_folder, std::nullopt);
 }
 
+TEST(Befehle, WaehlenAnswersAlsoWhenTheDialogNeverShows) {
+  Welt w;
+  auto antwort = w.aufrufen("exportordner_waehlen");
+  w.backend().wait_for_open_dialogs(1);
+  w.backend().dismiss_open_dialogs();
+  EXPECT_EQ(antwort->get(),
+            "resolve " + exportordner::als_json({"Downloads", w.downloads.string()}));
+}
+
 TEST(Befehle, TwoWaehlenCallsEachAnswerWhenTheirDialogCloses) {
   Welt w;
   auto erste = w.aufrufen("exportordner_waehlen");
