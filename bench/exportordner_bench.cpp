@@ -65,7 +65,7 @@ int main() {
       shell::DownloadRequested angefordert{shell::DownloadId(i), url, ziel};
       hook.requested(h.app(), angefordert);
       auto mitte = Clock::now();
-      engine_schreibt(ziel);  // the engine's part, not measured
+      engine_schreibt(ziel);  // what the engine does, not measured
       auto wieder = Clock::now();
       hook.finished(h.app(), shell::DownloadFinished{shell::DownloadId(i), url, ziel, true});
       auto ende = Clock::now();
