@@ -89,9 +89,8 @@ std::expected<void, Error> App::open_url(std::string_view address) {
 }
 
 void App::spawn(std::function<void()> task) {
-  // Detached on purpose: at exit the process does not wait for a task that waits for a
-  // dialog. The task's copy of the handle keeps the application alive meanwhile.
-  std::thread([keep = *this, task = std::move(task)] { task(); }).detach();
+  // The task's copy of the handle keeps the application alive meanwhile.
+  core_->backend->spawn([keep = *this, task = std::move(task)] { task(); });
 }
 
 void App::post(std::function<void()> task) { core_->backend->post(std::move(task)); }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "shell/shell.h"
 
@@ -35,6 +36,11 @@ class Backend {
   // Shows the dialog; answer is called once, off the event-loop thread.
   virtual void show_folder_dialog(const FolderDialog& dialog, FolderAnswer answer) = 0;
   virtual std::expected<void, Error> open_url(std::string_view address) = 0;
+
+  // Background task on a thread of its own. Detached by default: at exit the process does
+  // not wait for a task that waits for a dialog. The test backend overrides it to know
+  // when every task has ended.
+  virtual void spawn(std::function<void()> task) { std::thread(std::move(task)).detach(); }
 };
 
 }  // namespace shell

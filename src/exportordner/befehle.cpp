@@ -1,0 +1,84 @@
+// The page's two commands and the folder dialog they share with the menu entry.
+#include <future>
+#include <nlohmann/json.hpp>
+
+#include "exportordner/exportordner.h"
+#include "exportordner/text.h"
+
+namespace exportordner {
+
+ExportOrdner ordner_auskunft(const shell::App& app) {
+  // 1. The folder in force.
+  auto ordner = aktueller_ordner(app);
+  ExportOrdner auskunft;
+  // 2. Its last component, or "Downloads".
+  std::optional<Path> name;
+  if (ordner) name = last_component(*ordner);
+  auskunft.name = name ? path_to_text(*name) : "Downloads";
+  // 3. Its whole path, or the empty text.
+  auskunft.pfad = ordner ? path_to_text(*ordner) : "";
+  return auskunft;
+}
+
+std::string als_json(const ExportOrdner& ordner) {
+  // ordered_json keeps "name" before "pfad"; dump() without indent writes no white space.
+  nlohmann::ordered_json objekt;
+  objekt["name"] = ordner.name;
+  objekt["pfad"] = ordner.pfad;
+  return objekt.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+shell::FolderDialog ordner_dialog(const shell::App& app) {
+  // 1. An empty description: no start folder, no title, no owner.
+  shell::FolderDialog dialog;
+  // 2. Title, and new folders allowed.
+  dialog.title = DIALOG_TITEL;
+  dialog.can_create_directories = true;
+  // 3. The folder in force, when there is one, is where it opens.
+  dialog.start_folder = aktueller_ordner(app);
+  return dialog;
+}
+
+ExportOrdner exportordner_lesen(shell::App& app) {
+  return ordner_auskunft(app);
+}
+
+ExportOrdner exportordner_waehlen(shell::App& app) {
+  // 1. The dialog.
+  auto dialog = ordner_dialog(app);
+  // 2. Shown by the facility; this background task waits for the answer, the loop does not.
+  // Only the answer owns the promise: a facility that drops it unanswered breaks the
+  // promise, and the page still gets its record instead of waiting for good.
+  auto antwort = std::make_shared<std::promise<std::optional<Path>>>();
+  auto gewaehlt = antwort->get_future();
+  app.pick_folder(std::move(dialog), [antwort = std::move(antwort)](std::optional<Path> ordner) {
+    antwort->set_value(std::move(ordner));
+  });
+  std::optional<Path> ordner;
+  try {
+    ordner = gewaehlt.get();
+  } catch (const std::future_error&) {
+    // Never shown: as a cancel.
+  }
+  // 3. A choice takes effect before the answer; 4. a cancel changes nothing.
+  if (ordner) ordner_setzen(app, *ordner);
+  // 5. The folder in force now.
+  return ordner_auskunft(app);
+}
+
+bool befehle_verteilen(shell::App& app, shell::Invocation& aufruf) {
+  // The page's arguments are never looked at.
+  if (aufruf.command == BEFEHL_LESEN) {
+    aufruf.responder->resolve(als_json(exportordner_lesen(app)));
+    return true;
+  }
+  if (aufruf.command == BEFEHL_WAEHLEN) {
+    app.spawn([app, antwort = aufruf.responder]() mutable {
+      antwort->resolve(als_json(exportordner_waehlen(app)));
+    });
+    return true;
+  }
+  return false;
+}
+
+}  // namespace exportordner

@@ -1,0 +1,115 @@
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "exportordner/fileops.h"
+
+namespace exportordner::fileops {
+
+namespace {
+
+std::unexpected<OsError> last_error() {
+  return std::unexpected(OsError{errno});
+}
+
+void count(std::atomic<std::uint64_t>& counter) {
+  counter.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::expected<void, OsError> write_all(int fd, std::string_view content) {
+  while (!content.empty()) {
+    ssize_t n = ::write(fd, content.data(), content.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    content.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string OsError::text() const {
+  return std::error_code(code, std::generic_category()).message() + " (os error " +
+         std::to_string(code) + ")";
+}
+
+Counters& counters() {
+  static Counters instance;
+  return instance;
+}
+
+std::expected<void, OsError> rename_replace(const Path& from, const Path& to) {
+  count(counters().renames);
+  if (::rename(from.c_str(), to.c_str()) != 0) return last_error();
+  return {};
+}
+
+std::expected<void, OsError> remove_file(const Path& path) {
+  count(counters().removals);
+  if (::unlink(path.c_str()) != 0) return last_error();
+  return {};
+}
+
+bool exists(const Path& path) {
+  count(counters().attribute_queries);
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool is_directory(const Path& path) {
+  count(counters().attribute_queries);
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::expected<void, OsError> create_directories(const Path& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (ec) return std::unexpected(OsError{ec.value()});
+  return {};
+}
+
+std::expected<std::string, OsError> read_file(const Path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return last_error();
+  std::string content;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      auto error = last_error();
+      ::close(fd);
+      return error;
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return content;
+}
+
+std::expected<void, OsError> replace_contents(const Path& path, std::string_view content) {
+  // Unique per process and call, so that two writers never share a temporary file.
+  static std::atomic<std::uint64_t> serial{0};
+  Path temporary = path;
+  temporary += "." + std::to_string(::getpid()) + "." +
+               std::to_string(serial.fetch_add(1, std::memory_order_relaxed)) + ".neu";
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return last_error();
+  auto written = write_all(fd, content);
+  // Without the flush a crash soon after the rename can leave an empty file behind it.
+  if (written && ::fsync(fd) != 0) written = last_error();
+  if (::close(fd) != 0 && written) written = last_error();
+  if (written) written = rename_replace(temporary, path);
+  if (!written) ::unlink(temporary.c_str());
+  return written;
+}
+
+}  // namespace exportordner::fileops

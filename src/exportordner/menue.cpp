@@ -1,0 +1,48 @@
+// The export folder's menu entry, and the set-up of the whole component.
+#include "exportordner/exportordner.h"
+
+namespace exportordner {
+
+std::expected<shell::Menu, shell::Error> einrichten(shell::App& app) {
+  // 1. The remembered folder, 2. its label.
+  auto gemerkt = gemerkten_ordner_lesen(app);
+  // 3. The entry.
+  auto eintrag = app.create_menu_item(std::string(EINTRAG_ID), eintragstext(gemerkt), true);
+  if (!eintrag) return std::unexpected(eintrag.error());
+  // 4. The standard menu, 5. its top-level items.
+  auto menue = app.default_menu();
+  if (!menue) return std::unexpected(menue.error());
+  auto oben = menue->top_level_items();
+  if (!oben) return std::unexpected(oben.error());
+  // 6. At the top of the first "File" submenu, followed by a separator; 7. without one the
+  // entry exists but is shown nowhere.
+  for (auto& punkt : *oben) {
+    auto* untermenue = std::get_if<std::shared_ptr<shell::Submenu>>(&punkt);
+    if (!untermenue) continue;
+    auto text = (*untermenue)->text();
+    if (!text) return std::unexpected(text.error());
+    if (*text != "File") continue;
+    auto trenner = app.create_separator();
+    if (!trenner) return std::unexpected(trenner.error());
+    if (auto r = (*untermenue)->insert(*eintrag, 0); !r) return std::unexpected(r.error());
+    if (auto r = (*untermenue)->insert(*trenner, 1); !r) return std::unexpected(r.error());
+    break;
+  }
+  // 8. The state, registered only now that nothing can fail any more.
+  // A second set-up would leave an entry whose label no choice ever changes.
+  if (!app.manage(std::make_shared<ExportOrdnerZustand>(*eintrag, std::move(gemerkt))))
+    return std::unexpected(shell::Error{"Export-Ordner-Zustand ist schon registriert"});
+  // 9.
+  return menue;
+}
+
+void menue_ereignis(shell::App& app, std::string_view id) {
+  // Any other id is not ours.
+  if (id != EINTRAG_ID) return;
+  // The dialog runs on a thread of its own, and so does the choice; the loop goes on.
+  app.pick_folder(ordner_dialog(app), [app](std::optional<Path> ordner) mutable {
+    if (ordner) ordner_setzen(app, *ordner);
+  });
+}
+
+}  // namespace exportordner

@@ -1,0 +1,283 @@
+#include "headless.h"
+
+#include <stdlib.h>
+
+#include <latch>
+#include <memory>
+#include <stdexcept>
+
+namespace headless {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "apphuelle-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+HeadlessBackend::HeadlessBackend(Folders folders) : folders_(std::move(folders)) {}
+
+HeadlessBackend::~HeadlessBackend() {
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(mutex_);
+    threads.swap(threads_);
+  }
+  for (auto& t : threads) {
+    // The last handle of the application may be dropped on one of our own threads.
+    if (t.get_id() == std::this_thread::get_id())
+      t.detach();
+    else if (t.joinable())
+      t.join();
+  }
+}
+
+void HeadlessBackend::post(std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  ++outstanding_;
+  queue_.push_back(std::move(task));
+  changed_.notify_all();
+}
+
+bool HeadlessBackend::on_loop_thread() const {
+  return loop_thread_.load() == std::this_thread::get_id();
+}
+
+int HeadlessBackend::run(std::function<void()> ready) {
+  loop_thread_ = std::this_thread::get_id();
+  ready();
+  {
+    std::lock_guard lock(mutex_);
+    ready_ = true;
+    changed_.notify_all();
+  }
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return quit_status_ || !queue_.empty(); });
+      if (queue_.empty()) break;
+      task = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    task();
+    task = nullptr;
+    finished_one();
+  }
+  std::lock_guard lock(mutex_);
+  loop_thread_ = std::thread::id();
+  return *quit_status_;
+}
+
+void HeadlessBackend::quit(int status) {
+  std::lock_guard lock(mutex_);
+  if (!quit_status_) quit_status_ = status;
+  changed_.notify_all();
+}
+
+std::optional<Path> HeadlessBackend::config_base() const {
+  std::lock_guard lock(mutex_);
+  return folders_.config_base;
+}
+std::optional<Path> HeadlessBackend::download_dir() const {
+  std::lock_guard lock(mutex_);
+  return folders_.downloads;
+}
+std::optional<Path> HeadlessBackend::home_dir() const {
+  std::lock_guard lock(mutex_);
+  return folders_.home;
+}
+
+std::expected<void, shell::Error> HeadlessBackend::install_menu(const shell::Menu& menu) {
+  std::lock_guard lock(mutex_);
+  menus_.push_back(menu);
+  return {};
+}
+
+void HeadlessBackend::menu_item_changed(const shell::MenuItem& item) {
+  std::function<void(const shell::MenuItem&)> hook;
+  {
+    std::lock_guard lock(mutex_);
+    labels_.push_back({item.id(), item.label(), on_loop_thread()});
+    hook = label_hook_;
+  }
+  if (hook) hook(item);
+}
+
+std::expected<void, shell::Error> HeadlessBackend::create_window(shell::App&,
+                                                                 shell::WindowOptions options) {
+  std::lock_guard lock(mutex_);
+  windows_.push_back(std::move(options));
+  return {};
+}
+
+void HeadlessBackend::show_folder_dialog(const shell::FolderDialog& dialog,
+                                         shell::FolderAnswer answer) {
+  std::unique_lock lock(mutex_);
+  shown_.push_back(dialog);
+  if (scripted_.empty()) {
+    open_.push_back({dialog, std::move(answer)});
+    changed_.notify_all();
+    return;
+  }
+  auto chosen = std::move(scripted_.front());
+  scripted_.pop_front();
+  lock.unlock();
+  start_thread([answer = std::move(answer), chosen = std::move(chosen)] { answer(chosen); });
+}
+
+std::expected<void, shell::Error> HeadlessBackend::open_url(std::string_view address) {
+  std::lock_guard lock(mutex_);
+  opened_.emplace_back(address);
+  return {};
+}
+
+void HeadlessBackend::spawn(std::function<void()> task) {
+  start_thread(std::move(task));
+}
+
+void HeadlessBackend::start_thread(std::function<void()> body) {
+  std::lock_guard lock(mutex_);
+  ++outstanding_;
+  threads_.emplace_back([this, body = std::move(body)]() mutable {
+    body();
+    // Dropped before the count goes down: it may hold the application's handle.
+    body = nullptr;
+    finished_one();
+  });
+}
+
+void HeadlessBackend::finished_one() {
+  std::lock_guard lock(mutex_);
+  --outstanding_;
+  changed_.notify_all();
+}
+
+void HeadlessBackend::set_folders(Folders folders) {
+  std::lock_guard lock(mutex_);
+  folders_ = std::move(folders);
+}
+
+void HeadlessBackend::queue_dialog_answer(std::optional<Path> answer) {
+  std::lock_guard lock(mutex_);
+  scripted_.push_back(std::move(answer));
+}
+
+void HeadlessBackend::wait_for_open_dialogs(std::size_t count) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return open_.size() >= count; });
+}
+
+void HeadlessBackend::answer_open_dialogs(std::vector<std::optional<Path>> answers) {
+  std::vector<OpenDialog> taken;
+  {
+    std::lock_guard lock(mutex_);
+    if (answers.size() > open_.size()) throw std::logic_error("fewer dialogs open than answers");
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+      taken.push_back(std::move(open_.front()));
+      open_.pop_front();
+    }
+  }
+  auto together = std::make_shared<std::latch>(static_cast<std::ptrdiff_t>(answers.size()));
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    start_thread([together, answer = std::move(taken[i].answer), chosen = std::move(answers[i])] {
+      together->arrive_and_wait();
+      answer(chosen);
+    });
+  }
+}
+
+void HeadlessBackend::dismiss_open_dialogs() {
+  std::deque<OpenDialog> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(open_);
+  }
+}
+
+void HeadlessBackend::on_label_change(std::function<void(const shell::MenuItem&)> hook) {
+  std::lock_guard lock(mutex_);
+  label_hook_ = std::move(hook);
+}
+
+std::vector<shell::FolderDialog> HeadlessBackend::dialogs_shown() const {
+  std::lock_guard lock(mutex_);
+  return shown_;
+}
+std::vector<std::string> HeadlessBackend::opened() const {
+  std::lock_guard lock(mutex_);
+  return opened_;
+}
+std::vector<shell::Menu> HeadlessBackend::menus() const {
+  std::lock_guard lock(mutex_);
+  return menus_;
+}
+std::vector<LabelChange> HeadlessBackend::label_changes() const {
+  std::lock_guard lock(mutex_);
+  return labels_;
+}
+std::vector<shell::WindowOptions> HeadlessBackend::windows() const {
+  std::lock_guard lock(mutex_);
+  return windows_;
+}
+
+void HeadlessBackend::wait_ready() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return ready_ || quit_status_; });
+}
+
+void HeadlessBackend::wait_idle() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return outstanding_ == 0; });
+}
+
+namespace {
+
+class AdmitAll final : public shell::AccessCheck {
+ public:
+  std::optional<std::string> refuse(std::string_view, std::string_view, std::string_view,
+                                    std::string_view) const override {
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+Harness::Harness(Folders folders, shell::Builder builder) {
+  auto backend = std::make_unique<HeadlessBackend>(std::move(folders));
+  backend_ = backend.get();
+  shell::Context context;
+  context.identifier = "test.app-huelle";
+  context.product_name = "App-Hülle Test";
+  context.access = std::make_shared<AdmitAll>();
+  auto app = builder.build(std::move(backend), std::move(context));
+  if (!app) throw std::runtime_error(app.error().message);
+  app_.emplace(std::move(*app));
+  loop_ = std::thread([this, app = *app_] {
+    int status = shell::run(app);
+    std::lock_guard lock(status_mutex_);
+    status_ = status;
+    status_changed_.notify_all();
+  });
+  backend_->wait_ready();
+}
+
+int Harness::stop() {
+  if (loop_.joinable()) {
+    backend_->wait_idle();
+    backend_->quit(0);
+    loop_.join();
+  }
+  std::lock_guard lock(status_mutex_);
+  return *status_;
+}
+
+Harness::~Harness() {
+  stop();
+}
+
+}  // namespace headless

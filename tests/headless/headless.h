@@ -1,0 +1,151 @@
+// A window-shell backend without a screen, for tests: a real event-loop thread, a
+// scripted folder dialog, a recording opener, per-user folders wherever the test puts
+// them, and recorded menus and label changes.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/backend.h"
+#include "shell/shell.h"
+
+namespace headless {
+
+using shell::Path;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const Path& path() const { return path_; }
+  Path operator/(const Path& name) const { return path_ / name; }
+
+ private:
+  Path path_;
+};
+
+struct Folders {
+  std::optional<Path> config_base;
+  std::optional<Path> downloads;
+  std::optional<Path> home;
+};
+
+struct LabelChange {
+  std::string id;
+  std::string label;
+  bool on_loop_thread;
+};
+
+class HeadlessBackend final : public shell::Backend {
+ public:
+  explicit HeadlessBackend(Folders folders);
+  ~HeadlessBackend() override;
+
+  void post(std::function<void()> task) override;
+  bool on_loop_thread() const override;
+  int run(std::function<void()> ready) override;
+  void quit(int status) override;
+
+  std::optional<Path> config_base() const override;
+  std::optional<Path> download_dir() const override;
+  std::optional<Path> home_dir() const override;
+
+  std::expected<void, shell::Error> install_menu(const shell::Menu& menu) override;
+  void menu_item_changed(const shell::MenuItem& item) override;
+  std::expected<void, shell::Error> create_window(shell::App& app,
+                                                  shell::WindowOptions options) override;
+  void show_folder_dialog(const shell::FolderDialog& dialog, shell::FolderAnswer answer) override;
+  std::expected<void, shell::Error> open_url(std::string_view address) override;
+  void spawn(std::function<void()> task) override;
+
+  // --- For the test ---
+  void set_folders(Folders folders);
+  // The next dialog shown gets this answer at once (on a fresh thread).
+  void queue_dialog_answer(std::optional<Path> answer);
+  // Waits until this many dialogs without a queued answer are open.
+  void wait_for_open_dialogs(std::size_t count);
+  // Answers the open dialogs, oldest first, each on a fresh thread; the threads start
+  // together.
+  void answer_open_dialogs(std::vector<std::optional<Path>> answers);
+  // Drops the open dialogs' answers uncalled, as a facility that could not show them.
+  void dismiss_open_dialogs();
+  // Runs on the event-loop thread inside every label change, after it is recorded.
+  void on_label_change(std::function<void(const shell::MenuItem&)> hook);
+
+  std::vector<shell::FolderDialog> dialogs_shown() const;
+  std::vector<std::string> opened() const;
+  std::vector<shell::Menu> menus() const;
+  std::vector<LabelChange> label_changes() const;
+  std::vector<shell::WindowOptions> windows() const;
+
+  // Waits until the set-up has run.
+  void wait_ready();
+  // Waits until no posted work, background task or dialog answer is left. A background
+  // task waiting for an unanswered dialog is still running.
+  void wait_idle();
+
+ private:
+  void start_thread(std::function<void()> body);
+  void finished_one();
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  Folders folders_;
+  std::deque<std::function<void()>> queue_;
+  std::optional<int> quit_status_;
+  bool ready_ = false;
+  std::atomic<std::thread::id> loop_thread_{};
+  std::size_t outstanding_ = 0;
+  std::vector<std::thread> threads_;
+
+  std::deque<std::optional<Path>> scripted_;
+  struct OpenDialog {
+    shell::FolderDialog dialog;
+    shell::FolderAnswer answer;
+  };
+  std::deque<OpenDialog> open_;
+  std::vector<shell::FolderDialog> shown_;
+  std::vector<std::string> opened_;
+  std::vector<shell::Menu> menus_;
+  std::vector<LabelChange> labels_;
+  std::vector<shell::WindowOptions> windows_;
+  std::function<void(const shell::MenuItem&)> label_hook_;
+};
+
+// An application on the headless backend with its loop running on a thread of its own
+// until the harness ends.
+class Harness {
+ public:
+  explicit Harness(Folders folders, shell::Builder builder = {});
+  ~Harness();
+
+  shell::App& app() { return *app_; }
+  HeadlessBackend& backend() { return *backend_; }
+
+  // Runs f on the event-loop thread and waits for it, as the shell runs its handlers.
+  void on_loop(const std::function<void()>& f) { app_->run_on_loop(f); }
+  void wait_idle() { backend_->wait_idle(); }
+  // Ends the loop and gives its exit status (the set-up's 101, for instance).
+  int stop();
+
+ private:
+  HeadlessBackend* backend_;
+  std::optional<shell::App> app_;
+  std::thread loop_;
+  std::optional<int> status_;
+  std::mutex status_mutex_;
+  std::condition_variable status_changed_;
+};
+
+}  // namespace headless

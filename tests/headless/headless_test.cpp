@@ -1,0 +1,66 @@
+#include "headless.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+namespace {
+
+using headless::Harness;
+
+TEST(Headless, PostedWorkAndTasksRunOnTheirOwnThreads) {
+  Harness h({});
+  std::atomic<bool> loop_saw_loop{false}, task_saw_loop{true};
+  h.app().post([&] { loop_saw_loop = h.app().on_loop_thread(); });
+  h.app().spawn([&] { task_saw_loop = h.app().on_loop_thread(); });
+  h.wait_idle();
+  EXPECT_TRUE(loop_saw_loop);
+  EXPECT_FALSE(task_saw_loop);
+  EXPECT_FALSE(h.app().on_loop_thread());
+}
+
+TEST(Headless, DialogAnswersArriveOffTheLoop) {
+  Harness h({});
+  h.backend().queue_dialog_answer(shell::Path("/gewaehlt"));
+  std::promise<std::pair<std::optional<shell::Path>, bool>> got;
+  h.app().pick_folder({"Titel", std::nullopt, true}, [&](std::optional<shell::Path> p) {
+    got.set_value({p, h.app().on_loop_thread()});
+  });
+  auto [path, on_loop] = got.get_future().get();
+  EXPECT_EQ(path, shell::Path("/gewaehlt"));
+  EXPECT_FALSE(on_loop);
+
+  // Without a scripted answer the dialog stays open until the test answers it.
+  std::promise<std::optional<shell::Path>> second;
+  h.app().pick_folder({}, [&](std::optional<shell::Path> p) { second.set_value(p); });
+  h.backend().wait_for_open_dialogs(1);
+  h.backend().answer_open_dialogs({std::nullopt});
+  EXPECT_EQ(second.get_future().get(), std::nullopt);
+  EXPECT_EQ(h.backend().dialogs_shown().size(), 2u);
+}
+
+TEST(Headless, LabelChangeFromAnotherThreadIsCarriedOutOnTheLoop) {
+  Harness h({});
+  auto item = h.app().create_menu_item("id", "alt").value();
+  std::thread([&] { ASSERT_TRUE(item->set_label("neu")); }).join();
+  auto changes = h.backend().label_changes();
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].label, "neu");
+  EXPECT_TRUE(changes[0].on_loop_thread);
+  EXPECT_EQ(item->label(), "neu");
+}
+
+TEST(Headless, FailedSetupEndsTheLoopWith101) {
+  shell::Builder builder;
+  builder.setup([](shell::App&) -> std::expected<void, shell::Error> {
+    return std::unexpected(shell::Error{"kaputt"});
+  });
+  testing::internal::CaptureStderr();
+  Harness h({}, std::move(builder));
+  EXPECT_EQ(h.stop(), 101);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "App-Hülle: Einrichtung fehlgeschlagen: kaputt\n");
+}
+
+}  // namespace
