@@ -1454,6 +1454,10 @@ ComponentResult create_a_component_match_result(const Component& component, std:
 
 }  // namespace
 
+std::expected<UrlPatternInit, PatternError> parse_constructor_string(std::string_view input) {
+  return parse_a_constructor_string(to_scalar_value_string(input));
+}
+
 // --- The pattern ------------------------------------------------------------------------
 
 enum ComponentIndex {

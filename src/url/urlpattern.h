@@ -61,6 +61,10 @@ struct UrlPatternResult {
   ComponentResult protocol, username, password, hostname, port, pathname, search, hash;
 };
 
+// https://urlpattern.spec.whatwg.org/#parse-a-constructor-string
+// For callers that adjust the dictionary before creating the pattern from it.
+std::expected<UrlPatternInit, PatternError> parse_constructor_string(std::string_view input);
+
 namespace detail {
 struct Component;
 }
