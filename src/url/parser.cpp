@@ -5,6 +5,7 @@
 // percent-encoded, which gives the same bytes either way. A "code point length" below is
 // therefore a byte length.
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ bool is_ascii_alpha(int c) {
 }
 bool is_ascii_digit(int c) {
   return c >= '0' && c <= '9';
+}
+bool is_scheme_code_point(int c) {
+  return is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.';
 }
 char to_ascii_lower(int c) {
   return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
@@ -88,9 +92,23 @@ void shorten_path(Record& url) {
   if (last != std::string::npos) url.path.resize(last);
 }
 
+using ByteSet = std::array<bool, 256>;
+constexpr ByteSet byte_set(std::string_view bytes) {
+  ByteSet set{};
+  for (char b : bytes) set[static_cast<unsigned char>(b)] = true;
+  return set;
+}
+// The code points after which the authority and host states do more than append.
+constexpr ByteSet kAuthorityStops = byte_set("@/?#");
+constexpr ByteSet kSpecialAuthorityStops = byte_set("@/?#\\");
+constexpr ByteSet kHostStops = byte_set(":/?#[]");
+constexpr ByteSet kSpecialHostStops = byte_set(":/?#[]\\");
+
 using Result = std::expected<OverrideResult, ParseError>;
-// nullopt: keep running the state machine.
-using Step = std::optional<Result>;
+// Whether a state lets the state machine keep running; the result of a stop is kept in
+// the parser (a small return type keeps the per-code-point path cheap).
+enum class Step : bool { Continue, Stop };
+constexpr Step kContinue = Step::Continue;
 
 class BasicUrlParser {
  public:
@@ -101,7 +119,8 @@ class BasicUrlParser {
         url_(url),
         state_override_(state_override),
         buffer_(buffer),
-        state_(state_override.value_or(State::SchemeStart)) {
+        state_(state_override.value_or(State::SchemeStart)),
+        special_(url.is_special()) {
     buffer_.clear();
   }
 
@@ -113,8 +132,7 @@ class BasicUrlParser {
       const int c = pointer_ >= 0 && static_cast<std::size_t>(pointer_) < input_.size()
                         ? static_cast<unsigned char>(input_[pointer_])
                         : kEof;
-      Step step = dispatch(c);
-      if (step) return *step;
+      if (dispatch(c) == Step::Stop) return result_;
       if (pointer_ >= static_cast<std::ptrdiff_t>(input_.size())) break;
       ++pointer_;
     }
@@ -166,7 +184,7 @@ class BasicUrlParser {
       case State::Fragment:
         return fragment_state(c);
     }
-    return std::nullopt;
+    return kContinue;
   }
 
   std::string_view remaining() const {
@@ -177,9 +195,20 @@ class BasicUrlParser {
     return static_cast<std::size_t>(pointer_) <= input_.size() ? input_.substr(pointer_)
                                                                : std::string_view{};
   }
-  bool special() const { return url_.is_special(); }
-  static Step fail(ParseError e) { return Result(std::unexpected(e)); }
-  static Step done(OverrideResult r = OverrideResult::Changed) { return Result(r); }
+  // url's scheme only changes through set_scheme(), so whether it is special is kept.
+  bool special() const { return special_; }
+  void set_scheme(std::string_view scheme) {
+    url_.scheme.assign(scheme);
+    special_ = is_special_scheme(url_.scheme);
+  }
+  Step fail(ParseError e) {
+    result_ = std::unexpected(e);
+    return Step::Stop;
+  }
+  Step done(OverrideResult r = OverrideResult::Changed) {
+    result_ = r;
+    return Step::Stop;
+  }
 
   // https://url.spec.whatwg.org/#scheme-start-state
   Step scheme_start_state(int c) {
@@ -197,16 +226,22 @@ class BasicUrlParser {
       // 3. Otherwise, return failure.
       return fail(ParseError::RelativeUrlWithoutBase);
     }
-    return std::nullopt;
+    return kContinue;
   }
 
   // https://url.spec.whatwg.org/#scheme-state
   Step scheme_state(int c) {
     // 1. If c is an ASCII alphanumeric, U+002B (+), U+002D (-), or U+002E (.), append c,
     //    lowercased, to buffer.
-    if (is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.') {
-      buffer_.push_back(to_ascii_lower(c));
-      return std::nullopt;
+    if (is_scheme_code_point(c)) {
+      // NOTE: The whole run of such code points is taken at once.
+      std::size_t i = static_cast<std::size_t>(pointer_);
+      while (i < input_.size() && is_scheme_code_point(static_cast<unsigned char>(input_[i]))) {
+        buffer_.push_back(to_ascii_lower(static_cast<unsigned char>(input_[i])));
+        ++i;
+      }
+      pointer_ = static_cast<std::ptrdiff_t>(i) - 1;
+      return kContinue;
     }
     // 2. Otherwise, if c is U+003A (:), then:
     if (c == ':') {
@@ -226,7 +261,7 @@ class BasicUrlParser {
         }
       }
       // 2. Set url's scheme to buffer.
-      url_.scheme = buffer_;
+      set_scheme(buffer_);
       // 3. If state override is given, then: if url's port is url's scheme's default
       //    port, then set url's port to null. Return.
       if (state_override_) {
@@ -257,7 +292,7 @@ class BasicUrlParser {
         url_.has_opaque_path = true;
         state_ = State::OpaquePath;
       }
-      return std::nullopt;
+      return kContinue;
     }
     // 3. Otherwise, if state override is not given, set buffer to the empty string, state
     //    to no scheme state, and start over (from the first code point in input).
@@ -265,7 +300,7 @@ class BasicUrlParser {
       buffer_.clear();
       state_ = State::NoScheme;
       pointer_ = -1;
-      return std::nullopt;
+      return kContinue;
     }
     // 4. Otherwise, return failure.
     return fail(ParseError::RelativeUrlWithoutBase);
@@ -283,7 +318,7 @@ class BasicUrlParser {
       // 2. Otherwise, if base has an opaque path and c is U+0023 (#), set url's scheme to
       //    base's scheme, url's path to base's path, url's query to base's query, url's
       //    fragment to the empty string, and set state to fragment state.
-      url_.scheme = base_->scheme;
+      set_scheme(base_->scheme);
       url_.path = base_->path;
       url_.has_opaque_path = true;
       url_.query = base_->query;
@@ -301,7 +336,7 @@ class BasicUrlParser {
       state_ = State::File;
       --pointer_;
     }
-    return std::nullopt;
+    return kContinue;
   }
 
   // https://url.spec.whatwg.org/#special-relative-or-authority-state
@@ -316,7 +351,7 @@ class BasicUrlParser {
       state_ = State::Relative;
       --pointer_;
     }
-    return std::nullopt;
+    return kContinue;
   }
 
   // https://url.spec.whatwg.org/#path-or-authority-state
@@ -329,7 +364,7 @@ class BasicUrlParser {
       state_ = State::Path;
       --pointer_;
     }
-    return std::nullopt;
+    return kContinue;
   }
 
   void copy_authority_from_base() {
@@ -344,13 +379,13 @@ class BasicUrlParser {
   Step relative_state(int c) {
     // 1. Assert: base's scheme is not "file".
     // 2. Set url's scheme to base's scheme.
-    url_.scheme = base_->scheme;
+    set_scheme(base_->scheme);
     // 3. If c is U+002F (/), then set state to relative slash state.
     // 4. Otherwise, if url is special and c is U+005C (\), set state to relative slash
     //    state.
     if (c == '/' || (special() && c == '\\')) {
       state_ = State::RelativeSlash;
-      return std::nullopt;
+      return kContinue;
     }
     // 5. Otherwise: set url's username, password, host, port, path (a clone) and query to
     //    base's.
@@ -379,7 +414,7 @@ class BasicUrlParser {
       state_ = State::Path;
       --pointer_;
     }
-    return std::nullopt;
+    return kContinue;
   }
 
   // https://url.spec.whatwg.org/#relative-slash-state
@@ -398,7 +433,7 @@ class BasicUrlParser {
       state_ = State::Path;
       --pointer_;
     }
-    return std::nullopt;
+    return kContinue;
   }
 
   // https://url.spec.whatwg.org/#special-authority-slashes-state
@@ -413,7 +448,7 @@ class BasicUrlParser {
       --pointer_;
     }
     state_ = State::SpecialAuthorityIgnoreSlashes;
-    return std::nullopt;
+    return kContinue;
   }
 
   // https://url.spec.whatwg.org/#special-authority-ignore-slashes-state
@@ -425,7 +460,7 @@ class BasicUrlParser {
       state_ = State::Authority;
       --pointer_;
     }
-    return std::nullopt;
+    return kContinue;
   }
 
   // https://url.spec.whatwg.org/#authority-state
@@ -449,7 +484,7 @@ class BasicUrlParser {
       }
       // 5. Set buffer to the empty string.
       buffer_.clear();
-      return std::nullopt;
+      return kContinue;
     }
     // 2. Otherwise, if c is the EOF code point, U+002F (/), U+003F (?), or U+0023 (#), or
     //    url is special and c is U+005C (\), then:
@@ -462,11 +497,21 @@ class BasicUrlParser {
       pointer_ -= static_cast<std::ptrdiff_t>(buffer_.size()) + 1;
       buffer_.clear();
       state_ = State::Host;
-      return std::nullopt;
+      return kContinue;
     }
     // 3. Otherwise, append c to buffer.
-    buffer_.push_back(static_cast<char>(c));
-    return std::nullopt;
+    // NOTE: The run up to the next code point that this state looks at is taken at once.
+    append_run_until(special() ? kSpecialAuthorityStops : kAuthorityStops);
+    return kContinue;
+  }
+
+  // Appends input from pointer up to the first byte in stops (or the end) to buffer and
+  // leaves pointer on the last byte taken.
+  void append_run_until(const ByteSet& stops) {
+    auto end = static_cast<std::size_t>(pointer_) + 1;
+    while (end < input_.size() && !stops[static_cast<unsigned char>(input_[end])]) ++end;
+    buffer_.append(input_.substr(pointer_, end - pointer_));
+    pointer_ = static_cast<std::ptrdiff_t>(end) - 1;
   }
 
   // https://url.spec.whatwg.org/#host-state
@@ -476,7 +521,7 @@ class BasicUrlParser {
     if (state_override_ && url_.scheme == "file") {
       --pointer_;
       state_ = State::FileHost;
-      return std::nullopt;
+      return kContinue;
     }
     // 2. Otherwise, if c is U+003A (:) and insideBrackets is false, then:
     if (c == ':' && !inside_brackets_) {
@@ -492,7 +537,7 @@ class BasicUrlParser {
       // 5. Set url's host to host, buffer to the empty string, and state to port state.
       if (auto r = set_host_from_buffer(); !r) return fail(r.error());
       state_ = State::Port;
-      return std::nullopt;
+      return kContinue;
     }
     // 3. Otherwise, if c is the EOF code point, U+002F (/), U+003F (?), or U+0023 (#), or
     //    url is special and c is U+005C (\), then decrease pointer by 1, and:
@@ -512,13 +557,17 @@ class BasicUrlParser {
       state_ = State::PathStart;
       // 6. If state override is given, then return.
       if (state_override_) return done();
-      return std::nullopt;
+      return kContinue;
     }
     // 4. Otherwise: track brackets and append c to buffer.
     if (c == '[') inside_brackets_ = true;
     if (c == ']') inside_brackets_ = false;
-    buffer_.push_back(static_cast<char>(c));
-    return std::nullopt;
+    if (c == '[' || c == ']') {
+      buffer_.push_back(static_cast<char>(c));
+    } else {
+      append_run_until(special() ? kSpecialHostStops : kHostStops);
+    }
+    return kContinue;
   }
 
   std::expected<void, ParseError> set_host_from_buffer() {
@@ -535,7 +584,7 @@ class BasicUrlParser {
     // 1. If c is an ASCII digit, append c to buffer.
     if (is_ascii_digit(c)) {
       buffer_.push_back(static_cast<char>(c));
-      return std::nullopt;
+      return kContinue;
     }
     // 2. Otherwise, if c is the EOF code point, U+002F (/), U+003F (?), or U+0023 (#); url
     //    is special and c is U+005C (\); or state override is given, then:
@@ -569,7 +618,7 @@ class BasicUrlParser {
       // 3. Set state to path start state and decrease pointer by 1.
       state_ = State::PathStart;
       --pointer_;
-      return std::nullopt;
+      return kContinue;
     }
     // 3. Otherwise, port-invalid validation error, return failure.
     return fail(ParseError::InvalidPortNumber);
@@ -578,13 +627,13 @@ class BasicUrlParser {
   // https://url.spec.whatwg.org/#file-state
   Step file_state(int c) {
     // 1. Set url's scheme to "file".
-    url_.scheme = "file";
+    set_scheme("file");
     // 2. Set url's host to the empty string.
     url_.set_host("");
     // 3. If c is U+002F (/) or U+005C (\), then set state to file slash state.
     if (c == '/' || c == '\\') {
       state_ = State::FileSlash;
-      return std::nullopt;
+      return kContinue;
     }
     // 4. Otherwise, if base is non-null and base's scheme is "file":
     if (base_ && base_->scheme == "file") {
@@ -624,12 +673,12 @@ class BasicUrlParser {
         state_ = State::Path;
         --pointer_;
       }
-      return std::nullopt;
+      return kContinue;
     }
     // 5. Otherwise, set state to path state, and decrease pointer by 1.
     state_ = State::Path;
     --pointer_;
-    return std::nullopt;
+    return kContinue;
   }
 
   // https://url.spec.whatwg.org/#file-slash-state
@@ -637,7 +686,7 @@ class BasicUrlParser {
     // 1. If c is U+002F (/) or U+005C (\), then set state to file host state.
     if (c == '/' || c == '\\') {
       state_ = State::FileHost;
-      return std::nullopt;
+      return kContinue;
     }
     // 2. Otherwise:
     // 1. If base is non-null and base's scheme is "file", then:
@@ -658,7 +707,7 @@ class BasicUrlParser {
     // 2. Set state to path state, and decrease pointer by 1.
     state_ = State::Path;
     --pointer_;
-    return std::nullopt;
+    return kContinue;
   }
 
   // https://url.spec.whatwg.org/#file-host-state
@@ -690,11 +739,11 @@ class BasicUrlParser {
         buffer_.clear();
         state_ = State::PathStart;
       }
-      return std::nullopt;
+      return kContinue;
     }
     // 2. Otherwise, append c to buffer.
     buffer_.push_back(static_cast<char>(c));
-    return std::nullopt;
+    return kContinue;
   }
 
   // https://url.spec.whatwg.org/#path-start-state
@@ -726,7 +775,7 @@ class BasicUrlParser {
       //    string to url's path.
       url_.path.push_back('/');
     }
-    return std::nullopt;
+    return kContinue;
   }
 
   // https://url.spec.whatwg.org/#path-state
@@ -772,7 +821,7 @@ class BasicUrlParser {
         url_.has_fragment = true;
         state_ = State::Fragment;
       }
-      return std::nullopt;
+      return kContinue;
     }
     // 2. Otherwise, UTF-8 percent-encode c using the path percent-encode set and append
     //    the result to buffer.
@@ -781,7 +830,7 @@ class BasicUrlParser {
     const auto stop = segment_run_end();
     utf8_percent_encode(input_.substr(pointer_, stop - pointer_), kPathSet, buffer_);
     pointer_ = static_cast<std::ptrdiff_t>(stop) - 1;
-    return std::nullopt;
+    return kContinue;
   }
 
   // End of the run of bytes from pointer that the path state only percent-encodes.
@@ -826,7 +875,7 @@ class BasicUrlParser {
       //    control percent-encode set and append the result to url's path.
       percent_encode_append(static_cast<char>(c), kC0ControlSet, url_.path);
     }
-    return std::nullopt;
+    return kContinue;
   }
 
   // https://url.spec.whatwg.org/#query-state
@@ -840,7 +889,7 @@ class BasicUrlParser {
     // 3. Otherwise, if c is not the EOF code point: append c to buffer.
     // NOTE: With UTF-8 the encoding is byte by byte, so the run up to the end of the
     // query is encoded straight into url's query instead of going through buffer.
-    if (c == kEof) return std::nullopt;
+    if (c == kEof) return kContinue;
     std::size_t stop = input_.size();
     if (!state_override_) {
       const auto hash = input_.find('#', pointer_);
@@ -854,17 +903,17 @@ class BasicUrlParser {
       state_ = State::Fragment;
     }
     pointer_ = static_cast<std::ptrdiff_t>(stop);
-    return std::nullopt;
+    return kContinue;
   }
 
   // https://url.spec.whatwg.org/#fragment-state
   Step fragment_state(int c) {
     // 1. If c is not the EOF code point: UTF-8 percent-encode c using the fragment
     //    percent-encode set and append the result to url's fragment.
-    if (c == kEof) return std::nullopt;
+    if (c == kEof) return kContinue;
     utf8_percent_encode(input_.substr(pointer_), kFragmentSet, url_.fragment);
     pointer_ = static_cast<std::ptrdiff_t>(input_.size());
-    return std::nullopt;
+    return kContinue;
   }
 
   std::string_view input_;
@@ -874,6 +923,8 @@ class BasicUrlParser {
   std::string& buffer_;
   State state_;
   std::ptrdiff_t pointer_ = 0;
+  bool special_;
+  Result result_ = OverrideResult::Changed;
   bool at_sign_seen_ = false, inside_brackets_ = false, password_token_seen_ = false;
 };
 

@@ -55,6 +55,9 @@ std::string_view to_scalar_value_string(std::string_view input, std::string& sto
 std::expected<void, ParseError> host_parse(std::string_view input, bool is_opaque,
                                            std::string& out);
 
+// parse() without its shortcut for simple absolute URLs; the fuzz target compares both.
+std::expected<Url, ParseError> parse_without_shortcut(std::string_view input, const Url* base);
+
 // https://url.spec.whatwg.org/#concept-url-serializer, appending to out.
 void serialize_into(const Record& url, bool exclude_fragment, std::string& out);
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 
+#include "percent_encode.h"
 #include "record.h"
 
 namespace url {
@@ -212,6 +213,142 @@ struct UrlBuilder {
     return url;
   }
 
+  // A URL that the basic URL parser would return unchanged except for lowercasing the
+  // scheme and host, dropping a default port and adding an empty path's "/" is copied
+  // straight into href. Anything else (nullopt) goes through the full parser; the fuzz
+  // target checks that both agree.
+  static std::optional<Url> try_simple(std::string_view in) {
+    // NOTE: Every byte is checked once, by the scan of its component; each of those
+    // refuses C0 controls, space and non-ASCII bytes, so nothing needs trimming, stripping
+    // or decoding.
+    std::size_t i = 0;
+    while (i < in.size() && is_lower_scheme_char(in[i])) ++i;
+    const std::string_view scheme = in.substr(0, i);
+    if (!(scheme == "https" || scheme == "http" || scheme == "wss" || scheme == "ws" ||
+          scheme == "ftp") ||
+        in.substr(i, 3) != "://") {
+      return std::nullopt;
+    }
+    const std::size_t host_start = i + 3;
+    std::size_t j = host_start;
+    while (j < in.size() && is_simple_host_char(in[j])) ++j;
+    const std::string_view host = in.substr(host_start, j - host_start);
+    if (host.empty() || host.back() == '.' || ends_in_a_number_or_dot_part(host)) {
+      return std::nullopt;
+    }
+    // 0 stands for "no port": a port 0 is left to the parser.
+    std::uint32_t port = 0;
+    std::size_t authority_end = j;
+    if (j < in.size() && in[j] == ':') {
+      std::uint32_t value = 0;
+      std::size_t k = j + 1;
+      while (k < in.size() && in[k] >= '0' && in[k] <= '9' && k - j <= 5) {
+        value = value * 10 + static_cast<std::uint32_t>(in[k] - '0');
+        ++k;
+      }
+      if (k == j + 1 || value == 0 || value > 65535) return std::nullopt;
+      port = value;
+      authority_end = k;
+    }
+    if (authority_end < in.size() && in[authority_end] != '/' && in[authority_end] != '?' &&
+        in[authority_end] != '#') {
+      return std::nullopt;
+    }
+    // Path: segments without dot segments or characters that would be encoded.
+    std::size_t p = authority_end;
+    std::size_t segment_start = p + 1;
+    while (p < in.size() && in[p] != '?' && in[p] != '#') {
+      // One lookup per byte; only "/" and the refused bytes are in the table.
+      if (!kSimplePathStops[static_cast<unsigned char>(in[p])]) {
+        ++p;
+        continue;
+      }
+      const char c = in[p];
+      if (c != '/') return std::nullopt;
+      if (p > authority_end) {
+        if (is_dot_like(in.substr(segment_start, p - segment_start))) return std::nullopt;
+        segment_start = p + 1;
+      }
+      ++p;
+    }
+    if (p > authority_end && is_dot_like(in.substr(segment_start, p - segment_start))) {
+      return std::nullopt;
+    }
+    const std::size_t path_end = p;
+    std::size_t query_end = path_end;
+    if (p < in.size() && in[p] == '?') {
+      ++p;
+      while (p < in.size() && in[p] != '#') {
+        if (detail::kSpecialQuerySet[static_cast<unsigned char>(in[p])]) return std::nullopt;
+        ++p;
+      }
+      query_end = p;
+    }
+    for (std::size_t f = query_end + 1; f < in.size(); ++f) {
+      if (detail::kFragmentSet[static_cast<unsigned char>(in[f])]) return std::nullopt;
+    }
+
+    if (port != 0 && default_port(scheme) == port) port = 0;
+    Url url;
+    std::string& h = url.href_;
+    h.reserve(in.size() + 1);
+    h.append(in.substr(0, host_start));
+    url.scheme_end_ = static_cast<std::uint32_t>(scheme.size());
+    url.username_start_ = url.username_end_ = url.password_start_ = url.password_end_ =
+        url.host_start_ = static_cast<std::uint32_t>(host_start);
+    h.append(host);
+    for (std::size_t k = host_start; k < h.size(); ++k) {
+      if (h[k] >= 'A' && h[k] <= 'Z') h[k] = static_cast<char>(h[k] + 32);
+    }
+    url.host_end_ = url.port_start_ = url.port_end_ = static_cast<std::uint32_t>(h.size());
+    if (port != 0) {
+      h.push_back(':');
+      url.port_start_ = static_cast<std::uint32_t>(h.size());
+      detail::append_port_public(static_cast<std::uint16_t>(port), h);
+      url.port_end_ = static_cast<std::uint32_t>(h.size());
+    }
+    url.has_host_ = true;
+    url.pathname_start_ = static_cast<std::uint32_t>(h.size());
+    if (path_end == authority_end) {
+      h.push_back('/');
+    } else {
+      h.append(in.substr(authority_end, path_end - authority_end));
+    }
+    url.pathname_end_ = url.search_end_ = static_cast<std::uint32_t>(h.size());
+    url.has_query_ = query_end > path_end;
+    h.append(in.substr(path_end));
+    if (url.has_query_)
+      url.search_end_ = url.pathname_end_ + static_cast<std::uint32_t>(query_end - path_end);
+    url.has_fragment_ = query_end < in.size();
+    return url;
+  }
+
+  static constexpr detail::EncodeSet kSimplePathStops = detail::make_set("/\\", &detail::kPathSet);
+
+  static bool is_lower_scheme_char(char c) { return c >= 'a' && c <= 'z'; }
+  static constexpr detail::EncodeSet kSimpleHostChars = [] {
+    detail::EncodeSet set{};
+    for (int c = 0; c < 256; ++c) {
+      set[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '.' || c == '_';
+    }
+    return set;
+  }();
+  static bool is_simple_host_char(char c) {
+    return kSimpleHostChars[static_cast<unsigned char>(c)];
+  }
+  // Whether the last label could make the host an IPv4 address (all digits, or "0x"...),
+  // judged conservatively: a last label that starts with a digit is left to the parser.
+  static bool ends_in_a_number_or_dot_part(std::string_view host) {
+    const auto dot = host.rfind('.');
+    const auto last = dot == std::string_view::npos ? host : host.substr(dot + 1);
+    return last.empty() || (last[0] >= '0' && last[0] <= '9');
+  }
+  static bool is_dot_like(std::string_view segment) {
+    return segment == "." || segment == ".." || segment.find('%') != std::string_view::npos ||
+           segment.starts_with('.');
+  }
+
   static void to_record(const Url& u, detail::Record& r) {
     r.clear();
     const std::string_view h = u.href_;
@@ -318,6 +455,14 @@ std::expected<Url, ParseError> parse(std::string_view input, const Url* base) {
   if (input.size() > std::numeric_limits<std::uint32_t>::max()) {
     return std::unexpected(ParseError::UrlTooLong);
   }
+  if (!base) {
+    if (auto simple = UrlBuilder::try_simple(input)) return *std::move(simple);
+  }
+  return detail::parse_without_shortcut(input, base);
+}
+
+std::expected<Url, ParseError> detail::parse_without_shortcut(std::string_view input,
+                                                              const Url* base) {
   // Scratch records keep their capacity from one parse to the next on this thread.
   thread_local detail::Record record;
   thread_local detail::Record base_record;
