@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "url/urlpattern.h"
+#include "wpt_runner.h"
 
 namespace wpt {
 
@@ -203,8 +204,10 @@ std::string urlpattern_case_name(const json& entry) {
          " Inputs: " + (entry.contains("inputs") ? entry["inputs"].dump() : "undefined");
 }
 
+namespace {
+
 // Empty when the case passes; otherwise what differed.
-std::string run_urlpattern_case(const json& entry) {
+std::string run_case(const json& entry) {
   Arguments pattern_args = to_arguments(entry["pattern"]);
   auto pattern =
       url::UrlPattern::create(pattern_args.input, pattern_args.base_url, pattern_args.options);
@@ -272,5 +275,27 @@ std::string run_urlpattern_case(const json& entry) {
   }
   return "";
 }
+
+bool is_urlpattern_data(const json& data) {
+  for (const json& entry : data)
+    if (entry.is_object()) return entry.contains("pattern");
+  return false;
+}
+
+void run_urlpattern_data(const json& data, Reporter& reporter) {
+  for (const json& entry : data) {
+    if (!entry.is_object()) continue;
+    std::string what = run_case(entry);
+    if (what.empty())
+      reporter.pass();
+    else
+      reporter.fail("urlpattern", json::array({entry["pattern"], entry.value("inputs", json())}),
+                    what);
+  }
+}
+
+}  // namespace
+
+const Format kUrlPatternTestData{"urlpattern", is_urlpattern_data, run_urlpattern_data};
 
 }  // namespace wpt
