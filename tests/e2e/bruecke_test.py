@@ -1,0 +1,123 @@
+"""The script bridge in the real engine: user agent, admitted and refused calls across
+origins, iframes and command names, the engine's own alert/confirm, new-window requests
+per scheme, and the exit through closing the window and through the quit entry."""
+
+import json
+import os
+
+from umgebung import (UA, Programm, Server, anzeige_sichern, aufraeumen, ende, pruefen,
+                      warten)
+
+ABGELEHNT = "Command {} not allowed by ACL"
+
+RAHMEN = """<!doctype html><meta charset=utf-8><script>
+AppHuelle.aufrufen("exportordner_lesen").then(
+  (a) => "antwort " + JSON.stringify(a), (e) => "abgelehnt " + e)
+  .then((t) => fetch("/bericht/" + location.port + location.hostname, {method: "POST", body: t}));
+</script>"""
+
+HAUPT = """<!doctype html><meta charset=utf-8><title>Haupt</title>
+<style>body{margin:0} a{display:block;height:200px}</style>
+<a id=blank target=_blank href="https://beispiel.test/link">Link</a>
+<a id=mitte href="https://beispiel.test/mitte">Mitte</a>
+<iframe src="http://localhost:8101/rahmen"></iframe>
+<iframe src="http://localhost:8100/rahmen"></iframe>
+<iframe sandbox="allow-scripts" srcdoc='<script>
+AppHuelle.aufrufen("exportordner_lesen").then(a => parent.postMessage("antwort", "*"),
+  e => parent.postMessage("abgelehnt " + e, "*"));</script>'></iframe>
+<script>
+window.sandboxErgebnis = new Promise((r) => addEventListener("message", (e) => r(e.data)));
+</script>"""
+
+FREMD = """<!doctype html><meta charset=utf-8><title>Fremd</title>"""
+
+
+def main():
+    anzeige_sichern()
+    server = Server({"/haupt": HAUPT, "/rahmen": RAHMEN, "/fremd": FREMD})
+    erster = Programm("bruecke")
+    zweiter = Programm("bruecke-fremd")
+    try:
+        erster.starten(["--adresse", "http://127.0.0.1:8100/haupt"])
+        erster.warten_auf_seite("/haupt")
+
+        # User agent: the header of the page request and the page's own view.
+        pruefen("User-Agent-Kopfzeile", {a[2] for a in server.anfrage("/haupt")}, {UA})
+        pruefen("navigator.userAgent", erster.js("return navigator.userAgent;"), UA)
+
+        # Both commands' answer, with and without arguments.
+        soll = json.dumps({"name": "Downloads", "pfad": erster.downloads},
+                          separators=(",", ":"))
+        pruefen("exportordner_lesen", erster.aufruf('AppHuelle.aufrufen("exportordner_lesen")'),
+                {"antwort": soll})
+        pruefen("exportordner_lesen mit Argumenten",
+                erster.aufruf('AppHuelle.aufrufen("exportordner_lesen", {pfad: "/etc"})'),
+                {"antwort": soll})
+
+        # Command names that the policy does not grant, facility commands included.
+        for name, ausdruck in [
+            ("gibt_es_nicht", 'AppHuelle.aufrufen("gibt_es_nicht")'),
+            ("Exportordner_lesen", 'AppHuelle.aufrufen("Exportordner_lesen")'),
+            ("dialog:oeffnen", "AppHuelle.dialog.oeffnen({})"),
+            ("dialog:nachricht", 'AppHuelle.dialog.nachricht("Hallo")'),
+            ("oeffner:oeffnen", 'AppHuelle.oeffner.oeffnen("https://beispiel.test/")'),
+            ("plugin:event|listen", 'AppHuelle.aufrufen("plugin:event|listen")'),
+        ]:
+            pruefen(f"abgelehnt: {name}", erster.aufruf(ausdruck),
+                    {"abgelehnt": ABGELEHNT.format(name)})
+
+        # Frames speak for themselves: the engine's Origin, not the top page's.
+        pruefen("iframe localhost:8101 abgelehnt", server.bericht("/bericht/8101"),
+                ("localhost:8101", "abgelehnt " + ABGELEHNT.format("exportordner_lesen")))
+        pruefen("iframe localhost:8100 zugelassen",
+                server.bericht("/bericht/8100")[1].startswith("antwort "), True)
+        pruefen("iframe mit opakem Ursprung abgelehnt", erster.js("return await sandboxErgebnis;"),
+                "abgelehnt " + ABGELEHNT.format("exportordner_lesen"))
+
+        # Mended fault: alert, confirm and prompt stay the engine's own.
+        pruefen("alert/confirm/prompt unverändert",
+                erster.js('return [alert, confirm, prompt].every('
+                          '(f) => String(f).includes("[native code]"));'), True)
+
+        # New-window requests: a script's window.open per scheme.
+        for adresse in ["https://beispiel.test/a", "mailto:post@beispiel.test", "tel:+4930123",
+                        "about:blank", "HTTP://BEISPIEL.TEST/Gross"]:
+            pruefen(f"window.open {adresse} ohne Fenster",
+                    erster.js(f'return window.open("{adresse}") === null;'), True)
+        # Mended fault: a real click on a target=_blank link and a middle click both reach
+        # the new-window hook instead of being swallowed by a page script.
+        erster.klicken(50, 100, 1)
+        erster.klicken(50, 300, 2)
+        soll_geoeffnet = ["https://beispiel.test/a", "mailto:post@beispiel.test",
+                          "http://beispiel.test/Gross", "https://beispiel.test/link",
+                          "https://beispiel.test/mitte"]
+        try:
+            warten(lambda: len(erster.geoeffnet()) >= len(soll_geoeffnet), 10, "Öffner")
+        except TimeoutError:
+            pass
+        pruefen("Standardanwendung geöffnet für http, https, mailto",
+                sorted(erster.geoeffnet()), sorted(soll_geoeffnet))
+        pruefen("Mittelklick navigiert nicht", erster.js("return location.pathname;"), "/haupt")
+        pruefen("nur ein Fenster", len(erster.befehl("fenster")), 1)
+
+        erster.befehl("schliessen")
+        status, _ = erster.ende()
+        pruefen("Exit 0 nach Schließen des Fensters", status, 0)
+
+        # A page outside the listed origins loads, and every call from it is refused.
+        zweiter.starten(["--adresse=http://127.0.0.1:8101/fremd"])
+        zweiter.warten_auf_seite("/fremd")
+        pruefen("Seite auf Port 8101 abgelehnt",
+                zweiter.aufruf('AppHuelle.aufrufen("exportordner_lesen")'),
+                {"abgelehnt": ABGELEHNT.format("exportordner_lesen")})
+        zweiter.befehl("aktivieren", "File/Beenden")
+        status, _ = zweiter.ende()
+        pruefen("Exit 0 über Beenden", status, 0)
+    finally:
+        aufraeumen(erster, zweiter)
+        server.stoppen()
+    ende()
+
+
+if __name__ == "__main__":
+    main()
