@@ -64,6 +64,8 @@ struct ExportOrdner {
 // --- Store ------------------------------------------------------------------------------
 std::expected<Path, shell::Error> ordnerdatei_pfad(const shell::App& app);
 std::optional<Path> gemerkten_ordner_lesen(const shell::App& app);
+// The folder that the remembered-folder file's content names, if any.
+std::optional<Path> ordner_aus_inhalt(std::string_view inhalt);
 std::optional<Path> aktueller_ordner(const shell::App& app);
 std::string eintragstext(const std::optional<Path>& ordner);
 void ordner_setzen(shell::App& app, const Path& neuer_ordner);

@@ -30,9 +30,15 @@ std::optional<Path> gemerkten_ordner_lesen(const shell::App& app) {
   if (!datei) return std::nullopt;
   // 2. The whole file as UTF-8; missing, unreadable or not UTF-8 gives no folder.
   auto inhalt = fileops::read_file(*datei);
-  if (!inhalt || !valid_utf8(*inhalt)) return std::nullopt;
+  if (!inhalt) return std::nullopt;
+  return ordner_aus_inhalt(*inhalt);
+}
+
+std::optional<Path> ordner_aus_inhalt(std::string_view inhalt) {
+  // 2. Not UTF-8 gives no folder.
+  if (!valid_utf8(inhalt)) return std::nullopt;
   // 3. White space off both ends; a byte-order mark is no white space and stays.
-  auto text = trim_white_space(*inhalt);
+  auto text = trim_white_space(inhalt);
   // 4. Empty is no folder; anything else is kept as it is, untested.
   if (text.empty()) return std::nullopt;
   return Path(std::string(text));

@@ -38,7 +38,17 @@ url::Url adresse_pruefen(std::string_view kandidat, std::FILE* fehlerausgabe) {
   if (adresse) return *std::move(adresse);
   // 2. Otherwise the message line: the candidate as given, the error, the beta address.
   std::string zeile = "App-Hülle: «";
-  zeile.append(kandidat);
+  // NOTE: A line break of the candidate is written as "\n" or "\r": taken as it is, it
+  // would split the report into several lines, and the report is one line.
+  for (const char c : kandidat) {
+    if (c == '\n') {
+      zeile.append("\\n");
+    } else if (c == '\r') {
+      zeile.append("\\r");
+    } else {
+      zeile.push_back(c);
+    }
+  }
   zeile.append("» ist keine gültige Adresse (");
   zeile.append(url::describe(adresse.error()));
   zeile.append(") — es gilt ");

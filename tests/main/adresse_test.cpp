@@ -78,6 +78,9 @@ TEST(AdresseBestimmen, Fallliste) {
       {{"huelle", "--adressetest"}, beta, ""},
       {{"--adresse", "test"}, test, ""},
       {{"huelle", "--adresse", "HTTPS://Test.Orvane.APP:443"}, test, ""},
+      // The report stays one line; a line break inside a URL is dropped by the parser.
+      {{"huelle", "--adresse", "zeile\nbruch\r"}, beta, meldung("zeile\\nbruch\\r", ohne_basis)},
+      {{"huelle", "--adresse", "https://test.orvane.app/\n"}, test, ""},
   };
   for (const auto& fall : faelle) {
     std::string beschreibung;
