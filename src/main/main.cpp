@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "config/konfiguration.h"
 #include "exportordner/exportordner.h"
+#include "konfiguration.h"
 #include "main/hauptfenster.h"
 #include "shell/gtk/gtk_backend.h"
 #include "shell/shell.h"
@@ -25,13 +25,6 @@ constexpr std::size_t KONFIGURATIONS_STAPEL = 8 * 1024 * 1024;
   std::_Exit(101);
 }
 
-std::string beschreibung(const shell::Error& fehler) {
-  return fehler.message;
-}
-[[maybe_unused]] std::string beschreibung(const std::string& fehler) {
-  return fehler;
-}
-
 struct Konfigurationslauf {
   std::optional<shell::Context> kontext;
   std::string fehler;
@@ -41,9 +34,9 @@ void* konfiguration_bauen(void* daten) {
   auto* lauf = static_cast<Konfigurationslauf*>(daten);
   auto ergebnis = konfiguration::konfiguration_erstellen();
   if (ergebnis)
-    lauf->kontext = std::move(*ergebnis);
+    lauf->kontext = ergebnis->shell_context();
   else
-    lauf->fehler = beschreibung(ergebnis.error());
+    lauf->fehler = ergebnis.error().text;
   return nullptr;
 }
 
