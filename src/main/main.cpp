@@ -18,8 +18,9 @@ namespace {
 
 constexpr std::size_t KONFIGURATIONS_STAPEL = 8 * 1024 * 1024;
 
+// A fatal report: one write, so that it is not torn apart by other output.
 [[noreturn]] void abbrechen(const std::string& bericht) {
-  std::string zeile = "App-Hülle: " + bericht + "\n";
+  std::string zeile = bericht + "\n";
   std::fwrite(zeile.data(), 1, zeile.size(), stderr);
   std::fflush(stderr);
   std::_Exit(101);
@@ -48,11 +49,12 @@ shell::Context konfiguration_auf_eigenem_faden() {
   if (pthread_attr_init(&attribute) != 0 ||
       pthread_attr_setstacksize(&attribute, KONFIGURATIONS_STAPEL) != 0 ||
       pthread_create(&faden, &attribute, &konfiguration_bauen, &lauf) != 0)
-    abbrechen("ein Faden mit 8 MiB Stapel kann nicht erstellt werden");
+    abbrechen("App-Hülle: ein Faden mit 8 MiB Stapel kann nicht erstellt werden");
   pthread_attr_destroy(&attribute);
   pthread_join(faden, nullptr);
   if (!lauf.kontext)
-    abbrechen("die erzeugte Konfiguration ist bei ihrer Erstellung gescheitert: " + lauf.fehler);
+    abbrechen("App-Hülle: die erzeugte Konfiguration ist bei ihrer Erstellung gescheitert: " +
+              lauf.fehler);
   return std::move(*lauf.kontext);
 }
 
