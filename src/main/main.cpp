@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "config/konfiguration.h"
 #include "exportordner/exportordner.h"
+#include "konfiguration.h"
 #include "main/hauptfenster.h"
 #include "shell/gtk/gtk_backend.h"
 #include "shell/shell.h"
@@ -18,18 +18,12 @@ namespace {
 
 constexpr std::size_t KONFIGURATIONS_STAPEL = 8 * 1024 * 1024;
 
+// A fatal report: one write, so that it is not torn apart by other output.
 [[noreturn]] void abbrechen(const std::string& bericht) {
-  std::string zeile = "App-Hülle: " + bericht + "\n";
+  std::string zeile = bericht + "\n";
   std::fwrite(zeile.data(), 1, zeile.size(), stderr);
   std::fflush(stderr);
   std::_Exit(101);
-}
-
-std::string beschreibung(const shell::Error& fehler) {
-  return fehler.message;
-}
-[[maybe_unused]] std::string beschreibung(const std::string& fehler) {
-  return fehler;
 }
 
 struct Konfigurationslauf {
@@ -41,9 +35,9 @@ void* konfiguration_bauen(void* daten) {
   auto* lauf = static_cast<Konfigurationslauf*>(daten);
   auto ergebnis = konfiguration::konfiguration_erstellen();
   if (ergebnis)
-    lauf->kontext = std::move(*ergebnis);
+    lauf->kontext = ergebnis->shell_context();
   else
-    lauf->fehler = beschreibung(ergebnis.error());
+    lauf->fehler = ergebnis.error().text;
   return nullptr;
 }
 
@@ -55,11 +49,12 @@ shell::Context konfiguration_auf_eigenem_faden() {
   if (pthread_attr_init(&attribute) != 0 ||
       pthread_attr_setstacksize(&attribute, KONFIGURATIONS_STAPEL) != 0 ||
       pthread_create(&faden, &attribute, &konfiguration_bauen, &lauf) != 0)
-    abbrechen("ein Faden mit 8 MiB Stapel kann nicht erstellt werden");
+    abbrechen("App-Hülle: ein Faden mit 8 MiB Stapel kann nicht erstellt werden");
   pthread_attr_destroy(&attribute);
   pthread_join(faden, nullptr);
   if (!lauf.kontext)
-    abbrechen("die erzeugte Konfiguration ist bei ihrer Erstellung gescheitert: " + lauf.fehler);
+    abbrechen("App-Hülle: die erzeugte Konfiguration ist bei ihrer Erstellung gescheitert: " +
+              lauf.fehler);
   return std::move(*lauf.kontext);
 }
 

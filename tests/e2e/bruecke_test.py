@@ -3,7 +3,7 @@ origins, iframes and command names, the engine's own alert/confirm, new-window r
 per scheme, and the exit through closing the window and through the quit entry."""
 
 import json
-import os
+import subprocess
 
 from umgebung import (UA, Programm, Server, anzeige_sichern, aufraeumen, ende, pruefen,
                       warten)
@@ -13,7 +13,7 @@ ABGELEHNT = "Command {} not allowed by ACL"
 RAHMEN = """<!doctype html><meta charset=utf-8><script>
 AppHuelle.aufrufen("exportordner_lesen").then(
   (a) => "antwort " + JSON.stringify(a), (e) => "abgelehnt " + e)
-  .then((t) => fetch("/bericht/" + location.port + location.hostname, {method: "POST", body: t}));
+  .then((t) => fetch("/bericht/" + location.host, {method: "POST", body: t}));
 </script>"""
 
 HAUPT = """<!doctype html><meta charset=utf-8><title>Haupt</title>
@@ -22,6 +22,7 @@ HAUPT = """<!doctype html><meta charset=utf-8><title>Haupt</title>
 <a id=mitte href="https://beispiel.test/mitte">Mitte</a>
 <iframe src="http://localhost:8101/rahmen"></iframe>
 <iframe src="http://localhost:8100/rahmen"></iframe>
+<iframe src="/rahmen"></iframe>
 <iframe sandbox="allow-scripts" srcdoc='<script>
 AppHuelle.aufrufen("exportordner_lesen").then(a => parent.postMessage("antwort", "*"),
   e => parent.postMessage("abgelehnt " + e, "*"));</script>'></iframe>
@@ -40,6 +41,17 @@ def main():
     try:
         erster.starten(["--adresse", "http://127.0.0.1:8100/haupt"])
         erster.warten_auf_seite("/haupt")
+
+        fenster = erster.befehl("fenster")
+        pruefen("Titel und Innengröße", [(f["titel"], f["breite"], f["hoehe"]) for f in fenster],
+                [("Orvane", 1440, 900)])
+        # The minimum goes to the window manager as the window's minimum, menu bar included.
+        kennung = subprocess.run(["xdotool", "search", "--name", "^Orvane$"], check=True,
+                                 capture_output=True, text=True).stdout.split()[0]
+        hinweise = subprocess.run(["xprop", "-id", kennung, "WM_NORMAL_HINTS"], check=True,
+                                  capture_output=True, text=True).stdout
+        pruefen("Mindestgröße 960 × 640 innen",
+                f"minimum size: 960 by {640 + fenster[0]['rahmen_hoehe']}" in hinweise, True)
 
         # User agent: the header of the page request and the page's own view.
         pruefen("User-Agent-Kopfzeile", {a[2] for a in server.anfrage("/haupt")}, {UA})
@@ -67,10 +79,15 @@ def main():
                     {"abgelehnt": ABGELEHNT.format(name)})
 
         # Frames speak for themselves: the engine's Origin, not the top page's.
-        pruefen("iframe localhost:8101 abgelehnt", server.bericht("/bericht/8101"),
-                ("localhost:8101", "abgelehnt " + ABGELEHNT.format("exportordner_lesen")))
-        pruefen("iframe localhost:8100 zugelassen",
-                server.bericht("/bericht/8100")[1].startswith("antwort "), True)
+        # Only a frame of the top document's own origin is admitted, even where another
+        # frame's origin is one the policy lists.
+        abgelehnt = "abgelehnt " + ABGELEHNT.format("exportordner_lesen")
+        pruefen("iframe gleichen Ursprungs zugelassen",
+                server.bericht("/bericht/127.0.0.1:8100")[1], "antwort " + soll)
+        pruefen("iframe localhost:8101 abgelehnt", server.bericht("/bericht/localhost:8101")[1],
+                abgelehnt)
+        pruefen("iframe localhost:8100 (fremder Ursprung) abgelehnt",
+                server.bericht("/bericht/localhost:8100")[1], abgelehnt)
         pruefen("iframe mit opakem Ursprung abgelehnt", erster.js("return await sandboxErgebnis;"),
                 "abgelehnt " + ABGELEHNT.format("exportordner_lesen"))
 

@@ -116,7 +116,9 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
     for (auto [f, view] : fenster)
       liste.push_back({{"titel", gtk_window_get_title(f) ? gtk_window_get_title(f) : ""},
                        {"breite", gtk_widget_get_allocated_width(GTK_WIDGET(view))},
-                       {"hoehe", gtk_widget_get_allocated_height(GTK_WIDGET(view))}});
+                       {"hoehe", gtk_widget_get_allocated_height(GTK_WIDGET(view))},
+                       {"rahmen_hoehe", gtk_widget_get_allocated_height(GTK_WIDGET(f)) -
+                                            gtk_widget_get_allocated_height(GTK_WIDGET(view))}});
     return antworten(liste);
   }
   if (wort == "aktivieren") {

@@ -394,6 +394,18 @@ class GtkBackend final : public Backend {
     return widget;
   }
 
+  // The origin of the document in the web view's main frame, serialized as in an Origin
+  // header; empty when it has none.
+  static std::string top_origin(WebKitWebView* view) {
+    const char* uri = webkit_web_view_get_uri(view);
+    if (!uri) return {};
+    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
+    if (!origin) return {};
+    std::string text = take_string(webkit_security_origin_to_string(origin));
+    webkit_security_origin_unref(origin);
+    return text;
+  }
+
   WindowRecord* window_of(WebKitWebView* view) {
     for (auto& window : windows_)
       if (window->webview == view) return window.get();
@@ -476,8 +488,12 @@ class GtkBackend final : public Backend {
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     const char* origin_header = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
     std::string origin = origin_header ? origin_header : "";
-    // An opaque origin ("null") has no address the policy could admit.
-    std::string page_address = origin.empty() || origin == "null" ? "" : origin + "/";
+    // An opaque origin ("null") has no address the policy could admit, and a frame of
+    // another origin than the top document's speaks for nobody the policy knows: both are
+    // passed on without an address, which the policy refuses with its own text.
+    std::string page_address;
+    if (!origin.empty() && origin != "null" && origin == top_origin(window->webview))
+      page_address = origin + "/";
 
     std::string encoded(uri.substr(kBridgePrefix.size()));
     Invocation invocation;
