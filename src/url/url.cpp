@@ -323,7 +323,7 @@ struct UrlBuilder {
     return url;
   }
 
-  static constexpr detail::EncodeSet kSimplePathStops = detail::make_set("/\\", &detail::kPathSet);
+  static constexpr detail::EncodeSet kSimplePathStops = detail::make_set("/\\", detail::kPathSet);
 
   static bool is_lower_scheme_char(char c) { return c >= 'a' && c <= 'z'; }
   static constexpr detail::EncodeSet kSimpleHostChars = [] {
