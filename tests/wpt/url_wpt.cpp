@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <string>
 
 #include "wpt_runner.h"
 
@@ -12,6 +14,7 @@ const wpt::Format* const kFormats[] = {
     &wpt::kUrlTestData,
     &wpt::kToAscii,
     &wpt::kPercentEncoding,
+    &wpt::kUrlPatternTestData,
 };
 
 }  // namespace
@@ -26,7 +29,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 2;
   }
-  const auto data = nlohmann::json::parse(in, nullptr, false);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto data = nlohmann::json::parse(wpt::replace_lone_surrogates(text), nullptr, false);
   if (data.is_discarded() || !data.is_array()) {
     std::fprintf(stderr, "%s is not a JSON array\n", argv[1]);
     return 2;

@@ -41,5 +41,8 @@ struct Format {
 extern const Format kUrlTestData;
 extern const Format kToAscii;
 extern const Format kPercentEncoding;
+// urlpattern_cases.cpp
+extern const Format kUrlPatternTestData;
+std::string replace_lone_surrogates(std::string text);
 
 }  // namespace wpt
