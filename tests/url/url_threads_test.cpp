@@ -18,8 +18,7 @@ std::string href_or_error(const char* input) {
 TEST(ParseThreads, SameResultsAsOneThread) {
   const char* const inputs[] = {
       "https://www.example.com/a/b?c#d",
-      "http://\xC3\xB1"
-      "and\xC3\xBA.example/x",
+      "http://\u00F1and\u00FA.example/x",
       "http://EXAMPLE.com:80/./y/../z",
       "file:///C|/dir/../f",
       "http://[::ffff:1.2.3.4]/",
