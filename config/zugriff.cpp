@@ -140,6 +140,7 @@ std::optional<std::string> AccessPolicy::refuse(std::string_view command, std::s
 std::expected<url::UrlPattern, url::PatternError> remote_pattern(std::string_view text) {
   auto init = url::parse_constructor_string(text);
   if (!init) return std::unexpected(init.error());
+  if (!init->protocol) return std::unexpected(url::PatternError::RelativeWithoutBase);
   if (!init->search || init->search->empty()) init->search = "*";
   if (!init->hash || init->hash->empty()) init->hash = "*";
   if (!init->pathname || init->pathname->empty() || *init->pathname == "/") init->pathname = "*";

@@ -18,8 +18,8 @@ constexpr std::string_view kBases[] = {
     "file:///C:/dir/file",
     "file://host/share/x",
     "sc:opaque path?q",
-    "non-spec:/p/q/r",
-    "non-spec://h/p",
+    "non-special:/p/q/r",
+    "non-special://h/p",
     "https://[::1]/",
 };
 

@@ -698,11 +698,8 @@ class DirectMatcher {
   bool match(std::string_view input, std::vector<std::optional<std::string>>* groups) const {
     std::vector<std::string_view> captures;
     if (groups) captures.resize(captures_);
-    // Failures at (element, position) are remembered once two wildcards could otherwise
-    // retry the same tail over and over.
-    std::vector<bool> failed;
-    if (wildcards_ > 1) failed.assign((elements_.size() + 1) * (input.size() + 1), false);
-    bool ok = step(input, 0, 0, 0, groups ? &captures : nullptr, failed);
+    bool ok = wildcards_ > 1 ? match_table(input, groups ? &captures : nullptr)
+                             : step(input, 0, 0, 0, groups ? &captures : nullptr);
     if (ok && groups) {
       groups->clear();
       for (auto c : captures) groups->emplace_back(std::string(c));
@@ -726,47 +723,107 @@ class DirectMatcher {
     return input.substr(pos, 3) == "\xE2\x80\xA8" || input.substr(pos, 3) == "\xE2\x80\xA9";
   }
 
-  static std::size_t code_point_length(std::string_view input, std::size_t pos) {
-    return decode_utf8(input, pos).length;
+  // Where a wildcard of this kind cannot extend over the code point at pos.
+  bool stops(Kind kind, std::string_view input, std::size_t pos) const {
+    if (kind == Kind::Full) return is_line_terminator(input, pos);
+    return delimiter_ && input[pos] == *delimiter_;
   }
 
+  static bool is_boundary(std::string_view input, std::size_t pos) {
+    return pos == input.size() || (static_cast<unsigned char>(input[pos]) & 0xC0) != 0x80;
+  }
+
+  static std::size_t next_boundary(std::string_view input, std::size_t pos) {
+    return pos + decode_utf8(input, pos).length;
+  }
+
+  // Backtracking for at most one wildcard: linear in the input for each literal.
   bool step(std::string_view input, std::size_t e, std::size_t pos, std::size_t capture,
-            std::vector<std::string_view>* captures, std::vector<bool>& failed) const {
+            std::vector<std::string_view>* captures) const {
     if (e == elements_.size()) return pos == input.size();
-    std::size_t memo = e * (input.size() + 1) + pos;
-    if (!failed.empty() && failed[memo]) return false;
     const Element& element = elements_[e];
-    bool ok = false;
-    if (element.kind == Kind::Literal) {
-      ok = literal_at(input, pos, element.text) &&
-           step(input, e + 1, pos + element.text.size(), capture, captures, failed);
-    } else if (element.kind == Kind::Full) {
-      std::size_t end = pos;
-      while (end < input.size() && !is_line_terminator(input, end))
-        end += code_point_length(input, end);
+    if (element.kind == Kind::Literal)
+      return literal_at(input, pos, element.text) &&
+             step(input, e + 1, pos + element.text.size(), capture, captures);
+    std::size_t end = pos;
+    if (element.kind == Kind::Full) {
+      while (end < input.size() && !stops(Kind::Full, input, end)) end = next_boundary(input, end);
       for (std::size_t stop = end;;) {
-        if (step(input, e + 1, stop, capture + 1, captures, failed)) {
+        if (step(input, e + 1, stop, capture + 1, captures)) {
           if (captures) (*captures)[capture] = input.substr(pos, stop - pos);
-          ok = true;
-          break;
+          return true;
         }
-        if (stop == pos) break;
+        if (stop == pos) return false;
         do --stop;
-        while (stop > pos && (static_cast<unsigned char>(input[stop]) & 0xC0) == 0x80);
+        while (!is_boundary(input, stop));
       }
-    } else {
-      std::size_t stop = pos;
-      while (stop < input.size() && !(delimiter_ && input[stop] == *delimiter_)) {
-        stop += code_point_length(input, stop);
-        if (step(input, e + 1, stop, capture + 1, captures, failed)) {
-          if (captures) (*captures)[capture] = input.substr(pos, stop - pos);
-          ok = true;
-          break;
+    }
+    while (end < input.size() && !stops(Kind::Segment, input, end)) {
+      end = next_boundary(input, end);
+      if (step(input, e + 1, end, capture + 1, captures)) {
+        if (captures) (*captures)[capture] = input.substr(pos, end - pos);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Several wildcards: first a table of which tails match from which position (filled
+  // backwards, linear per element), then the walk that picks, at each wildcard, the stop
+  // that backtracking would have found first (the last one for ".*", the first for
+  // "[^d]+?"). Linear in the input for each element, however the wildcards overlap.
+  bool match_table(std::string_view input, std::vector<std::string_view>* captures) const {
+    const std::size_t n = input.size(), width = n + 1, count = elements_.size();
+    std::vector<bool> ok((count + 1) * width, false);
+    auto at = [&](std::size_t e, std::size_t pos) { return ok[e * width + pos]; };
+    ok[count * width + n] = true;
+    for (std::size_t e = count; e-- > 0;) {
+      const Element& element = elements_[e];
+      if (element.kind == Kind::Literal) {
+        for (std::size_t pos = 0; pos + element.text.size() <= n; ++pos)
+          ok[e * width + pos] = is_boundary(input, pos) && at(e + 1, pos + element.text.size()) &&
+                                literal_at(input, pos, element.text);
+        continue;
+      }
+      // reach: some stop in [pos, end of the run] has a matching tail.
+      bool reach = false;
+      for (std::size_t pos = n + 1; pos-- > 0;) {
+        if (!is_boundary(input, pos)) continue;
+        bool extends = pos < n && !stops(element.kind, input, pos);
+        if (element.kind == Kind::Full) {
+          reach = at(e + 1, pos) || (extends && reach);
+          ok[e * width + pos] = reach;
+        } else {
+          // At least one code point, then any stop up to the delimiter.
+          ok[e * width + pos] = extends && reach;
+          reach = at(e + 1, pos) || (extends && reach);
         }
       }
     }
-    if (!ok && !failed.empty()) failed[memo] = true;
-    return ok;
+    if (!at(0, 0)) return false;
+    if (!captures) return true;
+    std::size_t pos = 0, capture = 0;
+    for (std::size_t e = 0; e < count; ++e) {
+      const Element& element = elements_[e];
+      if (element.kind == Kind::Literal) {
+        pos += element.text.size();
+        continue;
+      }
+      std::size_t end = pos, chosen = pos;
+      if (element.kind == Kind::Full) {
+        while (end < n && !stops(Kind::Full, input, end)) end = next_boundary(input, end);
+        for (chosen = end; !at(e + 1, chosen);) {
+          do --chosen;
+          while (!is_boundary(input, chosen));
+        }
+      } else {
+        chosen = next_boundary(input, pos);
+        while (!at(e + 1, chosen)) chosen = next_boundary(input, chosen);
+      }
+      (*captures)[capture++] = input.substr(pos, chosen - pos);
+      pos = chosen;
+    }
+    return true;
   }
 
   std::vector<Element> elements_;

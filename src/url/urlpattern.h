@@ -37,8 +37,15 @@ std::string_view describe(PatternError error);
 // https://urlpattern.spec.whatwg.org/#dictdef-urlpatterninit
 // A member that is nullopt does not exist in the dictionary.
 struct UrlPatternInit {
-  std::optional<std::string> protocol, username, password, hostname, port, pathname, search, hash,
-      base_url;
+  std::optional<std::string> protocol{};
+  std::optional<std::string> username{};
+  std::optional<std::string> password{};
+  std::optional<std::string> hostname{};
+  std::optional<std::string> port{};
+  std::optional<std::string> pathname{};
+  std::optional<std::string> search{};
+  std::optional<std::string> hash{};
+  std::optional<std::string> base_url{};
   friend bool operator==(const UrlPatternInit&, const UrlPatternInit&) = default;
 };
 

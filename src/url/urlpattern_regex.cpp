@@ -7,7 +7,12 @@ namespace url {
 
 struct PatternRegex::Impl {
   std::regex regex;
+  bool depth_first;  // recursion per input character
 };
+
+// Inputs longer than this are not given to the depth-first executor; they count as no
+// match (a refusal where a policy asks), never as a crash.
+constexpr std::size_t kDepthFirstLimit = 2048;
 
 namespace {
 
@@ -87,9 +92,18 @@ std::expected<PatternRegex, RegexError> PatternRegex::compile(std::string_view s
   if (ignore_case) flags |= std::regex::icase;
   auto translated = translate(source);
   if (!translated) return std::unexpected(RegexError::Unsupported);
+  PatternRegex result;
   try {
-    PatternRegex result;
-    result.impl_ = std::make_shared<const Impl>(Impl{std::regex(*translated, flags)});
+    // libstdc++'s breadth-first executor needs stack in proportion to the expression, not
+    // to the input; its depth-first one recurses per character and overflows the stack
+    // on long inputs. Only back references need the latter.
+    result.impl_ = std::make_shared<const Impl>(
+        Impl{std::regex(*translated, flags | std::regex_constants::__polynomial), false});
+    return result;
+  } catch (const std::exception&) {
+  }
+  try {
+    result.impl_ = std::make_shared<const Impl>(Impl{std::regex(*translated, flags), true});
     return result;
   } catch (const std::exception&) {
     return std::unexpected(RegexError::Unsupported);
@@ -98,6 +112,7 @@ std::expected<PatternRegex, RegexError> PatternRegex::compile(std::string_view s
 
 bool PatternRegex::match(std::string_view input,
                          std::vector<std::optional<std::string>>* groups) const {
+  if (impl_->depth_first && input.size() > kDepthFirstLimit) return false;
   try {
     std::match_results<std::string_view::const_iterator> m;
     if (!std::regex_match(input.begin(), input.end(), m, impl_->regex)) return false;
