@@ -8,13 +8,27 @@ scripts/install-deps.sh
 STAGES=${STAGES:-"default asan tsan fuzz"}
 JOBS=${JOBS:-$(nproc)}
 export FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+# Every stage runs; the script fails at the end if any did, after the stage times.
+beginn=$(date +%s)
+zeiten=""
+fehlgeschlagen=""
 for stage in $STAGES; do
   echo "=== stage $stage"
+  t0=$(date +%s)
   cmake --preset "$stage" >/dev/null
   cmake --build --preset "$stage" -j "$JOBS"
   case "$stage" in
-    tsan) ctest --test-dir "build/$stage" --output-on-failure -j "$JOBS" -L threaded ;;
-    fuzz) ctest --test-dir "build/$stage" --output-on-failure -j "$JOBS" -L fuzz ;;
-    *) ctest --test-dir "build/$stage" --output-on-failure -j "$JOBS" ;;
+    tsan) auswahl="-L threaded" ;;
+    fuzz) auswahl="-L fuzz" ;;
+    *) auswahl="" ;;
   esac
+  # shellcheck disable=SC2086
+  ctest --test-dir "build/$stage" --output-on-failure -j "$JOBS" $auswahl ||
+    fehlgeschlagen="$fehlgeschlagen $stage"
+  zeiten="$zeiten $stage=$(( $(date +%s) - t0 ))s"
 done
+echo "=== stage times:$zeiten, total $(( $(date +%s) - beginn ))s"
+if [ -n "$fehlgeschlagen" ]; then
+  echo "=== failed stages:$fehlgeschlagen"
+  exit 1
+fi
