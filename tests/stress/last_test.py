@@ -346,9 +346,11 @@ def platte_voll():
 def main():
     anzeige_sichern()
     faelle = sys.argv[1:] or ["hundert", "kill", "voll"]
-    for fall in faelle:
-        {"hundert": hundert_auf_einmal, "kill": abgeschossen, "voll": platte_voll}[fall]()
-    aufraeumen()
+    try:
+        for fall in faelle:
+            {"hundert": hundert_auf_einmal, "kill": abgeschossen, "voll": platte_voll}[fall]()
+    finally:
+        aufraeumen()  # the X server of our own, if any
     ende()
 
 
