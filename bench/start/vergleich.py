@@ -26,6 +26,9 @@ SEITE_RUNDLAUF = """<!doctype html><meta charset="utf-8"><title>Rundlauf</title>
 const art = "%s";
 function aufruf() {
   if (art === "echo") return window.webkit.messageHandlers.echo.postMessage("x");
+  if (art === "schema")
+    return fetch("nacktecho://aufruf/exportordner_lesen", {method: "POST", body: "{}",
+                 cache: "no-store"}).then((r) => r.json());
   return window.AppHuelle.aufrufen("exportordner_lesen");
 }
 window.onload = async () => {
@@ -144,6 +147,7 @@ def main():
     wurzel = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     p = argparse.ArgumentParser()
     p.add_argument("--starts", type=int, default=10)
+    p.add_argument("--rundlaeufe", type=int, default=3)
     p.add_argument("--programm", default=os.path.join(
         wurzel, "build/default/src/main/feldmark-studio-app-huelle"))
     p.add_argument("--nackt", default=os.path.join(wurzel, "build/default/bench/start/nackte_webview"))
@@ -180,13 +184,22 @@ def main():
         print(f"  time ratio shell/bare: {verh:.3f} (goal <= 1.05)")
         print(f"  RSS difference shell-bare: {diff:+.2f} MiB (goal <= 3)")
 
-        us_shell = rundlauf(programm_befehl("shell", a.programm, a.nackt,
-                                            "http://127.0.0.1:8100/rundlauf?art=shell"), env)
-        us_echo = rundlauf(programm_befehl("nackt", a.programm, a.nackt,
-                                           "http://127.0.0.1:8100/rundlauf?art=echo"), env)
-        print("round trip, median of 10 batches of 100 calls")
-        print(f"  exportordner_lesen: {us_shell:.1f} us  bare echo: {us_echo:.1f} us  "
-              f"ratio {us_shell / us_echo:.3f} (goal <= 1.2)")
+        # Each kind several times, interleaved; the median of their medians.
+        rund = {"shell": [], "echo": [], "schema": []}
+        for _ in range(a.rundlaeufe):
+            for art in rund:
+                befehl = programm_befehl("shell" if art == "shell" else "nackt", a.programm,
+                                         a.nackt, f"http://127.0.0.1:8100/rundlauf?art={art}")
+                rund[art].append(rundlauf(befehl, env))
+        us_shell, us_echo, us_schema = (statistics.median(rund[k]) for k in rund)
+        print(f"round trip, {a.rundlaeufe} runs each of 10 batches of 100 calls, interleaved")
+        for art, name in (("shell", "exportordner_lesen"), ("echo", "bare echo"),
+                          ("schema", "bare custom-scheme fetch")):
+            print(f"  {name:26} us  {streuung(rund[art])}")
+        print(f"  ratio exportordner_lesen/bare echo: {us_shell / us_echo:.3f} (goal <= 1.2)")
+        print(f"  of it the transport (custom-scheme fetch/echo): {us_schema / us_echo:.3f}, "
+              f"the shell's own work (exportordner_lesen/custom-scheme fetch): "
+              f"{us_shell / us_schema:.3f}")
 
         kopie = os.path.join(home, "gestrippt")
         shutil.copy(a.programm, kopie)
