@@ -3,6 +3,7 @@ is no display, the test web server on 127.0.0.1 (and so localhost) at ports 8100
 a stand-in default application for https and mailto, and the control channel of the
 test-only GTK module inside the program."""
 
+import atexit
 import http.server
 import json
 import os
@@ -278,7 +279,10 @@ def anzeige_sichern():
     lesen, schreiben = os.pipe()
     _xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0",
                               "1920x1200x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
-                             stderr=subprocess.DEVNULL)
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Also when the test ends by an exception: an X server left running would hold the
+    # test's output open, and CTest would wait for it until the timeout.
+    atexit.register(_xvfb.terminate)
     os.close(schreiben)
     nummer = b""
     while not nummer.endswith(b"\n"):
