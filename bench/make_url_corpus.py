@@ -3,6 +3,7 @@
 
   make_url_corpus.py typical OUT   generated typical web addresses of about 60 bytes
   make_url_corpus.py mixed OUT     the hrefs of urltestdata.json plus the typical ones
+                                   ($SHARED_DIR/wpt, default ../shared beside the checkout)
 
 The generator is seeded, so the corpus is the same on every run.
 """
@@ -36,7 +37,8 @@ def typical(rng):
 
 def wpt_hrefs():
     here = os.path.dirname(os.path.abspath(__file__))
-    path = os.path.join(here, "..", "..", "shared", "wpt", "urltestdata.json")
+    shared = os.environ.get("SHARED_DIR", os.path.join(here, "..", "..", "shared"))
+    path = os.path.join(shared, "wpt", "urltestdata.json")
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
     return [c["href"] for c in data if isinstance(c, dict) and "href" in c

@@ -1,4 +1,4 @@
-// The deployment's addresses: the one place for both the address selection (Part of
+// The deployment's addresses: the one place for both the address selection (in
 // src/main) and the access policy, which admits the origins of these hosts.
 #pragma once
 

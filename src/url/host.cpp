@@ -25,8 +25,14 @@ int hex_value(char c) {
   return -1;
 }
 
+constexpr std::array<bool, 256> byte_table(bool (*member)(unsigned char)) {
+  std::array<bool, 256> table{};
+  for (int b = 0; b < 256; ++b) table[b] = member(static_cast<unsigned char>(b));
+  return table;
+}
+
 // https://url.spec.whatwg.org/#forbidden-host-code-point
-bool is_forbidden_host_code_point(char c) {
+constexpr bool in_forbidden_host_code_points(unsigned char c) {
   switch (c) {
     case '\0':
     case '\t':
@@ -52,9 +58,17 @@ bool is_forbidden_host_code_point(char c) {
 }
 
 // https://url.spec.whatwg.org/#forbidden-domain-code-point
+constexpr bool in_forbidden_domain_code_points(unsigned char b) {
+  return in_forbidden_host_code_points(b) || b <= 0x1F || b == '%' || b == 0x7F;
+}
+
+constexpr auto kForbiddenHost = byte_table(in_forbidden_host_code_points);
+constexpr auto kForbiddenDomain = byte_table(in_forbidden_domain_code_points);
+bool is_forbidden_host_code_point(char c) {
+  return kForbiddenHost[static_cast<unsigned char>(c)];
+}
 bool is_forbidden_domain_code_point(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return is_forbidden_host_code_point(c) || b <= 0x1F || c == '%' || b == 0x7F;
+  return kForbiddenDomain[static_cast<unsigned char>(c)];
 }
 
 bool is_well_formed_utf8(std::string_view s) {

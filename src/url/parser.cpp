@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,6 +105,11 @@ constexpr ByteSet kAuthorityStops = byte_set("@/?#");
 constexpr ByteSet kSpecialAuthorityStops = byte_set("@/?#\\");
 constexpr ByteSet kHostStops = byte_set(":/?#[]");
 constexpr ByteSet kSpecialHostStops = byte_set(":/?#[]\\");
+// The code points that end a path segment, by special-ness and state override.
+constexpr ByteSet kSegmentStops = byte_set("/?#");
+constexpr ByteSet kSpecialSegmentStops = byte_set("/?#\\");
+constexpr ByteSet kOverrideSegmentStops = byte_set("/");
+constexpr ByteSet kSpecialOverrideSegmentStops = byte_set("/\\");
 
 using Result = std::expected<OverrideResult, ParseError>;
 // Whether a state lets the state machine keep running; the result of a stop is kept in
@@ -835,15 +842,11 @@ class BasicUrlParser {
 
   // End of the run of bytes from pointer that the path state only percent-encodes.
   std::size_t segment_run_end() const {
-    const bool sp = special();
+    const ByteSet& stops =
+        special() ? (state_override_ ? kSpecialOverrideSegmentStops : kSpecialSegmentStops)
+                  : (state_override_ ? kOverrideSegmentStops : kSegmentStops);
     std::size_t i = static_cast<std::size_t>(pointer_);
-    while (i < input_.size()) {
-      const char ch = input_[i];
-      if (ch == '/' || (sp && ch == '\\') || (!state_override_ && (ch == '?' || ch == '#'))) {
-        break;
-      }
-      ++i;
-    }
+    while (i < input_.size() && !stops[static_cast<unsigned char>(input_[i])]) ++i;
     return i;
   }
 
@@ -934,11 +937,17 @@ bool is_c0_control_or_space(char c) {
 bool is_ascii_tab_or_newline(char c) {
   return c == '\t' || c == '\n' || c == '\r';
 }
+constexpr ByteSet kTabOrNewline = byte_set("\t\n\r");
 
 }  // namespace
 
 std::string_view to_scalar_value_string(std::string_view input, std::string& storage) {
   std::size_t i = 0;
+  // Eight bytes at a time while no byte has its high bit set.
+  for (std::uint64_t word; i + 8 <= input.size(); i += 8) {
+    std::memcpy(&word, input.data() + i, 8);
+    if (word & 0x8080808080808080u) break;
+  }
   while (i < input.size() && static_cast<unsigned char>(input[i]) < 0x80) ++i;
   if (i == input.size()) return input;
 
@@ -1003,7 +1012,7 @@ std::expected<OverrideResult, ParseError> run_basic_url_parser(
   // 2. If input contains any ASCII tab or newline, invalid-URL-unit validation error.
   // 3. Remove all ASCII tab or newline from input.
   bool has_tab_or_newline = false;
-  for (char ch : input) has_tab_or_newline |= is_ascii_tab_or_newline(ch);
+  for (char ch : input) has_tab_or_newline |= kTabOrNewline[static_cast<unsigned char>(ch)];
   if (has_tab_or_newline) {
     std::string stripped;
     stripped.reserve(input.size());

@@ -68,7 +68,7 @@ void run_url_test_data(const json& data, Reporter& reporter) {
       }
     }
     if (what.empty()) {
-      reporter.pass();
+      reporter.pass("urltestdata", key);
     } else {
       reporter.fail("urltestdata", key, what);
     }
@@ -113,7 +113,7 @@ void run_to_ascii(const json& data, Reporter& reporter) {
         differ(what, state == url::State::Host ? "host setter" : "hostname setter", got, want);
     }
     if (what.empty()) {
-      reporter.pass();
+      reporter.pass("toascii", json::array({input}));
     } else {
       reporter.fail("toascii", json::array({input}), what);
     }
@@ -143,7 +143,7 @@ void run_percent_encoding(const json& data, Reporter& reporter) {
       differ(what, "search", parsed->search(), want);
     }
     if (what.empty()) {
-      reporter.pass();
+      reporter.pass("percent-encoding", json::array({input}));
     } else {
       reporter.fail("percent-encoding", json::array({input}), what);
     }

@@ -36,6 +36,13 @@ void Reporter::fail(std::string_view format, const nlohmann::json& key, const st
   std::printf("%s %s: %s\n", known ? "KNOWN" : "FAIL", line.c_str(), what.c_str());
 }
 
+void Reporter::pass(std::string_view format, const nlohmann::json& key) {
+  ++passed_;
+  const auto line = line_key(format, key);
+  // Not a failure: the list is to be pruned, and the run says which line.
+  if (known_.contains(line)) std::printf("PASSES %s: still in known_failures.txt\n", line.c_str());
+}
+
 int Reporter::finish() const {
   std::printf("%d passed, %d failed\n", passed_, failed_);
   return unexpected_ == 0 ? 0 : 1;

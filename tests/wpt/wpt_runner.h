@@ -17,6 +17,8 @@ class Reporter {
  public:
   explicit Reporter(std::set<std::string> known) : known_(std::move(known)) {}
   void pass() { ++passed_; }
+  // As pass(), and notes a case that the known-failures list still names.
+  void pass(std::string_view format, const nlohmann::json& key);
   // key identifies the case (e.g. ["input", "base"]); what says what differed.
   void fail(std::string_view format, const nlohmann::json& key, const std::string& what);
   // Prints "N passed, N failed"; returns the exit status.
