@@ -1027,11 +1027,18 @@ struct Component {
   bool has_regexp_groups = false;
   std::optional<DirectMatcher> direct;
   std::optional<PatternRegex> regular_expression;
+  // Groups of the form "(.*)?", by index: ECMAScript never lets such a group match the
+  // empty string (an empty iteration of a quantifier fails), std::regex does.
+  std::vector<bool> empty_is_unmatched;
 
   // RegExpBuiltinExec, anchored at both ends as the generated expression is.
   bool exec(std::string_view input, std::vector<std::optional<std::string>>* groups) const {
     if (direct) return direct->match(input, groups);
-    return regular_expression->match(input, groups);
+    if (!regular_expression->match(input, groups)) return false;
+    if (groups)
+      for (std::size_t i = 0; i < groups->size() && i < empty_is_unmatched.size(); ++i)
+        if (empty_is_unmatched[i] && (*groups)[i] == "") (*groups)[i].reset();
+    return true;
   }
 };
 
@@ -1059,8 +1066,13 @@ Result<Component> compile_a_component(std::string_view input, EncodingCallback e
   }
   component.pattern_string = generate_a_pattern_string(*part_list, options);
   component.group_name_list = std::move(name_list);
-  for (const Part& part : *part_list)
+  for (const Part& part : *part_list) {
     if (part.type == PartType::Regexp) component.has_regexp_groups = true;
+    if (part.type != PartType::FixedText)
+      component.empty_is_unmatched.push_back(
+          part.type == PartType::FullWildcard && part.modifier == Modifier::Optional &&
+          part.prefix.empty() && part.suffix.empty());
+  }
   return component;
 }
 
