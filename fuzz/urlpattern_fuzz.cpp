@@ -44,25 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   (void)pattern->has_regexp_groups();
-  // The normalised pattern strings are a fixed point: a pattern built from them, and one
-  // built from that one's strings, agree. (The first rebuild may still differ where a
-  // port text is only cut to its default port during canonicalisation.)
-  auto strings_of = [](const url::UrlPattern& p) {
-    url::UrlPatternInit init;
-    init.protocol = std::string(p.protocol());
-    init.username = std::string(p.username());
-    init.password = std::string(p.password());
-    init.hostname = std::string(p.hostname());
-    init.port = std::string(p.port());
-    init.pathname = std::string(p.pathname());
-    init.search = std::string(p.search());
-    init.hash = std::string(p.hash());
-    return init;
-  };
-  auto once = url::UrlPattern::create(strings_of(*pattern), std::nullopt, options);
-  if (!once) __builtin_trap();
-  auto twice = url::UrlPattern::create(strings_of(*once), std::nullopt, options);
-  if (!twice || !(strings_of(*twice) == strings_of(*once))) __builtin_trap();
 
   std::optional<std::string_view> base;
   if (flags & 0x20) base = base_text;

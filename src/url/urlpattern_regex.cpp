@@ -100,15 +100,76 @@ std::size_t translate_class(std::string_view source, std::size_t i, std::string&
   return i;
 }
 
+// Capturing groups of the whole expression, for checking back references by number.
+std::size_t count_groups(std::string_view source) {
+  std::size_t count = 0;
+  int class_depth = 0;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    char c = source[i];
+    if (c == '\\') {
+      ++i;
+    } else if (c == '[') {
+      ++class_depth;
+    } else if (c == ']' && class_depth > 0) {
+      --class_depth;
+    } else if (c == '(' && class_depth == 0) {
+      std::string_view rest = source.substr(i);
+      if (!rest.starts_with("(?") ||
+          (rest.starts_with("(?<") && !rest.starts_with("(?<=") && !rest.starts_with("(?<!")))
+        ++count;
+    }
+  }
+  return count;
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Repetition counts above this are refused: std::regex copies the repeated expression
+// once per count, and its count parser overflows on long digit runs.
+constexpr std::size_t kMaxRepeat = 1000;
+
 std::optional<std::string> translate(std::string_view source) {
   std::string out;
   out.reserve(source.size());
   std::vector<std::string> names;  // index + 1 is the group number; "" for unnamed
+  const std::size_t groups = count_groups(source);
   for (std::size_t i = 0; i < source.size(); ++i) {
     char c = source[i];
+    if (c == '{') {
+      // A count "{n}", "{n,}" or "{n,m}"; anything else is left to the engine.
+      std::size_t k = i + 1;
+      bool large = false;
+      for (int number = 0; number < 2; ++number) {
+        std::size_t start = k;
+        while (k < source.size() && is_digit(source[k])) ++k;
+        std::string_view digits = source.substr(start, k - start);
+        if (digits.size() > 4 || (!digits.empty() && std::stoul(std::string(digits)) > kMaxRepeat))
+          large = true;
+        if (number == 0 && k < source.size() && source[k] == ',')
+          ++k;
+        else
+          break;
+      }
+      if (large) return std::nullopt;
+    }
     if (c == '\\') {
       if (i + 1 >= source.size()) return std::nullopt;
       char e = source[++i];
+      if (is_digit(e)) {
+        // "\0" is NUL and takes no digit after it; "\N" must name an existing group.
+        std::size_t k = i;
+        while (k < source.size() && is_digit(source[k])) ++k;
+        std::string_view digits = source.substr(i, k - i);
+        if (e == '0' ? digits.size() > 1
+                     : digits.size() > 4 || std::stoul(std::string(digits)) > groups)
+          return std::nullopt;
+        out += c;
+        out += digits;
+        i = k - 1;
+        continue;
+      }
       if (e == 'k' && i + 1 < source.size() && source[i + 1] == '<') {
         auto close = source.find('>', i + 2);
         if (close == std::string_view::npos) return std::nullopt;

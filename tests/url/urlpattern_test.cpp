@@ -131,8 +131,10 @@ TEST(UrlPattern, AusdrueckeMitVFlag) {
     for (const auto& [input, want] : c.inputs)
       EXPECT_EQ(*p->test(pathname(input)), want) << c.pattern << " " << input;
   }
-  // Refused rather than misread: mixed operators, unknown escapes, \p{...}.
-  for (std::string bad : {"/([a--b&&c])", "/(\\q)", "/([\\q])", "/(\\p{L})", "/([a-z)"})
+  // Refused rather than misread: mixed operators, unknown escapes, \p{...}, back
+  // references to no group, counts the engine would copy out or overflow on.
+  for (std::string bad : {"/(a\\2)", "/(\\01)", "/(a{99999})", "/(a{1,44444444444444444444})",
+                          "/([a--b&&c])", "/(\\q)", "/([\\q])", "/(\\p{L})", "/([a-z)"})
     EXPECT_FALSE(UrlPattern::create(pathname(bad)).has_value()) << bad;
   // An optional wildcard that matches nothing did not take part.
   auto p = UrlPattern::create(pathname("*{}**?"));
