@@ -32,6 +32,7 @@ function aufruf() {
   return window.AppHuelle.aufrufen("exportordner_lesen");
 }
 window.onload = async () => {
+  await fetch("/bereit");
   for (let i = 0; i < 50; i++) await aufruf();
   const mittel = [];
   for (let b = 0; b < 10; b++) {
@@ -52,10 +53,20 @@ class Zustand:
         self.zeit = None
         self.rss_kib = None
         self.ergebnis = None
+        self.cpu_ms = None  # the UI process's CPU time at the load event
+        self.cpu_bereit = None
+        self.cpu_pro_aufruf_us = None
         self.fertig = threading.Event()
 
 
 ZUSTAND = Zustand()
+
+
+def cpu_ms(pid):
+    """User and system CPU time of the process so far."""
+    with open(f"/proc/{pid}/stat") as f:
+        felder = f.read().rsplit(")", 1)[1].split()
+    return (int(felder[11]) + int(felder[12])) * 1000.0 / os.sysconf("SC_CLK_TCK")
 
 
 def rss_kib(pid):
@@ -86,12 +97,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with ZUSTAND.lock:
                 ZUSTAND.zeit = jetzt
                 ZUSTAND.rss_kib = rss_kib(ZUSTAND.pid)
+                ZUSTAND.cpu_ms = cpu_ms(ZUSTAND.pid)
             ZUSTAND.geladen.set()
             self.antwort(b"")
         elif teile.path == "/rundlauf":
             art = urllib.parse.parse_qs(teile.query).get("art", ["shell"])[0]
             self.antwort((SEITE_RUNDLAUF % art).encode())
+        elif teile.path == "/bereit":
+            ZUSTAND.cpu_bereit = cpu_ms(ZUSTAND.pid)
+            self.antwort(b"")
         elif teile.path == "/ergebnis":
+            # 50 warm-up calls and 10 batches of 100 since /bereit.
+            ZUSTAND.cpu_pro_aufruf_us = (cpu_ms(ZUSTAND.pid) - ZUSTAND.cpu_bereit) * 1000 / 1050
             werte = urllib.parse.parse_qs(teile.query)["us"][0].split(",")
             ZUSTAND.ergebnis = [float(w) for w in werte]
             ZUSTAND.fertig.set()
@@ -125,18 +142,20 @@ def ein_start(befehl, env):
     proc.wait()
     if not ok:
         raise RuntimeError(f"kein load-Ereignis: {befehl}")
-    return (ZUSTAND.zeit - t0) * 1000.0, ZUSTAND.rss_kib / 1024.0
+    return (ZUSTAND.zeit - t0) * 1000.0, ZUSTAND.rss_kib / 1024.0, ZUSTAND.cpu_ms
 
 
 def rundlauf(befehl, env):
     ZUSTAND.fertig.clear()
     proc = subprocess.Popen(befehl, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with ZUSTAND.lock:
+        ZUSTAND.pid = proc.pid
     ok = ZUSTAND.fertig.wait(120)
     proc.kill()
     proc.wait()
     if not ok:
         raise RuntimeError(f"kein Rundlauf-Ergebnis: {befehl}")
-    return statistics.median(ZUSTAND.ergebnis)
+    return statistics.median(ZUSTAND.ergebnis), ZUSTAND.cpu_pro_aufruf_us
 
 
 def streuung(werte):
@@ -167,18 +186,21 @@ def main():
     try:
         zeiten = {"shell": [], "nackt": []}
         speicher = {"shell": [], "nackt": []}
+        cpu = {"shell": [], "nackt": []}
         for art in ("shell", "nackt"):  # one warm-up start each, not counted
             ein_start(programm_befehl(art, a.programm, a.nackt, "http://127.0.0.1:8100/start"), env)
         for _ in range(a.starts):
             for art in ("shell", "nackt"):
-                ms, mib = ein_start(programm_befehl(art, a.programm, a.nackt,
+                ms, mib, cpu_start = ein_start(programm_befehl(art, a.programm, a.nackt,
                                                     "http://127.0.0.1:8100/start"), env)
                 zeiten[art].append(ms)
                 speicher[art].append(mib)
+                cpu[art].append(cpu_start)
         print(f"start to load event, {a.starts} starts each, interleaved")
         for art in ("shell", "nackt"):
             print(f"  {art:6} time ms  {streuung(zeiten[art])}")
             print(f"  {art:6} RSS MiB  {streuung(speicher[art])}")
+            print(f"  {art:6} UI CPU ms {streuung(cpu[art])}")
         verh = statistics.median(zeiten["shell"]) / statistics.median(zeiten["nackt"])
         diff = statistics.median(speicher["shell"]) - statistics.median(speicher["nackt"])
         print(f"  time ratio shell/bare: {verh:.3f} (goal <= 1.05)")
@@ -186,16 +208,20 @@ def main():
 
         # Each kind several times, interleaved; the median of their medians.
         rund = {"shell": [], "echo": [], "schema": []}
+        rund_cpu = {"shell": [], "echo": [], "schema": []}
         for _ in range(a.rundlaeufe):
             for art in rund:
                 befehl = programm_befehl("shell" if art == "shell" else "nackt", a.programm,
                                          a.nackt, f"http://127.0.0.1:8100/rundlauf?art={art}")
-                rund[art].append(rundlauf(befehl, env))
+                us, cpu_us = rundlauf(befehl, env)
+                rund[art].append(us)
+                rund_cpu[art].append(cpu_us)
         us_shell, us_echo, us_schema = (statistics.median(rund[k]) for k in rund)
         print(f"round trip, {a.rundlaeufe} runs each of 10 batches of 100 calls, interleaved")
         for art, name in (("shell", "exportordner_lesen"), ("echo", "bare echo"),
                           ("schema", "bare custom-scheme fetch")):
             print(f"  {name:26} us  {streuung(rund[art])}")
+            print(f"  {'  UI process CPU per call':26} us  {streuung(rund_cpu[art])}")
         print(f"  ratio exportordner_lesen/bare echo: {us_shell / us_echo:.3f} (goal <= 1.2)")
         print(f"  of it the transport (custom-scheme fetch/echo): {us_schema / us_echo:.3f}, "
               f"the shell's own work (exportordner_lesen/custom-scheme fetch): "
