@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
   const double mean_bytes = static_cast<double>(bytes) / static_cast<double>(lines.size());
   std::printf("%zu URLs, %.1f bytes on average, %zu failures per round, %d rounds\n", lines.size(),
               mean_bytes, failures / static_cast<std::size_t>(rounds + 1), rounds);
-  std::printf("median %.1f ns/URL, %.1f MB/s\n", median, mean_bytes / median * 1e3);
+  std::printf("median %.1f ns/URL, %.1f MB/s (fastest round %.1f ns/URL)\n", median,
+              mean_bytes / median * 1e3, ns_per_url.front());
   return sink == 0 ? 1 : 0;
 }

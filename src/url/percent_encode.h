@@ -11,14 +11,17 @@ namespace url::detail {
 
 using EncodeSet = std::array<bool, 256>;
 
-constexpr EncodeSet make_set(std::string_view extra, const EncodeSet* base = nullptr) {
+// The set base with the bytes of extra added.
+constexpr EncodeSet make_set(std::string_view extra, EncodeSet base) {
+  for (char c : extra) base[static_cast<unsigned char>(c)] = true;
+  return base;
+}
+
+// https://url.spec.whatwg.org/#c0-control-percent-encode-set with the bytes of extra.
+constexpr EncodeSet make_set(std::string_view extra) {
   EncodeSet set{};
-  for (int b = 0; b < 256; ++b) {
-    // https://url.spec.whatwg.org/#c0-control-percent-encode-set
-    set[b] = base ? (*base)[b] : (b < 0x20 || b > 0x7E);
-  }
-  for (char c : extra) set[static_cast<unsigned char>(c)] = true;
-  return set;
+  for (int b = 0; b < 256; ++b) set[b] = b < 0x20 || b > 0x7E;
+  return make_set(extra, set);
 }
 
 // https://url.spec.whatwg.org/#c0-control-percent-encode-set
@@ -28,13 +31,13 @@ inline constexpr EncodeSet kFragmentSet = make_set(" \"<>`");
 // https://url.spec.whatwg.org/#query-percent-encode-set
 inline constexpr EncodeSet kQuerySet = make_set(" \"#<>");
 // https://url.spec.whatwg.org/#special-query-percent-encode-set
-inline constexpr EncodeSet kSpecialQuerySet = make_set("'", &kQuerySet);
+inline constexpr EncodeSet kSpecialQuerySet = make_set("'", kQuerySet);
 // https://url.spec.whatwg.org/#path-percent-encode-set
-inline constexpr EncodeSet kPathSet = make_set("?^`{}", &kQuerySet);
+inline constexpr EncodeSet kPathSet = make_set("?^`{}", kQuerySet);
 // https://url.spec.whatwg.org/#userinfo-percent-encode-set
-inline constexpr EncodeSet kUserinfoSet = make_set("/:;=@[\\]|", &kPathSet);
+inline constexpr EncodeSet kUserinfoSet = make_set("/:;=@[\\]|", kPathSet);
 // https://url.spec.whatwg.org/#component-percent-encode-set
-inline constexpr EncodeSet kComponentSet = make_set("$%&+,", &kUserinfoSet);
+inline constexpr EncodeSet kComponentSet = make_set("$%&+,", kUserinfoSet);
 
 // https://url.spec.whatwg.org/#percent-encode
 inline void percent_encode_byte(unsigned char byte, std::string& out) {

@@ -254,34 +254,24 @@ struct UrlBuilder {
         in[authority_end] != '#') {
       return std::nullopt;
     }
-    // Path: segments without dot segments or characters that would be encoded.
+    // Path: no byte that would be encoded, no "%" and no segment that starts with "."
+    // (which keeps out every single-dot and double-dot segment).
     std::size_t p = authority_end;
-    std::size_t segment_start = p + 1;
-    while (p < in.size() && in[p] != '?' && in[p] != '#') {
-      // One lookup per byte; only "/" and the refused bytes are in the table.
-      if (!kSimplePathStops[static_cast<unsigned char>(in[p])]) {
-        ++p;
-        continue;
-      }
-      const char c = in[p];
-      if (c != '/') return std::nullopt;
-      if (p > authority_end) {
-        if (is_dot_like(in.substr(segment_start, p - segment_start))) return std::nullopt;
-        segment_start = p + 1;
-      }
+    for (;;) {
+      // One lookup per byte: the table holds "/", "?", "#", "%" and the refused bytes.
+      while (p < in.size() && !kSimplePathStops[static_cast<unsigned char>(in[p])]) ++p;
+      if (p == in.size() || in[p] == '?' || in[p] == '#') break;
+      if (in[p] != '/') return std::nullopt;
       ++p;
-    }
-    if (p > authority_end && is_dot_like(in.substr(segment_start, p - segment_start))) {
-      return std::nullopt;
+      if (p < in.size() && in[p] == '.') return std::nullopt;
     }
     const std::size_t path_end = p;
     std::size_t query_end = path_end;
     if (p < in.size() && in[p] == '?') {
       ++p;
-      while (p < in.size() && in[p] != '#') {
-        if (detail::kSpecialQuerySet[static_cast<unsigned char>(in[p])]) return std::nullopt;
-        ++p;
-      }
+      // The set holds "#" as well.
+      while (p < in.size() && !detail::kSpecialQuerySet[static_cast<unsigned char>(in[p])]) ++p;
+      if (p < in.size() && in[p] != '#') return std::nullopt;
       query_end = p;
     }
     for (std::size_t f = query_end + 1; f < in.size(); ++f) {
@@ -323,7 +313,7 @@ struct UrlBuilder {
     return url;
   }
 
-  static constexpr detail::EncodeSet kSimplePathStops = detail::make_set("/\\", &detail::kPathSet);
+  static constexpr detail::EncodeSet kSimplePathStops = detail::make_set("/\\%", detail::kPathSet);
 
   static bool is_lower_scheme_char(char c) { return c >= 'a' && c <= 'z'; }
   static constexpr detail::EncodeSet kSimpleHostChars = [] {
@@ -337,16 +327,36 @@ struct UrlBuilder {
   static bool is_simple_host_char(char c) {
     return kSimpleHostChars[static_cast<unsigned char>(c)];
   }
-  // Whether the last label could make the host an IPv4 address (all digits, or "0x"...),
-  // judged conservatively: a last label that starts with a digit is left to the parser.
+  // Whether the host needs the host parser's IPv4 handling: its last label starts with a
+  // digit and the host is not already a serialized IPv4 address (four decimal numbers up
+  // to 255 without leading zeros), which the parser would return unchanged.
   static bool ends_in_a_number_or_dot_part(std::string_view host) {
     const auto dot = host.rfind('.');
     const auto last = dot == std::string_view::npos ? host : host.substr(dot + 1);
-    return last.empty() || (last[0] >= '0' && last[0] <= '9');
+    if (last.empty()) return true;
+    if (last[0] < '0' || last[0] > '9') return false;
+    return !is_serialized_ipv4(host);
   }
-  static bool is_dot_like(std::string_view segment) {
-    return segment == "." || segment == ".." || segment.find('%') != std::string_view::npos ||
-           segment.starts_with('.');
+  static bool is_serialized_ipv4(std::string_view host) {
+    int parts = 0;
+    std::size_t i = 0;
+    while (parts < 4) {
+      std::size_t digits = 0;
+      unsigned value = 0;
+      while (i < host.size() && host[i] >= '0' && host[i] <= '9' && digits < 4) {
+        value = value * 10 + static_cast<unsigned>(host[i] - '0');
+        ++i;
+        ++digits;
+      }
+      if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && host[i - digits] == '0')) {
+        return false;
+      }
+      if (++parts < 4) {
+        if (i >= host.size() || host[i] != '.') return false;
+        ++i;
+      }
+    }
+    return i == host.size();
   }
 
   static void to_record(const Url& u, detail::Record& r) {
