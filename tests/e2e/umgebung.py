@@ -3,6 +3,7 @@ is no display, the test web server on 127.0.0.1 (and so localhost) at ports 8100
 a stand-in default application for https and mailto, and the control channel of the
 test-only GTK module inside the program."""
 
+import atexit
 import http.server
 import json
 import os
@@ -119,7 +120,16 @@ class Server:
             daemon_threads = True
             allow_reuse_address = True
 
-        self.server = [Threaded(("127.0.0.1", port), Handler) for port in (8100, 8101)]
+        # Another run (a sibling checkout's tests, the preview server) may hold the fixed
+        # ports for a while; wait for them rather than fail.
+        def binden(port):
+            def versuchen():
+                try:
+                    return Threaded(("127.0.0.1", port), Handler)
+                except OSError:
+                    return None
+            return warten(versuchen, 120, f"Port {port} frei")
+        self.server = [binden(port) for port in (8100, 8101)]
         for s in self.server:
             threading.Thread(target=s.serve_forever, daemon=True).start()
 
@@ -278,7 +288,9 @@ def anzeige_sichern():
     lesen, schreiben = os.pipe()
     _xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0",
                               "1920x1200x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
+    atexit.register(_xvfb.terminate)
     os.close(schreiben)
     nummer = b""
     while not nummer.endswith(b"\n"):
@@ -294,5 +306,3 @@ def aufraeumen(*programme):
         if p.prozess and p.prozess.poll() is None:
             p.prozess.kill()
         shutil.rmtree(p.home, ignore_errors=True)
-    if _xvfb:
-        _xvfb.terminate()
