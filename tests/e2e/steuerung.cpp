@@ -206,11 +206,15 @@ void zeile_gelesen(GObject*, GAsyncResult* ergebnis, gpointer) {
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
-  const char* port = std::getenv("E2E_STEUERUNG");
-  if (!port) return;
+  const char* wert = std::getenv("E2E_STEUERUNG");
+  if (!wert) return;
+  std::string port = wert;
+  // Only the program itself is driven; its web engine processes must not load us.
+  g_unsetenv("E2E_STEUERUNG");
+  g_unsetenv("GTK_MODULES");
   GSocketClient* client = g_socket_client_new();
   verbindung = g_socket_client_connect_to_host(
-      client, "127.0.0.1", static_cast<guint16>(std::atoi(port)), nullptr, nullptr);
+      client, "127.0.0.1", static_cast<guint16>(std::stoi(port)), nullptr, nullptr);
   g_object_unref(client);
   if (!verbindung) return;
   eingabe = g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(verbindung)));
