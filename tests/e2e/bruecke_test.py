@@ -38,6 +38,7 @@ def main():
     server = Server({"/haupt": HAUPT, "/rahmen": RAHMEN, "/fremd": FREMD})
     erster = Programm("bruecke")
     zweiter = Programm("bruecke-fremd")
+    dritter = Programm("bruecke-skaliert")
     try:
         erster.starten(["--adresse", "http://127.0.0.1:8100/haupt"])
         erster.warten_auf_seite("/haupt")
@@ -130,8 +131,21 @@ def main():
         zweiter.befehl("aktivieren", "File/Beenden")
         status, _ = zweiter.ende()
         pruefen("Exit 0 über Beenden", status, 0)
+
+        # Logical pixels: on a display scaled by 2 the content area has twice the pixels.
+        dritter.starten(["--adresse", "http://127.0.0.1:8100/fremd"], zusatz={"GDK_SCALE": "2"})
+        dritter.warten_auf_seite("/fremd")
+        fenster = dritter.befehl("fenster")[0]
+        kennung = subprocess.run(["xdotool", "search", "--name", "^Orvane$"], check=True,
+                                 capture_output=True, text=True).stdout.split()[0]
+        geometrie = subprocess.run(["xdotool", "getwindowgeometry", kennung], check=True,
+                                   capture_output=True, text=True).stdout
+        pruefen("Skalierung 2: physische Größe",
+                f"Geometry: 2880x{2 * (900 + fenster['rahmen_hoehe'])}" in geometrie, True)
+        dritter.befehl("schliessen")
+        dritter.ende()
     finally:
-        aufraeumen(erster, zweiter)
+        aufraeumen(erster, zweiter, dritter)
         server.stoppen()
     ende()
 

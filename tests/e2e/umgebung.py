@@ -216,8 +216,9 @@ class Programm:
         })
         return env
 
-    def starten(self, argumente, anzeige=None, steuerung=True):
+    def starten(self, argumente, anzeige=None, steuerung=True, zusatz=None):
         env = self.umgebung(anzeige or os.environ["DISPLAY"])
+        env.update(zusatz or {})
         lauscher = None
         if steuerung:
             lauscher = socket.socket()
