@@ -97,6 +97,22 @@ def main():
                 erster.js('return [alert, confirm, prompt].every('
                           '(f) => String(f).includes("[native code]"));'), True)
 
+        # ... and confirm asks for real: the engine's dialog in the main window, answered
+        # with the keyboard, and the page gets a boolean at once.
+        erster.befehl("skriptdialoge", "beobachten")
+        for taste, soll_antwort in [("Return", True), ("Escape", False)]:
+            erster.befehl("ausloesen", 'window.antwort = confirm("Eintrag löschen?");')
+            warten(lambda: len(erster.befehl("skriptdialoge")) == (1 if soll_antwort else 2),
+                   10, "confirm-Dialog")
+            subprocess.run(["xdotool", "search", "--name", "^Orvane$", "windowfocus", "--sync",
+                            "key", taste], check=True)
+            pruefen(f"confirm mit {taste}",
+                    warten(lambda: erster.js("return window.antwort !== undefined && "
+                                             "[window.antwort, delete window.antwort];"), 10,
+                           "Antwort"), [soll_antwort, True])
+        pruefen("confirm-Dialog mit dem Text der Seite",
+                {d["text"] for d in erster.befehl("skriptdialoge")}, {"Eintrag löschen?"})
+
         # New-window requests: a script's window.open per scheme.
         for adresse in ["https://beispiel.test/a", "mailto:post@beispiel.test", "tel:+4930123",
                         "about:blank", "HTTP://BEISPIEL.TEST/Gross"]:

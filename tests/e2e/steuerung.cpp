@@ -17,6 +17,7 @@ namespace {
 using nlohmann::json;
 
 GSocketConnection* verbindung = nullptr;
+json skriptdialoge = json::array();
 GDataInputStream* eingabe = nullptr;
 
 void antworten(const json& antwort) {
@@ -92,6 +93,13 @@ json menue(std::vector<std::pair<std::string, GtkWidget*>>* eintraege = nullptr)
   return pfade;
 }
 
+// Records the engine's script dialogs and lets the engine show them as usual.
+gboolean skriptdialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  skriptdialoge.push_back({{"art", static_cast<int>(webkit_script_dialog_get_dialog_type(dialog))},
+                           {"text", webkit_script_dialog_get_message(dialog)}});
+  return FALSE;
+}
+
 void js_fertig(GObject* quelle, GAsyncResult* ergebnis, gpointer) {
   GError* fehler = nullptr;
   JSCValue* wert = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(quelle),
@@ -154,6 +162,19 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
     gtk_widget_translate_coordinates(view, oben, 0, 0, &x, &y);
     gdk_window_get_origin(gtk_widget_get_window(oben), &ox, &oy);
     return antworten(json{{"x", ox + x}, {"y", oy + y}});
+  }
+  if (wort == "ausloesen") {
+    // Runs a script without waiting for it, for scripts that block in a dialog.
+    if (fenster.empty()) return antworten(json{{"fehler", "kein Fenster"}});
+    antworten(json{{"ok", true}});
+    webkit_web_view_evaluate_javascript(fenster.front().second, argument.c_str(), -1, nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+    return;
+  }
+  if (wort == "skriptdialoge") {
+    if (argument == "beobachten" && !fenster.empty())
+      g_signal_connect(fenster.front().second, "script-dialog", G_CALLBACK(&skriptdialog), nullptr);
+    return antworten(skriptdialoge);
   }
   if (wort == "dialoge") {
     json liste = json::array();
