@@ -47,12 +47,21 @@ ExportOrdner exportordner_waehlen(shell::App& app) {
   // 1. The dialog.
   auto dialog = ordner_dialog(app);
   // 2. Shown by the facility; this background task waits for the answer, the loop does not.
+  // Only the answer owns the promise: a facility that drops it unanswered breaks the
+  // promise, and the page still gets its record instead of waiting for good.
   auto antwort = std::make_shared<std::promise<std::optional<Path>>>();
   auto gewaehlt = antwort->get_future();
-  app.pick_folder(std::move(dialog),
-                  [antwort](std::optional<Path> ordner) { antwort->set_value(std::move(ordner)); });
+  app.pick_folder(std::move(dialog), [antwort = std::move(antwort)](std::optional<Path> ordner) {
+    antwort->set_value(std::move(ordner));
+  });
+  std::optional<Path> ordner;
+  try {
+    ordner = gewaehlt.get();
+  } catch (const std::future_error&) {
+    // Never shown: as a cancel.
+  }
   // 3. A choice takes effect before the answer; 4. a cancel changes nothing.
-  if (auto ordner = gewaehlt.get()) ordner_setzen(app, *ordner);
+  if (ordner) ordner_setzen(app, *ordner);
   // 5. The folder in force now.
   return ordner_auskunft(app);
 }

@@ -29,7 +29,9 @@ std::expected<shell::Menu, shell::Error> einrichten(shell::App& app) {
     break;
   }
   // 8. The state, registered only now that nothing can fail any more.
-  app.manage(std::make_shared<ExportOrdnerZustand>(*eintrag, std::move(gemerkt)));
+  // A second set-up would leave an entry whose label no choice ever changes.
+  if (!app.manage(std::make_shared<ExportOrdnerZustand>(*eintrag, std::move(gemerkt))))
+    return std::unexpected(shell::Error{"Export-Ordner-Zustand ist schon registriert"});
   // 9.
   return menue;
 }

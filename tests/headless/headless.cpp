@@ -191,6 +191,14 @@ void HeadlessBackend::answer_open_dialogs(std::vector<std::optional<Path>> answe
   }
 }
 
+void HeadlessBackend::dismiss_open_dialogs() {
+  std::deque<OpenDialog> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(open_);
+  }
+}
+
 void HeadlessBackend::on_label_change(std::function<void(const shell::MenuItem&)> hook) {
   std::lock_guard lock(mutex_);
   label_hook_ = std::move(hook);

@@ -78,6 +78,8 @@ class HeadlessBackend final : public shell::Backend {
   // Answers the open dialogs, oldest first, each on a fresh thread; the threads start
   // together.
   void answer_open_dialogs(std::vector<std::optional<Path>> answers);
+  // Drops the open dialogs' answers uncalled, as a facility that could not show them.
+  void dismiss_open_dialogs();
   // Runs on the event-loop thread inside every label change, after it is recorded.
   void on_label_change(std::function<void(const shell::MenuItem&)> hook);
 

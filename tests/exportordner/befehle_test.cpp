@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "welt.h"
+
+namespace {
+
+using exportordner::ExportOrdner;
+using testwelt::Optionen;
+using testwelt::Path;
+using testwelt::Welt;
+
+TEST(ExportOrdnerJson, ExactlyNameThenPfadWithoutWhiteSpace) {
+  struct Case {
+    ExportOrdner ordner;
+    std::string_view json;
+  } cases[] = {
+      {{"Downloads", ""}, R"({"name":"Downloads","pfad":""})"},
+      {{"Kunden", "D:\\Export\\Kunden"}, R"({"name":"Kunden","pfad":"D:\\Export\\Kunden"})"},
+      {{"a\"b", "/x/a\"b\n"}, R"({"name":"a\"b","pfad":"/x/a\"b\n"})"},
+      {{"Gr\u00FC\uFFFD", "/Gr\u00FC\uFFFD"},
+       "{\"name\":\"Gr\u00FC\uFFFD\",\"pfad\":\"/Gr\u00FC\uFFFD\"}"},
+  };
+  for (auto& c : cases) EXPECT_EQ(exportordner::als_json(c.ordner), c.json);
+}
+
+TEST(OrdnerAuskunft, FollowsTheFolderInForce) {
+  Welt erster_lauf;
+  EXPECT_EQ(exportordner::ordner_auskunft(erster_lauf.app()),
+            (ExportOrdner{"Downloads", erster_lauf.downloads.string()}));
+  Welt nur_home(Optionen{.downloads = false});
+  EXPECT_EQ(exportordner::ordner_auskunft(nur_home.app()),
+            (ExportOrdner{"home", nur_home.home.string()}));
+  Welt nichts(Optionen{.downloads = false, .home = false});
+  EXPECT_EQ(exportordner::ordner_auskunft(nichts.app()), (ExportOrdner{"Downloads", ""}));
+  Welt wurzel(Optionen{.ordnerdatei = "/"});
+  EXPECT_EQ(exportordner::ordner_auskunft(wurzel.app()), (ExportOrdner{"Downloads", "/"}));
+}
+
+TEST(Befehle, LesenAnswersAtOnceAndIgnoresArguments) {
+  Welt w;
+  auto erwartet = "resolve " + exportordner::als_json({"Downloads", w.downloads.string()});
+  auto ohne = w.aufrufen("exportordner_lesen");
+  auto mit = w.aufrufen("exportordner_lesen", R"({"ordner":"/etc"})");
+  ASSERT_TRUE(ohne->ready());  // answered synchronously on the loop
+  EXPECT_EQ(ohne->get(), erwartet);
+  EXPECT_EQ(mit->get(), erwartet);
+}
+
+TEST(Befehle, OtherNamesAreDeclined) {
+  Welt w;
+  for (auto name : {"exportordner_lesen ", "Exportordner_lesen", "exportordner", ""})
+    EXPECT_EQ(w.aufrufen(name)->get(), "reject Command " + std::string(name) + " not found");
+}
+
+TEST(Befehle, WaehlenStoresTheChoiceBeforeAnswering) {
+  Welt w;
+  w.backend().queue_dialog_answer(w.export_ordner);
+  auto antwort = w.aufrufen("exportordner_waehlen", "[1,2]");
+  EXPECT_EQ(antwort->get(),
+            "resolve " + exportordner::als_json({"Kunden", w.export_ordner.string()}));
+  EXPECT_EQ(testwelt::lesen(w.ordnerdatei), w.export_ordner.string());
+  EXPECT_EQ(w.zustand()->eintrag->label(), "Export-Ordner: Kunden \u2026");
+  // The dialog opened where the folder in force was, allowed new folders, had no owner.
+  auto dialogs = w.backend().dialogs_shown();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].title, "Export-Ordner wählen");
+  EXPECT_EQ(dialogs[0].start_folder, w.downloads);
+  EXPECT_TRUE(dialogs[0].can_create_directories);
+}
+
+TEST(Befehle, WaehlenCancelledChangesNothing) {
+  Welt w(Optionen{.downloads = false, .home = false});
+  w.backend().queue_dialog_answer(std::nullopt);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(w.aufrufen("exportordner_waehlen")->get(),
+            "resolve " + exportordner::als_json({"Downloads", ""}));
+  w.h->wait_idle();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(std::filesystem::exists(w.config_dir));
+  EXPECT_TRUE(w.backend().label_changes().empty());
+  EXPECT_EQ(w.backend().dialogs_shown().at(0).start_folder, std::nullopt);
+}
+
+TEST(Befehle, WaehlenAnswersAlsoWhenTheDialogNeverShows) {
+  Welt w;
+  auto antwort = w.aufrufen("exportordner_waehlen");
+  w.backend().wait_for_open_dialogs(1);
+  w.backend().dismiss_open_dialogs();
+  EXPECT_EQ(antwort->get(),
+            "resolve " + exportordner::als_json({"Downloads", w.downloads.string()}));
+}
+
+TEST(Befehle, TwoWaehlenCallsEachAnswerWhenTheirDialogCloses) {
+  Welt w;
+  auto erste = w.aufrufen("exportordner_waehlen");
+  auto zweite = w.aufrufen("exportordner_waehlen");
+  w.backend().wait_for_open_dialogs(2);
+  EXPECT_FALSE(erste->ready());
+  EXPECT_FALSE(zweite->ready());
+  // While both dialogs are open the loop keeps answering.
+  EXPECT_TRUE(w.aufrufen("exportordner_lesen")->ready());
+  w.backend().answer_open_dialogs({std::nullopt});
+  EXPECT_EQ(erste->get(), "resolve " + exportordner::als_json({"Downloads", w.downloads.string()}));
+  EXPECT_FALSE(zweite->ready());
+  w.backend().answer_open_dialogs({w.export_ordner});
+  EXPECT_EQ(zweite->get(),
+            "resolve " + exportordner::als_json({"Kunden", w.export_ordner.string()}));
+}
+
+TEST(Einrichten, EntryAtTheTopOfFileWithLabelOfTheRememberedFolder) {
+  Welt w(Optionen{.ordnerdatei = "/gibt/es/nicht/Kunden\n"});
+  auto menus = w.backend().menus();
+  ASSERT_EQ(menus.size(), 1u);
+  auto& file = std::get<std::shared_ptr<shell::Submenu>>(menus[0].items.at(0));
+  ASSERT_EQ(file->text(), "File");
+  ASSERT_EQ(file->items().size(), 4u);
+  auto& eintrag = std::get<std::shared_ptr<shell::MenuItem>>(file->items()[0]);
+  EXPECT_TRUE(std::holds_alternative<std::shared_ptr<shell::Separator>>(file->items()[1]));
+  EXPECT_EQ(file->items()[2], shell::MenuEntry(shell::StandardItem::CloseWindow));
+  EXPECT_EQ(file->items()[3], shell::MenuEntry(shell::StandardItem::Quit));
+  EXPECT_EQ(eintrag->id(), "export-ordner");
+  EXPECT_TRUE(eintrag->enabled());
+  // The label names the stored folder even though it does not exist.
+  EXPECT_EQ(eintrag->label(), "Export-Ordner: Kunden \u2026");
+  EXPECT_EQ(w.zustand()->eintrag, eintrag);
+  EXPECT_EQ(w.zustand()->zaehler.load(), 0u);
+  EXPECT_TRUE(w.zustand()->laufend.empty());
+  // Every other submenu is left as the shell made it.
+  EXPECT_EQ(std::get<std::shared_ptr<shell::Submenu>>(menus[0].items.at(1))->items().size(), 7u);
+}
+
+TEST(Einrichten, OnlyOnce) {
+  Welt w;
+  std::expected<shell::Menu, shell::Error> zweites;
+  w.h->on_loop([&] { zweites = exportordner::einrichten(w.app()); });
+  EXPECT_FALSE(zweites);
+}
+
+TEST(MenueEreignis, EachActivationOpensADialogAndAChoiceChangesTheLabel) {
+  Welt w;
+  EXPECT_EQ(w.zustand()->eintrag->label(), "Export-Ordner: Downloads \u2026");
+  w.h->on_loop([&] { shell::dispatch_menu_event(w.app(), "export-ordner"); });
+  w.h->on_loop([&] { shell::dispatch_menu_event(w.app(), "export-ordner"); });
+  w.h->on_loop([&] { shell::dispatch_menu_event(w.app(), "quit"); });
+  w.backend().wait_for_open_dialogs(2);
+  w.h->wait_idle();
+  EXPECT_EQ(w.backend().dialogs_shown().size(), 2u);
+  w.backend().answer_open_dialogs({std::nullopt});
+  w.h->wait_idle();
+  EXPECT_TRUE(w.backend().label_changes().empty());
+  w.backend().answer_open_dialogs({w.export_ordner});
+  w.h->wait_idle();
+  EXPECT_EQ(w.zustand()->eintrag->label(), "Export-Ordner: Kunden \u2026");
+  EXPECT_EQ(w.gespeichert(), w.export_ordner);
+  EXPECT_EQ(testwelt::lesen(w.ordnerdatei), w.export_ordner.string());
+}
+
+}  // namespace

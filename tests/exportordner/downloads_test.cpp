@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "welt.h"
+
+namespace {
+
+using exportordner::freier_name;
+using testwelt::inhalt;
+using testwelt::lesen;
+using testwelt::Optionen;
+using testwelt::Path;
+using testwelt::schreiben;
+using testwelt::Welt;
+
+TEST(FreierName, Table) {
+  struct Case {
+    std::string_view name;
+    std::vector<std::string_view> vorhanden;
+    std::string_view erwartet;
+  } cases[] = {
+      {"Bericht.pdf", {}, "Bericht.pdf"},
+      {"Bericht.pdf", {"Bericht.pdf"}, "Bericht (2).pdf"},
+      {"Bericht.pdf", {"Bericht.pdf", "Bericht (2).pdf"}, "Bericht (3).pdf"},
+      {"Bericht.pdf", {"Bericht.pdf", "Bericht (3).pdf"}, "Bericht (2).pdf"},
+      {"archiv.tar.gz", {"archiv.tar.gz"}, "archiv.tar (2).gz"},
+      {".profile", {".profile"}, ".profile (2)"},
+      {"Bericht.", {"Bericht."}, "Bericht (2)."},
+      {"Bericht", {"Bericht"}, "Bericht (2)"},
+      {"", {}, "export"},
+      {".", {"export"}, "export (2)"},
+      {"..", {}, "export"},
+      {"Gr\xFC\xDF.txt", {}, "Gr\uFFFD\uFFFD.txt"},
+      // Any failed query counts as free, also one that fails for another reason.
+      {"Bericht.pdf", {"Bericht.pdf/"}, "Bericht (2).pdf"},
+  };
+  for (auto& c : cases) {
+    headless::TempDir t;
+    for (auto v : c.vorhanden) {
+      if (v.ends_with('/'))
+        std::filesystem::create_directories(t / std::string(v));
+      else
+        schreiben(t / std::string(v), "alt");
+    }
+    EXPECT_EQ(freier_name(t.path(), std::string(c.name)), t / std::string(c.erwartet)) << c.name;
+  }
+}
+
+TEST(FreierName, AllNineHundredNinetyNineTakenGivesTheSeconds) {
+  headless::TempDir t;
+  schreiben(t / "Bericht.pdf", "");
+  for (int n = 2; n <= 999; ++n) schreiben(t / ("Bericht (" + std::to_string(n) + ").pdf"), "");
+  auto sekunden = [] {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  auto vorher = sekunden();
+  auto name = freier_name(t.path(), "Bericht.pdf").filename().string();
+  auto nachher = sekunden();
+  ASSERT_TRUE(name.starts_with("Bericht (") && name.ends_with(").pdf")) << name;
+  auto zahl = std::stoll(name.substr(9, name.size() - 9 - 5));
+  EXPECT_GE(zahl, vorher);
+  EXPECT_LE(zahl, nachher);
+}
+
+class Download : public testing::Test {
+ protected:
+  Welt w;
+  void SetUp() override { exportordner::ordner_setzen(w.app(), w.export_ordner); }
+  Path ex(std::string_view name) { return w.export_ordner / std::string(name); }
+  // The engine writing its file where it was told to.
+  static void schreibt(const Path& ziel, std::string_view inhalt) { schreiben(ziel, inhalt); }
+};
+
+TEST_F(Download, TemporaryNameUntilFinishedThenFinalName) {
+  auto ziel = w.anfordern(7, "https://x.test/a?id=1", w.downloads / "Bericht.pdf");
+  EXPECT_EQ(ziel, ex(".Bericht.pdf.0.laeuft"));
+  schreibt(ziel, "neu");
+  EXPECT_EQ(inhalt(w.export_ordner), std::set<std::string>{".Bericht.pdf.0.laeuft"});
+  w.beenden(7, "https://x.test/a?id=1", true);
+  EXPECT_EQ(inhalt(w.export_ordner), std::set<std::string>{"Bericht.pdf"});
+  EXPECT_EQ(lesen(ex("Bericht.pdf")), "neu");
+  EXPECT_TRUE(w.zustand()->laufend.empty());
+}
+
+TEST_F(Download, NamesAndNumbers) {
+  struct Case {
+    Path vorschlag;
+    std::string_view temporaer;
+  } cases[] = {
+      {"/tmp/Bericht.pdf", ".Bericht.pdf.0.laeuft"},
+      {"/tmp/Bericht", ".Bericht.1.laeuft"},
+      {"/tmp/ordner/", ".export.2.laeuft"},
+      {"", ".export.3.laeuft"},
+      // Would make the final path the folder itself or its parent.
+      {"/tmp/.", ".export.4.laeuft"},
+      {"/tmp/..", ".export.5.laeuft"},
+      {"/tmp/archiv.tar.gz", ".archiv.tar.gz.6.laeuft"},
+  };
+  shell::DownloadId id = 100;
+  for (auto& c : cases) {
+    auto ziel = w.anfordern(++id, "https://x.test/", c.vorschlag);
+    EXPECT_EQ(ziel, ex(c.temporaer)) << c.vorschlag;
+  }
+  std::lock_guard lock(w.zustand()->tabelle_sperre);
+  for (shell::DownloadId ohne_namen : {103, 104, 105, 106})
+    EXPECT_EQ(w.zustand()->laufend.at(ohne_namen).endgueltig, ex("export")) << ohne_namen;
+  EXPECT_EQ(w.zustand()->laufend.at(107).endgueltig, ex("archiv.tar.gz"));
+}
+
+TEST_F(Download, ReplacesAnOlderFileSilently) {
+  schreiben(ex("Bericht.pdf"), "alt");
+  auto ziel = w.anfordern(1, "u", "Bericht.pdf");
+  schreibt(ziel, "neu");
+  testing::internal::CaptureStderr();
+  w.beenden(1, "u", true);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(lesen(ex("Bericht.pdf")), "neu");
+  EXPECT_EQ(inhalt(w.export_ordner), std::set<std::string>{"Bericht.pdf"});
+}
+
+TEST_F(Download, UnreplaceableFinalPathPutsTheFileBeside) {
+  // A folder in the final path's place cannot be replaced by a file, also not as root.
+  std::filesystem::create_directories(ex("Bericht.pdf") / "inhalt");
+  schreiben(ex("Bericht (2).pdf"), "zwei");
+  auto ziel = w.anfordern(1, "u", "Bericht.pdf");
+  schreibt(ziel, "neu");
+  testing::internal::CaptureStderr();
+  w.beenden(1, "u", true);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "App-Hülle: " + ex("Bericht.pdf").string() +
+                " nicht ersetzt (Is a directory (os error 21)) \u2014 lege daneben ab.\n");
+  EXPECT_EQ(lesen(ex("Bericht (3).pdf")), "neu");
+  EXPECT_EQ(lesen(ex("Bericht (2).pdf")), "zwei");
+  EXPECT_EQ(inhalt(w.export_ordner),
+            (std::set<std::string>{"Bericht.pdf", "Bericht (2).pdf", "Bericht (3).pdf"}));
+}
+
+TEST_F(Download, FailedDownloadLeavesNothingAndTheOlderFileAlone) {
+  schreiben(ex("Bericht.pdf"), "alt");
+  auto ziel = w.anfordern(1, "u", "Bericht.pdf");
+  schreibt(ziel, "halb");
+  testing::internal::CaptureStderr();
+  w.beenden(1, "u", false);
+  // A finished event without entry, and a second one, do nothing.
+  w.beenden(1, "u", true);
+  w.beenden(99, "u", true);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(inhalt(w.export_ordner), std::set<std::string>{"Bericht.pdf"});
+  EXPECT_EQ(lesen(ex("Bericht.pdf")), "alt");
+  EXPECT_TRUE(w.zustand()->laufend.empty());
+}
+
+// Both downloads of one URL at once must end complete under the final name, neither
+// stranded under its temporary name nor moved while still being written.
+TEST_F(Download, SameUrlTwiceAtOnceKeepsBothApart) {
+  auto erste = w.anfordern(1, "https://x.test/bericht", "Bericht.pdf");
+  auto zweite = w.anfordern(2, "https://x.test/bericht", "Bericht.pdf");
+  ASSERT_NE(erste, zweite);
+  schreibt(erste, "erste");
+  schreibt(zweite, "zweite, halb");
+  w.beenden(1, "https://x.test/bericht", true);
+  EXPECT_EQ(lesen(ex("Bericht.pdf")), "erste");
+  EXPECT_TRUE(std::filesystem::exists(zweite)) << "still being written";
+  schreibt(zweite, "zweite");
+  w.beenden(2, "https://x.test/bericht", true);
+  EXPECT_EQ(lesen(ex("Bericht.pdf")), "zweite");
+  EXPECT_EQ(inhalt(w.export_ordner), std::set<std::string>{"Bericht.pdf"});
+}
+
+TEST_F(Download, DifferentUrlsSameNameTheLaterFinishWins) {
+  auto a = w.anfordern(1, "https://x.test/a", "Bericht.pdf");
+  auto b = w.anfordern(2, "https://x.test/b", "Bericht.pdf");
+  schreibt(a, "a");
+  schreibt(b, "b");
+  w.beenden(2, "https://x.test/b", true);
+  w.beenden(1, "https://x.test/a", true);
+  EXPECT_EQ(lesen(ex("Bericht.pdf")), "a");
+  EXPECT_EQ(inhalt(w.export_ordner), std::set<std::string>{"Bericht.pdf"});
+}
+
+TEST(DownloadZiel, FallbacksAndNoTarget) {
+  // Stored folder gone: into Downloads.
+  Welt weg(Optionen{.ordnerdatei = "/gibt/es/nicht"});
+  EXPECT_EQ(weg.anfordern(1, "u", "/x/a.txt"), weg.downloads / ".a.txt.0.laeuft");
+  // Only the profile folder.
+  Welt home(Optionen{.downloads = false});
+  EXPECT_EQ(home.anfordern(1, "u", "/x/a.txt"), home.home / ".a.txt.0.laeuft");
+  // Nothing: the engine's proposal stands, nothing recorded, no number used.
+  Welt nichts(Optionen{.downloads = false, .home = false});
+  EXPECT_EQ(nichts.anfordern(1, "u", "/x/a.txt"), Path("/x/a.txt"));
+  EXPECT_EQ(nichts.zustand()->zaehler.load(), 0u);
+  EXPECT_TRUE(nichts.zustand()->laufend.empty());
+}
+
+TEST(DownloadZiel, WithoutStateStraightToAFreeName) {
+  Welt w(Optionen{.einrichten = false});
+  schreiben(w.downloads / "a.txt", "alt");
+  EXPECT_EQ(w.anfordern(1, "u", "/x/a.txt"), w.downloads / "a (2).txt");
+  w.beenden(1, "u", true);
+  EXPECT_EQ(inhalt(w.downloads), std::set<std::string>{"a.txt"});
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// A small world for the export folder tests: real folders in a temporary folder and the
+// application assembled on the headless backend as start-up assembles it.
+#pragma once
+
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include "exportordner/exportordner.h"
+#include "headless.h"
+
+namespace testwelt {
+
+using shell::Path;
+
+inline void schreiben(const Path& path, std::string_view bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+inline std::string lesen(const Path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Names in a folder.
+inline std::set<std::string> inhalt(const Path& ordner) {
+  std::set<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(ordner)) names.insert(e.path().filename());
+  return names;
+}
+
+struct Optionen {
+  bool downloads = true;
+  bool home = true;
+  bool config = true;
+  bool einrichten = true;  // register the state as set-up does
+  std::optional<std::string> ordnerdatei =
+      std::nullopt;  // content of export-ordner.txt before the start
+};
+
+class RecordingResponder final : public shell::Responder {
+ public:
+  void resolve(std::string json) override { answer_.set_value("resolve " + json); }
+  void reject(std::string message) override { answer_.set_value("reject " + message); }
+  std::string get() { return future_.get(); }
+  bool ready() { return future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+
+ private:
+  std::promise<std::string> answer_;
+  std::future<std::string> future_ = answer_.get_future();
+};
+
+class Welt {
+ public:
+  headless::TempDir tmp;
+  Path config_base = tmp / "config";
+  Path config_dir = config_base / "test.app-huelle";
+  Path ordnerdatei = config_dir / "export-ordner.txt";
+  Path downloads = tmp / "Downloads";
+  Path home = tmp / "home";
+  Path export_ordner = tmp / "Export" / "Kunden";
+
+  explicit Welt(Optionen o = {}) {
+    std::filesystem::create_directories(downloads);
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(export_ordner);
+    if (o.ordnerdatei) schreiben(ordnerdatei, *o.ordnerdatei);
+    shell::Builder builder;
+    builder.on_menu_event(exportordner::menue_ereignis).commands(exportordner::befehle_verteilen);
+    if (o.einrichten)
+      builder.setup([](shell::App& app) -> std::expected<void, shell::Error> {
+        auto menu = exportordner::einrichten(app);
+        if (!menu) return std::unexpected(menu.error());
+        return app.set_app_menu(std::move(*menu));
+      });
+    h = std::make_unique<headless::Harness>(
+        headless::Folders{o.config ? std::optional(config_base) : std::nullopt,
+                          o.downloads ? std::optional(downloads) : std::nullopt,
+                          o.home ? std::optional(home) : std::nullopt},
+        std::move(builder));
+  }
+
+  shell::App& app() { return h->app(); }
+  headless::HeadlessBackend& backend() { return h->backend(); }
+  std::shared_ptr<exportordner::ExportOrdnerZustand> zustand() {
+    return app().state<exportordner::ExportOrdnerZustand>();
+  }
+  std::optional<Path> gespeichert() {
+    auto z = zustand();
+    std::lock_guard lock(z->ordner_sperre);
+    return z->ordner;
+  }
+
+  // The two download events, delivered on the event loop as the shell delivers them.
+  Path anfordern(shell::DownloadId id, std::string_view url, Path vorschlag) {
+    h->on_loop([&] {
+      shell::DownloadRequested e{id, url, vorschlag};
+      hook.requested(app(), e);
+    });
+    return vorschlag;
+  }
+  void beenden(shell::DownloadId id, std::string_view url, bool erfolg) {
+    h->on_loop([&] {
+      hook.finished(app(), shell::DownloadFinished{id, url, std::nullopt, erfolg});
+    });
+  }
+
+  // A command call from the page; the answer as "resolve {json}" or "reject text".
+  std::shared_ptr<RecordingResponder> aufrufen(std::string befehl, std::string argumente = "{}") {
+    auto responder = std::make_shared<RecordingResponder>();
+    h->on_loop([&] {
+      shell::dispatch_call(app(), "haupt", "haupt", "https://example.test/",
+                           shell::Invocation{befehl, argumente, responder});
+    });
+    return responder;
+  }
+
+  std::unique_ptr<headless::Harness> h;
+  shell::DownloadHook hook = exportordner::download_hook();
+};
+
+}  // namespace testwelt
