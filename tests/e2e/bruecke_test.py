@@ -38,6 +38,7 @@ def main():
     server = Server({"/haupt": HAUPT, "/rahmen": RAHMEN, "/fremd": FREMD})
     erster = Programm("bruecke")
     zweiter = Programm("bruecke-fremd")
+    dritter = Programm("bruecke-skaliert")
     try:
         erster.starten(["--adresse", "http://127.0.0.1:8100/haupt"])
         erster.warten_auf_seite("/haupt")
@@ -96,6 +97,22 @@ def main():
                 erster.js('return [alert, confirm, prompt].every('
                           '(f) => String(f).includes("[native code]"));'), True)
 
+        # ... and confirm asks for real: the engine's dialog in the main window, answered
+        # with the keyboard, and the page gets a boolean at once.
+        erster.befehl("skriptdialoge", "beobachten")
+        for taste, soll_antwort in [("Return", True), ("Escape", False)]:
+            erster.befehl("ausloesen", 'window.antwort = confirm("Eintrag löschen?");')
+            warten(lambda: len(erster.befehl("skriptdialoge")) == (1 if soll_antwort else 2),
+                   10, "confirm-Dialog")
+            subprocess.run(["xdotool", "search", "--name", "^Orvane$", "windowfocus", "--sync",
+                            "key", taste], check=True)
+            pruefen(f"confirm mit {taste}",
+                    warten(lambda: erster.js("return window.antwort !== undefined && "
+                                             "[window.antwort, delete window.antwort];"), 10,
+                           "Antwort"), [soll_antwort, True])
+        pruefen("confirm-Dialog mit dem Text der Seite",
+                {d["text"] for d in erster.befehl("skriptdialoge")}, {"Eintrag löschen?"})
+
         # New-window requests: a script's window.open per scheme.
         for adresse in ["https://beispiel.test/a", "mailto:post@beispiel.test", "tel:+4930123",
                         "about:blank", "HTTP://BEISPIEL.TEST/Gross"]:
@@ -130,8 +147,21 @@ def main():
         zweiter.befehl("aktivieren", "File/Beenden")
         status, _ = zweiter.ende()
         pruefen("Exit 0 über Beenden", status, 0)
+
+        # Logical pixels: on a display scaled by 2 the content area has twice the pixels.
+        dritter.starten(["--adresse", "http://127.0.0.1:8100/fremd"], zusatz={"GDK_SCALE": "2"})
+        dritter.warten_auf_seite("/fremd")
+        fenster = dritter.befehl("fenster")[0]
+        kennung = subprocess.run(["xdotool", "search", "--name", "^Orvane$"], check=True,
+                                 capture_output=True, text=True).stdout.split()[0]
+        geometrie = subprocess.run(["xdotool", "getwindowgeometry", kennung], check=True,
+                                   capture_output=True, text=True).stdout
+        pruefen("Skalierung 2: physische Größe",
+                f"Geometry: 2880x{2 * (900 + fenster['rahmen_hoehe'])}" in geometrie, True)
+        dritter.befehl("schliessen")
+        dritter.ende()
     finally:
-        aufraeumen(erster, zweiter)
+        aufraeumen(erster, zweiter, dritter)
         server.stoppen()
     ende()
 

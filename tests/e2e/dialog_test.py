@@ -4,6 +4,7 @@ that remembers the choice, and exit 101 when the program cannot start."""
 
 import json
 import os
+import subprocess
 
 from umgebung import Programm, Server, anzeige_sichern, aufraeumen, ende, pruefen, warten
 
@@ -41,7 +42,13 @@ def main():
         pruefen("Dialog: Titel, Startordner, neue Ordner", offen,
                 [{"titel": "Export-Ordner wählen", "ordner": programm.downloads,
                   "neue_ordner": True}])
-        programm.befehl("waehlen", kunden)
+        # Chosen with the keyboard, as a user would: location entry, path, Enter.
+        fenster = subprocess.run(["xdotool", "search", "--name", "^Export-Ordner wählen$"],
+                                 check=True, capture_output=True, text=True).stdout.split()[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", fenster], check=True)
+        subprocess.run(["xdotool", "key", "--window", fenster, "ctrl+l"], check=True)
+        subprocess.run(["xdotool", "type", "--window", fenster, kunden + "/"], check=True)
+        subprocess.run(["xdotool", "key", "--window", fenster, "Return"], check=True)
         warten(lambda: "File/Export-Ordner: Kunden …" in programm.befehl("menue"), 20,
                "Beschriftung")
         with open(programm.ordnerdatei()) as f:

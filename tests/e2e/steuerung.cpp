@@ -17,6 +17,7 @@ namespace {
 using nlohmann::json;
 
 GSocketConnection* verbindung = nullptr;
+json skriptdialoge = json::array();
 GDataInputStream* eingabe = nullptr;
 
 void antworten(const json& antwort) {
@@ -92,6 +93,13 @@ json menue(std::vector<std::pair<std::string, GtkWidget*>>* eintraege = nullptr)
   return pfade;
 }
 
+// Records the engine's script dialogs and lets the engine show them as usual.
+gboolean skriptdialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  skriptdialoge.push_back({{"art", static_cast<int>(webkit_script_dialog_get_dialog_type(dialog))},
+                           {"text", webkit_script_dialog_get_message(dialog)}});
+  return FALSE;
+}
+
 void js_fertig(GObject* quelle, GAsyncResult* ergebnis, gpointer) {
   GError* fehler = nullptr;
   JSCValue* wert = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(quelle),
@@ -155,6 +163,19 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
     gdk_window_get_origin(gtk_widget_get_window(oben), &ox, &oy);
     return antworten(json{{"x", ox + x}, {"y", oy + y}});
   }
+  if (wort == "ausloesen") {
+    // Runs a script without waiting for it, for scripts that block in a dialog.
+    if (fenster.empty()) return antworten(json{{"fehler", "kein Fenster"}});
+    antworten(json{{"ok", true}});
+    webkit_web_view_evaluate_javascript(fenster.front().second, argument.c_str(), -1, nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+    return;
+  }
+  if (wort == "skriptdialoge") {
+    if (argument == "beobachten" && !fenster.empty())
+      g_signal_connect(fenster.front().second, "script-dialog", G_CALLBACK(&skriptdialog), nullptr);
+    return antworten(skriptdialoge);
+  }
   if (wort == "dialoge") {
     json liste = json::array();
     for (GtkWidget* d : dialoge()) {
@@ -206,11 +227,15 @@ void zeile_gelesen(GObject*, GAsyncResult* ergebnis, gpointer) {
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
-  const char* port = std::getenv("E2E_STEUERUNG");
-  if (!port) return;
+  const char* wert = std::getenv("E2E_STEUERUNG");
+  if (!wert) return;
+  std::string port = wert;
+  // Only the program itself is driven; its web engine processes must not load us.
+  g_unsetenv("E2E_STEUERUNG");
+  g_unsetenv("GTK_MODULES");
   GSocketClient* client = g_socket_client_new();
   verbindung = g_socket_client_connect_to_host(
-      client, "127.0.0.1", static_cast<guint16>(std::atoi(port)), nullptr, nullptr);
+      client, "127.0.0.1", static_cast<guint16>(std::stoi(port)), nullptr, nullptr);
   g_object_unref(client);
   if (!verbindung) return;
   eingabe = g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(verbindung)));

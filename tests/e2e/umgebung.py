@@ -120,7 +120,16 @@ class Server:
             daemon_threads = True
             allow_reuse_address = True
 
-        self.server = [Threaded(("127.0.0.1", port), Handler) for port in (8100, 8101)]
+        # Another run (a sibling checkout's tests, the preview server) may hold the fixed
+        # ports for a while; wait for them rather than fail.
+        def binden(port):
+            def versuchen():
+                try:
+                    return Threaded(("127.0.0.1", port), Handler)
+                except OSError:
+                    return None
+            return warten(versuchen, 120, f"Port {port} frei")
+        self.server = [binden(port) for port in (8100, 8101)]
         for s in self.server:
             threading.Thread(target=s.serve_forever, daemon=True).start()
 
@@ -207,8 +216,9 @@ class Programm:
         })
         return env
 
-    def starten(self, argumente, anzeige=None, steuerung=True):
+    def starten(self, argumente, anzeige=None, steuerung=True, zusatz=None):
         env = self.umgebung(anzeige or os.environ["DISPLAY"])
+        env.update(zusatz or {})
         lauscher = None
         if steuerung:
             lauscher = socket.socket()
@@ -279,9 +289,8 @@ def anzeige_sichern():
     lesen, schreiben = os.pipe()
     _xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0",
                               "1920x1200x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    # Also when the test ends by an exception: an X server left running would hold the
-    # test's output open, and CTest would wait for it until the timeout.
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
     atexit.register(_xvfb.terminate)
     os.close(schreiben)
     nummer = b""
@@ -298,5 +307,3 @@ def aufraeumen(*programme):
         if p.prozess and p.prozess.poll() is None:
             p.prozess.kill()
         shutil.rmtree(p.home, ignore_errors=True)
-    if _xvfb:
-        _xvfb.terminate()

@@ -563,9 +563,10 @@ class GtkBackend final : public Backend {
       destination = *dir;
     else if (auto home = self->home_dir())
       destination = *home;
-    std::string name = suggested && *suggested ? suggested : "download";
     // A suggested name is the server's; it must not lead out of the folder.
-    destination /= Path(name).filename();
+    Path name = Path(suggested ? suggested : "").filename();
+    if (name.empty() || name == "." || name == "..") name = "download";
+    destination /= name;
     if (WindowRecord* window = self->download_window(download);
         window && window->download_hook->requested) {
       DownloadRequested event{record->id, record->url, destination};
