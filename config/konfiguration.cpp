@@ -1,0 +1,107 @@
+#include "konfiguration.h"
+
+#include <charconv>
+
+#include "adressen.h"
+#include "shell/page_scripts.h"
+
+namespace konfiguration {
+
+namespace {
+
+bool is_alnum_or_hyphen(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+}
+
+bool is_numeric(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Dot-separated identifiers, none empty, of [0-9A-Za-z-].
+std::optional<std::vector<std::string>> identifiers(std::string_view text, bool numeric_rule) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t dot = text.find('.', start);
+    std::string_view id = text.substr(start, dot == std::string_view::npos ? dot : dot - start);
+    if (id.empty()) return std::nullopt;
+    for (char c : id)
+      if (!is_alnum_or_hyphen(c)) return std::nullopt;
+    if (numeric_rule && is_numeric(id) && id.size() > 1 && id[0] == '0') return std::nullopt;
+    out.emplace_back(id);
+    if (dot == std::string_view::npos) return out;
+    start = dot + 1;
+  }
+}
+
+std::optional<std::uint64_t> number(std::string_view s) {
+  if (!is_numeric(s) || (s.size() > 1 && s[0] == '0')) return std::nullopt;
+  std::uint64_t value = 0;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::expected<SemVer, std::string> semver_parse(std::string_view text) {
+  auto fail = [&] { return std::unexpected("«" + std::string(text) + "» ist keine Version"); };
+  SemVer v;
+  std::string_view rest = text;
+  if (auto plus = rest.find('+'); plus != std::string_view::npos) {
+    auto build = identifiers(rest.substr(plus + 1), false);
+    if (!build) return fail();
+    v.build = std::move(*build);
+    rest = rest.substr(0, plus);
+  }
+  if (auto minus = rest.find('-'); minus != std::string_view::npos) {
+    auto pre = identifiers(rest.substr(minus + 1), true);
+    if (!pre) return fail();
+    v.pre_release = std::move(*pre);
+    rest = rest.substr(0, minus);
+  }
+  std::uint64_t* parts[] = {&v.major, &v.minor, &v.patch};
+  for (int i = 0; i < 3; ++i) {
+    std::size_t dot = i < 2 ? rest.find('.') : rest.size();
+    if (dot == std::string_view::npos) return fail();
+    auto n = number(rest.substr(0, dot));
+    if (!n) return fail();
+    *parts[i] = *n;
+    rest = i < 2 ? rest.substr(dot + 1) : std::string_view();
+  }
+  return v;
+}
+
+shell::Context Kontext::shell_context() const {
+  return {configuration.identifier, configuration.product_name, page_scripts, access};
+}
+
+std::expected<Kontext, KonfigFehler> konfiguration_erstellen() {
+  using Art = KonfigFehler::Art;
+  // 1. The texts of the product name, the version and the identifier.
+  std::string product_name(PRODUKTNAME), version(VERSION), identifier(KENNUNG);
+  // 2. The frontend address, parsed without a base.
+  auto frontend = url::parse(ADRESSE_BETA);
+  if (!frontend)
+    return std::unexpected(KonfigFehler{
+        Art::Frontendadresse, "«" + std::string(ADRESSE_BETA) + "» ist keine gültige Adresse (" +
+                                  std::string(url::describe(frontend.error())) + ")"});
+  // 3. The packaging icons; every other section keeps its defaults.
+  Configuration configuration{identifier, product_name,
+                              version,    std::move(*frontend),
+                              true,       {"icons/icon.icns", "icons/icon.ico", "icons/icon.png"}};
+  // 4. The default window icon is a Windows resource; there is none here.
+  // 5. The package information, the version parsed as a semantic version.
+  auto semver = semver_parse(version);
+  if (!semver) return std::unexpected(KonfigFehler{Art::Version, semver.error()});
+  PackageInfo package{product_name, std::move(*semver), "", std::string(BESCHREIBUNG),
+                      std::string(PAKETNAME)};
+  // 6. The access policy: catalogues, then the grant tables with their patterns.
+  auto access = zugriff_erstellen(configuration.frontend_address);
+  if (!access) return std::unexpected(KonfigFehler{Art::Zugriff, access.error()});
+  // 7. The context record with the three global page scripts.
+  return Kontext{std::move(configuration), std::move(package), std::move(*access),
+                 shell::standard_page_scripts()};
+}
+
+}  // namespace konfiguration

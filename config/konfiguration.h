@@ -1,0 +1,83 @@
+// The compiled-in configuration: identity, settings, package information, page scripts
+// and the access policy, built once at start-up by konfiguration_erstellen().
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/shell.h"
+#include "url/url.h"
+#include "zugriff.h"
+
+namespace konfiguration {
+
+inline constexpr std::string_view KENNUNG = "studio.feldmark.orvane";
+inline constexpr std::string_view PRODUKTNAME = "Orvane (Beta)";
+inline constexpr std::string_view VERSION = "0.1.0";
+// CompanyName of the Windows version block.
+inline constexpr std::string_view FIRMA = "Feldmark Studio";
+inline constexpr std::string_view BESCHREIBUNG = "Feldmark Studio — die App-Hülle (Spec #583)";
+inline constexpr std::string_view PAKETNAME = "feldmark-studio-app-huelle";
+
+// https://semver.org/ 2.0.0
+struct SemVer {
+  std::uint64_t major = 0, minor = 0, patch = 0;
+  std::vector<std::string> pre_release;
+  std::vector<std::string> build;
+  friend bool operator==(const SemVer&, const SemVer&) = default;
+};
+
+std::expected<SemVer, std::string> semver_parse(std::string_view text);
+
+// The configuration record. The window shell's fields that keep their defaults and that
+// our shell does not read are not carried.
+struct Configuration {
+  std::string identifier;
+  std::string product_name;
+  std::string version;
+  // Executable name: not overridden. Development address: absent, so no field.
+  url::Url frontend_address;
+  // Windows: none declared (the main window is created at set-up); tray icon: none.
+  bool global_script_bridge = true;
+  // Content security policy, extra headers, asset protocol, prototype freezing, the bridge
+  // pattern and the platform switches: our shell serves no content and knows no such
+  // settings, so none is carried.
+  std::vector<std::string> packaging_icons;
+  // Facility settings: empty; our facilities take none, so there is no map.
+};
+
+// Package information handed to the window shell with the configuration.
+struct PackageInfo {
+  std::string name;
+  SemVer version;
+  std::string authors;
+  std::string description;
+  std::string package_name;
+};
+
+struct Kontext {
+  Configuration configuration;
+  PackageInfo package;
+  // Default window icon: a Windows resource; the Linux shell has none, so no field.
+  // Table of embedded files: empty, the shell serves nothing, so no field.
+  std::shared_ptr<const AccessPolicy> access;
+  std::vector<std::string> page_scripts;
+
+  // What the window shell's builder takes from it.
+  shell::Context shell_context() const;
+};
+
+// What did not parse or compile; start-up ends with exit status 101 on it.
+struct KonfigFehler {
+  enum class Art { Frontendadresse, Version, Zugriff } art;
+  std::string text;  // German, for the start-up message
+};
+
+std::expected<Kontext, KonfigFehler> konfiguration_erstellen();
+
+}  // namespace konfiguration

@@ -1,0 +1,254 @@
+#include "zugriff.h"
+
+#include "adressen.h"
+
+namespace konfiguration {
+
+// --- Labels -----------------------------------------------------------------------------
+
+std::expected<GlobPattern, std::string> GlobPattern::compile(std::string_view text) {
+  GlobPattern pattern;
+  pattern.text_ = text;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      if (i + 1 == text.size())
+        return std::unexpected("Fenstermuster «" + std::string(text) + "» endet mit \\");
+      pattern.literal_ = false;
+      ++i;
+    } else if (text[i] == '*' || text[i] == '?') {
+      pattern.literal_ = false;
+    }
+  }
+  return pattern;
+}
+
+bool GlobPattern::matches(std::string_view label) const {
+  if (literal_) return label == text_;
+  // Backtracking to the last "*" only: a glob needs no more.
+  std::string_view p = text_;
+  std::size_t pi = 0, li = 0;
+  std::size_t star_p = std::string_view::npos, star_l = 0;
+  while (li < label.size()) {
+    if (pi < p.size() && p[pi] == '*') {
+      star_p = ++pi;
+      star_l = li;
+      continue;
+    }
+    if (pi < p.size() &&
+        (p[pi] == '?' || (p[pi] == '\\' ? p[pi + 1] == label[li] : p[pi] == label[li]))) {
+      pi += p[pi] == '\\' ? 2 : 1;
+      ++li;
+      continue;
+    }
+    if (star_p == std::string_view::npos) return false;
+    pi = star_p;
+    li = ++star_l;
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+// --- Decisions --------------------------------------------------------------------------
+
+std::string refusal_text(std::string_view command) {
+  std::string text = "Command ";
+  text += command;
+  text += " not allowed by ACL";
+  return text;
+}
+
+AccessPolicy::AccessPolicy(url::Url frontend_address, std::vector<PermissionCatalogue> catalogues,
+                           std::vector<CommandGrants> grants, std::vector<CommandGrants> denies)
+    : frontend_address_(std::move(frontend_address)),
+      catalogues_(std::move(catalogues)),
+      grants_(std::move(grants)),
+      denies_(std::move(denies)) {}
+
+// Own content: under the frontend address, that is the same scheme, host and port.
+// NOTE: The shell serves nothing and registers no content scheme of its own, so no
+// other address counts as own content.
+bool AccessPolicy::is_own_content(const url::Url& page) const {
+  return page.scheme() == frontend_address_.scheme() && page.has_host() &&
+         page.hostname() == frontend_address_.hostname() &&
+         page.port_number() == frontend_address_.port_number();
+}
+
+namespace {
+
+bool any_matches(const std::vector<GlobPattern>& patterns, std::string_view label) {
+  for (const GlobPattern& p : patterns)
+    if (p.matches(label)) return true;
+  return false;
+}
+
+}  // namespace
+
+template <class Visit>
+bool AccessPolicy::for_matching(const std::vector<CommandGrants>& table, std::string_view command,
+                                std::string_view window, std::string_view webview,
+                                const url::Url* page, bool own, Visit visit) const {
+  bool matched = false;
+  for (const CommandGrants& grants : table) {
+    if (grants.command != command) continue;
+    for (const GrantEntry& entry : grants.entries) {
+      // NOTE: A remote entry looks only at the address, so a page of the beta site is
+      // admitted both as own content and by its remote entry, as the tables intend.
+      bool page_matches = entry.own_content ? own : (page && entry.remote->test(*page));
+      if (!page_matches) continue;
+      if (!any_matches(entry.windows, window) && !any_matches(entry.webviews, webview)) continue;
+      matched = true;
+      if (!visit(entry)) return true;
+    }
+  }
+  return matched;
+}
+
+AccessPolicy::Decision AccessPolicy::decide(std::string_view command, std::string_view window,
+                                            std::string_view webview,
+                                            std::string_view page_address) const {
+  auto parsed = url::parse(page_address);
+  const url::Url* page = parsed ? &*parsed : nullptr;
+  bool own = page && is_own_content(*page);
+  if (for_matching(denies_, command, window, webview, page, own,
+                   [](const GrantEntry&) { return false; }))
+    return std::unexpected(refusal_text(command));
+  std::vector<const GrantEntry*> matching;
+  for_matching(grants_, command, window, webview, page, own, [&](const GrantEntry& entry) {
+    matching.push_back(&entry);
+    return true;
+  });
+  if (matching.empty()) return std::unexpected(refusal_text(command));
+  return matching;
+}
+
+std::optional<std::string> AccessPolicy::refuse(std::string_view command, std::string_view window,
+                                                std::string_view webview,
+                                                std::string_view page_address) const {
+  // The same decision as decide(), stopping at the first matching grant.
+  auto parsed = url::parse(page_address);
+  const url::Url* page = parsed ? &*parsed : nullptr;
+  bool own = page && is_own_content(*page);
+  auto stop = [](const GrantEntry&) { return false; };
+  if (for_matching(denies_, command, window, webview, page, own, stop) ||
+      !for_matching(grants_, command, window, webview, page, own, stop))
+    return refusal_text(command);
+  return std::nullopt;
+}
+
+// --- The tables -------------------------------------------------------------------------
+
+std::expected<url::UrlPattern, url::PatternError> remote_pattern(std::string_view text) {
+  auto init = url::parse_constructor_string(text);
+  if (!init) return std::unexpected(init.error());
+  if (!init->protocol) return std::unexpected(url::PatternError::RelativeWithoutBase);
+  if (!init->search || init->search->empty()) init->search = "*";
+  if (!init->hash || init->hash->empty()) init->hash = "*";
+  if (!init->pathname || init->pathname->empty() || *init->pathname == "/") init->pathname = "*";
+  return url::UrlPattern::create(*init);
+}
+
+namespace {
+
+// The access definition from which the grant tables are compiled.
+struct AccessDefinition {
+  std::string_view identifier;
+  std::string_view description;
+  std::vector<std::string_view> windows;
+  bool own_content;
+  std::vector<std::string> remotes;
+  std::vector<std::string_view> permissions;
+};
+
+AccessDefinition hauptfenster_zugriff() {
+  return {
+      "hauptfenster",
+      "Seiten der bekannten Adressen im Fenster haupt dürfen den Export-Ordner lesen und wählen.",
+      {FENSTER_HAUPT},
+      true,
+      {"https://" + std::string(HOST_BETA) + "/*", "https://" + std::string(HOST_TEST) + "/*",
+       "http://127.0.0.1:8100/*", "http://localhost:8100/*"},
+      {"allow-exportordner-lesen", "allow-exportordner-waehlen"},
+  };
+}
+
+PermissionCatalogue own_catalogue() {
+  return {"app-huelle",
+          {
+              {"allow-exportordner-lesen", {std::string(BEFEHL_LESEN)}, {}},
+              {"allow-exportordner-waehlen", {std::string(BEFEHL_WAEHLEN)}, {}},
+              {"deny-exportordner-lesen", {}, {std::string(BEFEHL_LESEN)}},
+              {"deny-exportordner-waehlen", {}, {std::string(BEFEHL_WAEHLEN)}},
+          },
+          {}};
+}
+
+// The window shell's facilities. Of those, only the dialog and opener facilities have
+// commands that a page can reach in our shell; the others are listed so that the tables
+// name every facility, and none of them is granted.
+std::vector<PermissionCatalogue> facility_catalogues() {
+  std::vector<PermissionCatalogue> catalogues;
+  for (const char* facility :
+       {"app", "event", "image", "menu", "path", "resource", "tray", "webview", "window"})
+    catalogues.push_back({facility, {}, {}});
+  catalogues.push_back({"dialog",
+                        {{"allow-oeffnen", {"dialog:oeffnen"}, {}},
+                         {"allow-nachricht", {"dialog:nachricht"}, {}},
+                         {"deny-oeffnen", {}, {"dialog:oeffnen"}},
+                         {"deny-nachricht", {}, {"dialog:nachricht"}}},
+                        {"allow-oeffnen", "allow-nachricht"}});
+  catalogues.push_back(
+      {"opener",
+       {{"allow-oeffnen", {"oeffner:oeffnen"}, {}}, {"deny-oeffnen", {}, {"oeffner:oeffnen"}}},
+       {"allow-oeffnen"}});
+  return catalogues;
+}
+
+const Permission* find_permission(const PermissionCatalogue& catalogue, std::string_view id) {
+  for (const Permission& p : catalogue.permissions)
+    if (p.identifier == id) return &p;
+  return nullptr;
+}
+
+std::expected<std::vector<GrantEntry>, std::string> compile_entries(
+    const AccessDefinition& definition) {
+  std::vector<GlobPattern> windows;
+  for (auto w : definition.windows) {
+    auto glob = GlobPattern::compile(w);
+    if (!glob) return std::unexpected(glob.error());
+    windows.push_back(std::move(*glob));
+  }
+  std::vector<GrantEntry> entries;
+  if (definition.own_content) entries.push_back({true, std::nullopt, {}, windows, {}});
+  for (const std::string& text : definition.remotes) {
+    auto pattern = remote_pattern(text);
+    if (!pattern)
+      return std::unexpected("Adressmuster «" + text +
+                             "»: " + std::string(url::describe(pattern.error())));
+    entries.push_back({false, std::move(*pattern), text, windows, {}});
+  }
+  return entries;
+}
+
+}  // namespace
+
+std::expected<std::shared_ptr<const AccessPolicy>, std::string> zugriff_erstellen(
+    const url::Url& frontend_address) {
+  std::vector<PermissionCatalogue> catalogues;
+  catalogues.push_back(own_catalogue());
+  for (auto& c : facility_catalogues()) catalogues.push_back(std::move(c));
+
+  const AccessDefinition definition = hauptfenster_zugriff();
+  auto entries = compile_entries(definition);
+  if (!entries) return std::unexpected(entries.error());
+  std::vector<CommandGrants> grants;
+  for (auto id : definition.permissions) {
+    const Permission* permission = find_permission(catalogues.front(), id);
+    if (!permission) return std::unexpected("unbekannte Berechtigung «" + std::string(id) + "»");
+    for (const std::string& command : permission->allowed_commands)
+      grants.push_back({command, *entries});
+  }
+  return std::make_shared<const AccessPolicy>(frontend_address, std::move(catalogues),
+                                              std::move(grants), std::vector<CommandGrants>{});
+}
+
+}  // namespace konfiguration

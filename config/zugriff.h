@@ -1,0 +1,111 @@
+// The command access policy: which page, in which window, may call which command.
+// Built once at start-up from fixed tables; immutable afterwards.
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/shell.h"
+#include "url/url.h"
+#include "url/urlpattern.h"
+
+namespace konfiguration {
+
+// The shell's two commands.
+inline constexpr std::string_view BEFEHL_LESEN = "exportordner_lesen";
+inline constexpr std::string_view BEFEHL_WAEHLEN = "exportordner_waehlen";
+inline constexpr std::string_view FENSTER_HAUPT = "haupt";
+
+// A named rule of a permission catalogue.
+struct Permission {
+  std::string identifier;
+  std::vector<std::string> allowed_commands;
+  std::vector<std::string> denied_commands;
+};
+
+// The permissions one facility (or the shell itself) brings.
+struct PermissionCatalogue {
+  std::string facility;
+  std::vector<Permission> permissions;
+  std::vector<std::string> default_set;
+};
+
+// A label pattern for windows and web views: "*" any run of characters, "?" one
+// character, "\" takes the next character literally.
+class GlobPattern {
+ public:
+  static std::expected<GlobPattern, std::string> compile(std::string_view text);
+  bool matches(std::string_view label) const;
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+  bool literal_ = true;  // no wildcard: compared as it is
+};
+
+// One way in which a command may be admitted.
+struct GrantEntry {
+  bool own_content = false;               // otherwise the remote pattern decides
+  std::optional<url::UrlPattern> remote;  // set exactly when !own_content
+  std::string remote_text;                // the pattern as written, for people
+  std::vector<GlobPattern> windows;
+  std::vector<GlobPattern> webviews;
+};
+
+struct CommandGrants {
+  std::string command;
+  std::vector<GrantEntry> entries;
+};
+
+// Refusal text for the page; the command name exactly as the page sent it.
+std::string refusal_text(std::string_view command);
+
+class AccessPolicy final : public shell::AccessCheck {
+ public:
+  // The matching grant entries of an admitted call, or the refusal text.
+  using Decision = std::expected<std::vector<const GrantEntry*>, std::string>;
+
+  AccessPolicy(url::Url frontend_address, std::vector<PermissionCatalogue> catalogues,
+               std::vector<CommandGrants> grants, std::vector<CommandGrants> denies);
+
+  Decision decide(std::string_view command, std::string_view window, std::string_view webview,
+                  std::string_view page_address) const;
+
+  std::optional<std::string> refuse(std::string_view command, std::string_view window,
+                                    std::string_view webview,
+                                    std::string_view page_address) const override;
+
+  const std::vector<PermissionCatalogue>& catalogues() const { return catalogues_; }
+  const std::vector<CommandGrants>& grants() const { return grants_; }
+  const std::vector<CommandGrants>& denies() const { return denies_; }
+  const url::Url& frontend_address() const { return frontend_address_; }
+
+ private:
+  // Walks the matching entries of `table` for the command; stops early when `visit`
+  // returns false. Returns whether any entry matched.
+  template <class Visit>
+  bool for_matching(const std::vector<CommandGrants>& table, std::string_view command,
+                    std::string_view window, std::string_view webview, const url::Url* page,
+                    bool own, Visit visit) const;
+  bool is_own_content(const url::Url& page) const;
+
+  url::Url frontend_address_;
+  std::vector<PermissionCatalogue> catalogues_;
+  std::vector<CommandGrants> grants_;
+  std::vector<CommandGrants> denies_;
+};
+
+// A remote page pattern from its text, with the window shell's completion: an empty or
+// missing search or hash becomes "*", an empty pathname or "/" becomes "*".
+std::expected<url::UrlPattern, url::PatternError> remote_pattern(std::string_view text);
+
+// The policy of this program (catalogues, then grant tables); a pattern that does not
+// compile is the error text.
+std::expected<std::shared_ptr<const AccessPolicy>, std::string> zugriff_erstellen(
+    const url::Url& frontend_address);
+
+}  // namespace konfiguration

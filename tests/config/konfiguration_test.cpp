@@ -1,0 +1,93 @@
+#include "konfiguration.h"
+
+#include <gtest/gtest.h>
+
+#include "adressen.h"
+#include "shell/page_scripts.h"
+
+namespace konfiguration {
+namespace {
+
+TEST(Konfiguration, WirdErstellt) {
+  auto kontext = konfiguration_erstellen();
+  ASSERT_TRUE(kontext.has_value()) << kontext.error().text;
+  const Configuration& c = kontext->configuration;
+  EXPECT_EQ(c.identifier, "studio.feldmark.orvane");
+  EXPECT_EQ(c.product_name, "Orvane (Beta)");
+  EXPECT_EQ(c.version, "0.1.0");
+  EXPECT_EQ(c.frontend_address.href(), ADRESSE_BETA);
+  EXPECT_TRUE(c.global_script_bridge);
+  EXPECT_EQ(c.packaging_icons,
+            (std::vector<std::string>{"icons/icon.icns", "icons/icon.ico", "icons/icon.png"}));
+
+  const PackageInfo& p = kontext->package;
+  EXPECT_EQ(p.name, "Orvane (Beta)");
+  EXPECT_EQ(p.version, (SemVer{0, 1, 0, {}, {}}));
+  EXPECT_EQ(p.authors, "");
+  EXPECT_EQ(p.description, "Feldmark Studio — die App-Hülle (Spec #583)");
+  EXPECT_EQ(p.package_name, "feldmark-studio-app-huelle");
+
+  EXPECT_EQ(kontext->page_scripts, shell::standard_page_scripts());
+  ASSERT_EQ(kontext->page_scripts.size(), 3u);
+
+  shell::Context context = kontext->shell_context();
+  EXPECT_EQ(context.identifier, "studio.feldmark.orvane");
+  EXPECT_EQ(context.product_name, "Orvane (Beta)");
+  EXPECT_EQ(context.page_scripts, kontext->page_scripts);
+  ASSERT_NE(context.access, nullptr);
+  // The policy in the context is the compiled one: own content admitted, others not.
+  EXPECT_EQ(context.access->refuse("exportordner_lesen", "haupt", "haupt", ADRESSE_BETA),
+            std::nullopt);
+  EXPECT_NE(context.access->refuse("exportordner_lesen", "haupt", "haupt", "https://x.example/"),
+            std::nullopt);
+}
+
+TEST(Konfiguration, EigeneInhalteLiegenUnterDerFrontendAdresse) {
+  auto kontext = konfiguration_erstellen();
+  ASSERT_TRUE(kontext.has_value());
+  const auto& policy = *kontext->access;
+  auto own = [&](std::string_view page) {
+    auto d = policy.decide("exportordner_lesen", "haupt", "", page);
+    return d && !d->empty() && d->front()->own_content;
+  };
+  EXPECT_TRUE(own("https://beta.orvane.app/irgendwo/tief?x=1"));
+  EXPECT_TRUE(own("https://beta.orvane.app:443/"));
+  EXPECT_FALSE(own("https://test.orvane.app/"));
+  EXPECT_FALSE(own("http://beta.orvane.app/"));
+  EXPECT_FALSE(own("https://beta.orvane.app:444/"));
+}
+
+TEST(SemVer, Fallliste) {
+  struct Case {
+    std::string_view text;
+    std::optional<SemVer> want;
+  } cases[] = {
+      {"0.1.0", SemVer{0, 1, 0, {}, {}}},
+      {"1.2.3-alpha.1+build.5", SemVer{1, 2, 3, {"alpha", "1"}, {"build", "5"}}},
+      {"10.20.30-0a.x-y", SemVer{10, 20, 30, {"0a", "x-y"}, {}}},
+      {"1.0.0+001", SemVer{1, 0, 0, {}, {"001"}}},
+      {"", std::nullopt},
+      {"1.0", std::nullopt},
+      {"1.0.0.0", std::nullopt},
+      {"01.0.0", std::nullopt},
+      {"1.0.0-", std::nullopt},
+      {"1.0.0-01", std::nullopt},
+      {"1.0.0+", std::nullopt},
+      {"1.0.0-a..b", std::nullopt},
+      {"v1.0.0", std::nullopt},
+      {"1.0.x", std::nullopt},
+      {"99999999999999999999.0.0", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto got = semver_parse(c.text);
+    if (!c.want) {
+      EXPECT_FALSE(got.has_value()) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(got.has_value()) << c.text << ": " << got.error();
+    EXPECT_EQ(*got, *c.want) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace konfiguration

@@ -1,0 +1,179 @@
+// What the web-platform-tests data leaves out: the kinds of failure, the state overrides
+// as the URL Pattern canonicalisation drives them, and hostile input.
+#include "url.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <type_traits>
+
+namespace {
+
+static_assert(!std::is_default_constructible_v<url::Url>,
+              "a Url only comes from parse(), so it always holds a valid URL");
+
+TEST(Parse, KindOfFailure) {
+  using enum url::ParseError;
+  const struct {
+    const char* input;
+    url::ParseError error;
+  } cases[] = {
+      {"https://", EmptyHost},
+      {"http://user@/", EmptyHost},
+      {"https://\xE2\x80\x8D.example/", InvalidInternationalDomainName},
+      {"https://xn--a.\xC3\x9F/", InvalidInternationalDomainName},
+      {"https://%ff/", InvalidInternationalDomainName},
+      {"http://h:65536/", InvalidPortNumber},
+      {"http://h:8o/", InvalidPortNumber},
+      {"http://1.2.3.4.5/", InvalidIpv4Address},
+      {"http://0x100000000/", InvalidIpv4Address},
+      {"http://[1:2]/", InvalidIpv6Address},
+      {"http://[::1/", InvalidIpv6Address},
+      {"http://a b/", InvalidDomainCharacter},
+      {"http://a%25b/", InvalidDomainCharacter},
+      {"sc://a|b/", InvalidDomainCharacter},
+      {"", RelativeUrlWithoutBase},
+      {"//host/", RelativeUrlWithoutBase},
+      {"1http://x/", RelativeUrlWithoutBase},
+  };
+  for (const auto& c : cases) {
+    const auto result = url::parse(c.input);
+    ASSERT_FALSE(result) << c.input << " parsed as " << result->href();
+    EXPECT_EQ(result.error(), c.error) << c.input << ": " << url::describe(result.error());
+  }
+  const auto opaque = url::parse("mailto:someone@example.org");
+  ASSERT_TRUE(opaque);
+  EXPECT_EQ(url::parse("other", &*opaque).error(), RelativeUrlWithCannotBeABaseBase);
+}
+
+// href after basic_url_parse(input) with the state override on the record of start;
+// "failure" when it fails (the record is then left alone), "unchanged" when the standard
+// returns early.
+std::string override_result(const char* start, url::State state, const char* input,
+                            bool clear_first = false) {
+  auto record = url::parse(start).value().record();
+  if (clear_first && state == url::State::PathStart) record.path.clear();
+  if (clear_first && state == url::State::Query) record.query = "";
+  if (clear_first && state == url::State::Fragment) record.fragment = "";
+  const auto before = record;
+  const auto result = url::basic_url_parse(input, nullptr, record, state);
+  if (!result) {
+    EXPECT_EQ(url::serialize(record), url::serialize(before)) << "failure changed the record";
+    return "failure";
+  }
+  if (*result == url::OverrideResult::Unchanged) return "unchanged";
+  return url::serialize(record);
+}
+
+TEST(BasicUrlParse, StateOverrides) {
+  using S = url::State;
+  const struct {
+    const char* start;
+    S state;
+    const char* input;
+    bool clear_first;
+    const char* want;
+  } cases[] = {
+      {"https://example.com:80/", S::SchemeStart, "http:", false, "http://example.com/"},
+      {"https://example.com/", S::SchemeStart, "wss:", false, "wss://example.com/"},
+      {"https://example.com/", S::SchemeStart, "wss", false, "failure"},
+      {"https://example.com/", S::SchemeStart, "foo:", false, "unchanged"},
+      {"foo://example.com/", S::SchemeStart, "http:", false, "unchanged"},
+      {"http://u@example.com/", S::SchemeStart, "file:", false, "unchanged"},
+      {"file:///x", S::SchemeStart, "http:", false, "unchanged"},
+      {"https://example.com/", S::SchemeStart, "1x", false, "failure"},
+      {"https://x/p", S::Host, "Example.COM:8080", false, "https://example.com:8080/p"},
+      {"https://x/p", S::Host, "example.com/ignored", false, "https://example.com/p"},
+      {"https://x/p", S::Hostname, "example.com:8080", false, "failure"},
+      {"https://x/p", S::Host, "", false, "failure"},
+      {"https://x/p", S::Host, "a b", false, "failure"},
+      {"sc://u@x/p", S::Host, "", false, "failure"},
+      {"sc://x/p", S::Host, "", false, "sc:///p"},
+      {"file://x/p", S::Host, "localhost", false, "file:///p"},
+      {"file:///p", S::Host, "server", false, "file://server/p"},
+      {"https://x/", S::Port, "8080abc", false, "https://x:8080/"},
+      {"https://x:1/", S::Port, "443", false, "https://x/"},
+      {"https://x/", S::Port, "65536", false, "failure"},
+      {"https://x/", S::Port, "", false, "failure"},
+      {"https://x/a", S::PathStart, "b/./c/../d", true, "https://x/b/d"},
+      {"https://x/a", S::PathStart, "?#", true, "https://x/%3F%23"},
+      {"sc:/a", S::PathStart, "", true, "sc:/"},
+      {"https://x/", S::Query, "a b'#c", true, "https://x/?a%20b%27%23c"},
+      {"sc://x/", S::Query, "'", true, "sc://x/?'"},
+      {"https://x/", S::Fragment, "a b#`", true, "https://x/#a%20b#%60"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(override_result(c.start, c.state, c.input, c.clear_first), c.want)
+        << c.start << " with " << c.input;
+  }
+}
+
+TEST(BasicUrlParse, HostOfOpaquePathUrl) {
+  auto record = url::parse("mailto:x@example.org").value().record();
+  EXPECT_EQ(url::basic_url_parse("example.com", nullptr, record, url::State::Host).error(),
+            url::ParseError::CannotBeABaseUrlDoesntHaveAHostToSet);
+}
+
+TEST(Parse, IllFormedUtf8BecomesReplacementCharacter) {
+  const struct {
+    std::string input;
+    const char* href;
+  } cases[] = {
+      {"http://h/\xFF", "http://h/%EF%BF%BD"},
+      {"http://h/\xC3", "http://h/%EF%BF%BD"},
+      // A surrogate's encoding is ill-formed: one U+FFFD per maximal bad subsequence.
+      {"http://h/\xED\xA0\x80", "http://h/%EF%BF%BD%EF%BF%BD%EF%BF%BD"},
+      {"http://h/\xE2\x82", "http://h/%EF%BF%BD"},
+      {"http://h/?\xF0\x9F\x98", "http://h/?%EF%BF%BD"},
+      {"http://h/#\xC3\xA9\xFF", "http://h/#%C3%A9%EF%BF%BD"},
+      {std::string("http://h/a\0b", 12), "http://h/a%00b"},
+  };
+  for (const auto& c : cases) {
+    const auto result = url::parse(c.input);
+    ASSERT_TRUE(result) << c.href;
+    EXPECT_EQ(result->href(), c.href);
+  }
+  EXPECT_EQ(url::parse("http://\xFF/").error(), url::ParseError::InvalidInternationalDomainName);
+  EXPECT_EQ(url::parse(std::string("http://a\0b/", 11)).error(),
+            url::ParseError::InvalidDomainCharacter);
+}
+
+TEST(Parse, LargeInputsStayLinear) {
+  // Quadratic work on any of these would not finish.
+  std::string deep = "http://h/";
+  for (int i = 0; i < 1 << 20; ++i) deep += "../";
+  deep += "x";
+  EXPECT_EQ(url::parse(deep)->href(), "http://h/x");
+
+  std::string up_and_down = "http://h/";
+  for (int i = 0; i < 1 << 19; ++i) up_and_down += "a/";
+  for (int i = 0; i < 1 << 19; ++i) up_and_down += "%2e%2E/";
+  EXPECT_EQ(url::parse(up_and_down)->href(), "http://h/");
+
+  std::string at_signs = "http://";
+  for (int i = 0; i < 1 << 20; ++i) at_signs += "@";
+  at_signs += "h/";
+  EXPECT_EQ(url::parse(at_signs)->username().size(), 3u * ((1 << 20) - 1));
+
+  const std::string long_path = "sc:" + std::string(4 << 20, 'a');
+  EXPECT_EQ(url::parse(long_path)->pathname().size(), 4u << 20);
+
+  const auto base = url::parse("http://h/a/b/c");
+  std::string relative;
+  for (int i = 0; i < 1 << 20; ++i) relative += "..\\";
+  EXPECT_EQ(url::parse(relative, &*base)->href(), "http://h/");
+}
+
+TEST(Url, RecordRoundTrip) {
+  for (const char* input : {"https://u:p@h:1/a/b?q#f", "sc:opaque?q#f", "web+demo:/.//not-a-host/",
+                            "file:///C:/x", "sc://h", "https://h/?", "https://h/#", "sc:"}) {
+    const auto parsed = url::parse(input);
+    ASSERT_TRUE(parsed) << input;
+    EXPECT_EQ(url::serialize(parsed->record()), parsed->href());
+  }
+  const auto dotted = url::parse("web+demo:/.//not-a-host/").value();
+  EXPECT_EQ(dotted.pathname(), "//not-a-host/");
+  EXPECT_FALSE(dotted.has_host());
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// What the pattern data does not pin down: error values, the direct matcher against the
+// regular-expression path, the allocation-free test() on a parsed URL, hostile input.
+#include "url/urlpattern.h"
+
+#include <gtest/gtest.h>
+
+namespace url {
+namespace {
+
+UrlPatternInit pathname(std::string p) {
+  UrlPatternInit init;
+  init.pathname = std::move(p);
+  return init;
+}
+
+TEST(UrlPattern, FehlerSindWerte) {
+  struct Case {
+    UrlPatternInput input;
+    std::optional<std::string_view> base;
+    PatternError want;
+  } cases[] = {
+      {pathname("/:a/:a"), {}, PatternError::DuplicateGroupName},
+      {pathname("/(a"), {}, PatternError::InvalidPatternSyntax},
+      {pathname("/:"), {}, PatternError::InvalidPatternSyntax},
+      {pathname("/\\"), {}, PatternError::InvalidPatternSyntax},
+      {pathname("/(?x)"), {}, PatternError::InvalidPatternSyntax},
+      {pathname("/{a"), {}, PatternError::UnexpectedToken},
+      {pathname("/a}"), {}, PatternError::UnexpectedToken},
+      {pathname("/(\\m)"), {}, PatternError::InvalidRegularExpression},
+      {pathname("/([a-)"), {}, PatternError::InvalidRegularExpression},
+      {pathname("/(a{2,1})"), {}, PatternError::InvalidRegularExpression},
+      {UrlPatternInit{.hostname = "exa mple.com"}, {}, PatternError::InvalidComponent},
+      {UrlPatternInit{.port = "99999"}, {}, PatternError::InvalidComponent},
+      {UrlPatternInit{.protocol = "ht tp"}, {}, PatternError::InvalidComponent},
+      {std::string("/relativ"), {}, PatternError::RelativeWithoutBase},
+      {std::string("/relativ"), "kein url", PatternError::InvalidBaseUrl},
+      {pathname("/x"), "https://example.com/", PatternError::BaseUrlWithDictionary},
+  };
+  for (const auto& c : cases) {
+    auto p = UrlPattern::create(c.input, c.base);
+    ASSERT_FALSE(p.has_value());
+    EXPECT_EQ(p.error(), c.want) << describe(c.want);
+  }
+  auto p = UrlPattern::create(pathname("/*"));
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(p->exec(pathname("/x"), "https://example.com/").error(),
+            PatternError::BaseUrlWithDictionary);
+}
+
+// The direct matcher must capture exactly what the generated regular expression would:
+// each pair spells one pattern twice, once with wildcards (matched directly) and once
+// with equivalent regexp groups, which the regular-expression engine matches.
+TEST(UrlPattern, DirekteSucheWieRegulaererAusdruck) {
+  struct Pair {
+    UrlPatternInit direct, regex;
+  } pairs[] = {
+      {pathname("/:a/*"), pathname("/:a((?:[^\\/]+?))/((?:.*))")},
+      {pathname("/*/:b"), pathname("/((?:.*))/:b((?:[^\\/]+?))")},
+      {pathname("/*-*"), pathname("/((?:.*))-((?:.*))")},
+      {pathname("/:a-:b"), pathname("/:a((?:[^\\/]+?))-:b((?:[^\\/]+?))")},
+      {pathname("/:a:b"), pathname("/:a((?:[^\\/]+?)):b((?:[^\\/]+?))")},
+      {pathname("*.html"), pathname("((?:.*))\\.html")},
+      {pathname("/*/*/:c"), pathname("/((?:.*))/((?:.*))/:c((?:[^\\/]+?))")},
+      {UrlPatternInit{.hostname = "*.:sub.example.com"},
+       UrlPatternInit{.hostname = "((?:.*)).:sub((?:[^\\.]+?)).example.com"}},
+      {UrlPatternInit{.search = "a=*&b=:b"},
+       UrlPatternInit{.search = "a=((?:.*))&b=:b((?:[^]+?))"}},
+  };
+  const char* inputs[] = {"/",
+                          "/x",
+                          "/x/y",
+                          "/x/y/z",
+                          "/a-b",
+                          "/a-b-c",
+                          "/-",
+                          "/x.html",
+                          "/a/b.html",
+                          "/%C3%A9/x",
+                          "/ab",
+                          "a.b.example.com",
+                          "b.example.com",
+                          "x.y.z.example.com",
+                          "a=1&b=2",
+                          "a=&b=2&b=3",
+                          "a=1&b="};
+  for (const auto& pair : pairs) {
+    auto direct = UrlPattern::create(pair.direct);
+    auto regex = UrlPattern::create(pair.regex);
+    ASSERT_TRUE(direct.has_value() && regex.has_value());
+    ASSERT_FALSE(direct->has_regexp_groups());
+    ASSERT_TRUE(regex->has_regexp_groups());
+    for (const char* text : inputs) {
+      for (auto field :
+           {&UrlPatternInit::pathname, &UrlPatternInit::hostname, &UrlPatternInit::search}) {
+        UrlPatternInit input;
+        input.*field = text;
+        auto a = direct->exec(input);
+        auto b = regex->exec(input);
+        ASSERT_TRUE(a.has_value() && b.has_value());
+        ASSERT_EQ(a->has_value(), b->has_value()) << direct->pathname() << " " << text;
+        if (!a->has_value()) continue;
+        for (auto component : {&UrlPatternResult::pathname, &UrlPatternResult::hostname,
+                               &UrlPatternResult::search}) {
+          const ComponentResult& ra = **a.*component;
+          const ComponentResult& rb = **b.*component;
+          EXPECT_EQ(ra.input, rb.input);
+          EXPECT_EQ(ra.groups, rb.groups) << direct->pathname() << " " << text;
+        }
+      }
+    }
+  }
+}
+
+TEST(UrlPattern, GrossKleinschreibung) {
+  auto p = UrlPattern::create(std::string("https://example.com/Foo/:name"), std::nullopt,
+                              {.ignore_case = true});
+  ASSERT_TRUE(p.has_value());
+  EXPECT_TRUE(*p->test(std::string("https://example.com/fOO/Bar")));
+  auto exact = UrlPattern::create(std::string("https://example.com/Foo/:name"));
+  EXPECT_FALSE(*exact->test(std::string("https://example.com/fOO/Bar")));
+  // The protocol and hostname are canonical lower case either way.
+  EXPECT_TRUE(*exact->test(std::string("HTTPS://EXAMPLE.COM/Foo/x")));
+}
+
+TEST(UrlPattern, TestAufGeparsterAdresseWieExec) {
+  const char* patterns[] = {"https://example.com/*", "http://localhost:8100/*",
+                            "https://*.example.com/:x", "https://example.com/(a|b)/*"};
+  const char* addresses[] = {"https://example.com/",       "https://example.com:8443/",
+                             "http://localhost:8100/?v=1", "https://a.example.com/x",
+                             "https://example.com/b/c",    "https://example.com/c/c",
+                             "https://u:p@example.com/",   "data:text/plain,x"};
+  for (const char* text : patterns) {
+    auto p = UrlPattern::create(std::string(text));
+    ASSERT_TRUE(p.has_value()) << text;
+    for (const char* address : addresses) {
+      auto parsed = parse(address);
+      ASSERT_TRUE(parsed.has_value());
+      EXPECT_EQ(p->test(*parsed), *p->test(std::string(address))) << text << " " << address;
+    }
+  }
+}
+
+TEST(UrlPattern, LangeEingabenEndenOhneAbsturz) {
+  // Several wildcards over a long run that never matches, directly and through the
+  // regular-expression engine: both answer, neither exhausts the stack.
+  auto p = UrlPattern::create(pathname("/*a*a*a*a*a*b"));
+  ASSERT_TRUE(p.has_value());
+  EXPECT_FALSE(*p->test(pathname("/" + std::string(20000, 'a'))));
+  auto r = UrlPattern::create(pathname("/((?:a|b)*)c"));
+  ASSERT_TRUE(r.has_value());
+  auto result = r->test(pathname("/" + std::string(200000, 'a')));
+  ASSERT_TRUE(result.has_value());
+  EXPECT_FALSE(*result);
+}
+
+}  // namespace
+}  // namespace url
