@@ -5,7 +5,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config git
 libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev
 libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
 clang-16 libclang-rt-16-dev clang-format
-xvfb xauth xdotool imagemagick dbus-x11 at-spi2-core
+xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core
 python3 curl"
 missing=""
 for p in $PACKAGES; do

@@ -1,0 +1,62 @@
+#include "main/hauptfenster.h"
+
+#include <mutex>
+
+#include "exportordner/exportordner.h"
+#include "main/adresse.h"
+
+namespace {
+
+std::mutex argumente_sperre;
+std::vector<std::string> gemerkte_argumente;
+
+}  // namespace
+
+void argumente_merken(std::vector<std::string> argumente) {
+  std::lock_guard sperre(argumente_sperre);
+  gemerkte_argumente = std::move(argumente);
+}
+
+void neues_fenster(shell::App& app, std::string_view adresse) {
+  auto url = url::parse(adresse);
+  if (!url) return;
+  auto schema = url->scheme();
+  if (schema == "http" || schema == "https" || schema == "mailto") {
+    // A failure to open is ignored: the window is refused all the same.
+    (void)app.open_url(url->href());
+  }
+}
+
+std::expected<void, shell::Error> hauptfenster_erstellen(shell::App& app) {
+  std::vector<std::string> argumente;
+  {
+    std::lock_guard sperre(argumente_sperre);
+    argumente = gemerkte_argumente;
+  }
+  // 1. Select the address.
+  auto adresse = adresse_bestimmen(argumente);
+  // 2. The user-agent text.
+  std::string ua = std::string(UA_BASIS) + " " + std::string(UA_ZUSATZ);
+  // 3. The hook holds its own copy of the handle.
+  shell::App kopie = app;
+  // 4.-5. Build the window, settings in their order.
+  return shell::WindowBuilder(app, std::string(HAUPTFENSTER), std::string(adresse.href()))
+      .title(std::string(FENSTERTITEL))
+      .inner_size(1440, 900)
+      .min_inner_size(960, 640)
+      .user_agent(std::move(ua))
+      .disable_drag_drop_handler()
+      .on_download(exportordner::download_hook())
+      .on_new_window([kopie](std::string_view adresse, const shell::WindowFeatures&) mutable {
+        neues_fenster(kopie, adresse);
+      })
+      .build();
+}
+
+std::expected<void, shell::Error> anwendung_einrichten(shell::App& app) {
+  auto menue = exportordner::einrichten(app);
+  if (!menue) return std::unexpected(menue.error());
+  if (auto installiert = app.set_app_menu(std::move(*menue)); !installiert)
+    return std::unexpected(installiert.error());
+  return hauptfenster_erstellen(app);
+}

@@ -1,0 +1,634 @@
+#include "shell/gtk/gtk_backend.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <thread>
+
+#include "shell_gtk_embedded.h"
+
+namespace shell::gtk {
+
+namespace {
+
+constexpr const char* kBridgeScheme = "apphuelle";
+constexpr std::string_view kBridgePrefix = "apphuelle://aufruf/";
+
+// Runs a task on the default main context: at once when called on the loop's thread,
+// otherwise as soon as the loop gets to it.
+void invoke_on_loop(std::function<void()> task) {
+  auto* heap = new std::function<void()>(std::move(task));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+std::string take_string(gchar* text) {
+  std::string result = text ? text : "";
+  g_free(text);
+  return result;
+}
+
+std::optional<Path> path_from_uri(const char* uri) {
+  if (!uri) return std::nullopt;
+  gchar* name = g_filename_from_uri(uri, nullptr, nullptr);
+  if (!name) return std::nullopt;
+  return Path(take_string(name));
+}
+
+// Answers one bridge request. The request is finished on the loop's thread, whichever
+// thread the command answers from; an unanswered call is rejected rather than left hanging.
+class SchemeResponder final : public Responder {
+ public:
+  SchemeResponder(WebKitURISchemeRequest* request, std::string origin)
+      : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))), origin_(std::move(origin)) {}
+  ~SchemeResponder() override {
+    if (!answered_.exchange(true)) finish(request_, origin_, 500, "Command did not answer");
+    g_object_unref(request_);
+  }
+  void resolve(std::string json) override { answer(200, std::move(json)); }
+  void reject(std::string message) override { answer(500, std::move(message)); }
+
+ private:
+  void answer(int status, std::string body) {
+    if (answered_.exchange(true)) return;
+    finish(request_, origin_, status, std::move(body));
+  }
+  static void finish(WebKitURISchemeRequest* request, std::string origin, int status,
+                     std::string body) {
+    g_object_ref(request);
+    invoke_on_loop([request, origin = std::move(origin), status, body = std::move(body)] {
+      auto size = static_cast<gssize>(body.size());
+      GInputStream* stream =
+          g_memory_input_stream_new_from_data(g_memdup2(body.data(), body.size()), size, g_free);
+      WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+      webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+      webkit_uri_scheme_response_set_content_type(
+          response, status == 200 ? "application/json" : "text/plain; charset=utf-8");
+      SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+      soup_message_headers_append(headers, "Access-Control-Allow-Origin",
+                                  origin.empty() ? "*" : origin.c_str());
+      soup_message_headers_append(headers, "Cache-Control", "no-store");
+      webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+      webkit_uri_scheme_request_finish_with_response(request, response);
+      g_object_unref(response);
+      g_object_unref(stream);
+      g_object_unref(request);
+    });
+  }
+
+  WebKitURISchemeRequest* request_;
+  std::string origin_;
+  std::atomic<bool> answered_{false};
+};
+
+struct MenuWidget {
+  const MenuItem* item;
+  GtkWidget* widget;
+};
+
+class GtkBackend;
+
+struct WindowRecord {
+  GtkBackend* backend = nullptr;
+  std::optional<App> app;  // dropped when the window goes, which ends the cycle app→backend
+  std::string label;
+  GtkWidget* window = nullptr;
+  GtkWidget* box = nullptr;
+  GtkWidget* menubar = nullptr;
+  WebKitWebView* webview = nullptr;
+  std::optional<DownloadHook> download_hook;
+  NewWindowHook new_window_hook;
+  std::vector<MenuWidget> menu_widgets;
+};
+
+struct StandardAction {
+  WindowRecord* window;
+  StandardItem item;
+};
+
+struct CustomAction {
+  WindowRecord* window;
+  std::string id;
+};
+
+// What the shell remembers of one running download, attached to the WebKitDownload.
+struct DownloadRecord {
+  DownloadId id = 0;
+  std::string url;
+  bool failed = false;
+  bool finished = false;
+};
+
+class GtkBackend final : public Backend {
+ public:
+  GtkBackend() : loop_thread_(std::this_thread::get_id()) {
+    loop_ = g_main_loop_new(nullptr, FALSE);
+    WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_register_uri_scheme(context, kBridgeScheme, &GtkBackend::on_bridge_request,
+                                           this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kBridgeScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kBridgeScheme);
+    g_signal_connect(context, "download-started", G_CALLBACK(&GtkBackend::on_download_started),
+                     this);
+  }
+
+  void post(std::function<void()> task) override {
+    auto* heap = new std::function<void()>(std::move(task));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+
+  bool on_loop_thread() const override { return std::this_thread::get_id() == loop_thread_; }
+
+  int run(std::function<void()> ready) override {
+    post(std::move(ready));
+    if (!quit_requested_) g_main_loop_run(loop_);
+    return status_;
+  }
+
+  void quit(int status) override {
+    if (quit_requested_) return;
+    quit_requested_ = true;
+    status_ = status;
+    g_main_loop_quit(loop_);
+  }
+
+  std::optional<Path> config_base() const override {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return Path(xdg);
+    if (auto home = home_dir()) return *home / ".config";
+    return std::nullopt;
+  }
+
+  std::optional<Path> download_dir() const override {
+    const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    if (!dir || !*dir) return std::nullopt;
+    return Path(dir);
+  }
+
+  std::optional<Path> home_dir() const override {
+    if (const char* home = std::getenv("HOME"); home && *home) return Path(home);
+    return std::nullopt;
+  }
+
+  std::expected<void, Error> install_menu(const Menu& menu) override {
+    menu_ = menu;
+    for (auto& window : windows_) attach_menubar(*window);
+    return {};
+  }
+
+  void menu_item_changed(const MenuItem& item) override {
+    std::string label = item.label();
+    for (auto& window : windows_)
+      for (auto& entry : window->menu_widgets)
+        if (entry.item == &item)
+          gtk_menu_item_set_label(GTK_MENU_ITEM(entry.widget), label.c_str());
+  }
+
+  std::expected<void, Error> create_window(App& app, WindowOptions options) override {
+    auto record = std::make_unique<WindowRecord>();
+    record->backend = this;
+    record->app = app;
+    record->label = options.label;
+    record->download_hook = std::move(options.download_hook);
+    record->new_window_hook = std::move(options.new_window_hook);
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    add_script(content, scripts::transport_js);
+    for (const auto& script : app.context().page_scripts) add_script(content, script);
+    // The settings object must exist before the first request, or the user agent would
+    // only apply from the second one on.
+    WebKitSettings* settings = webkit_settings_new();
+    if (options.user_agent) webkit_settings_set_user_agent(settings, options.user_agent->c_str());
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
+                                              "settings", settings, nullptr));
+    g_object_unref(settings);
+    g_object_unref(content);
+    record->webview = WEBKIT_WEB_VIEW(view);
+
+    // NOTE: GTK has no drop events of the shell's own to report, so with the handler on
+    // the shell only keeps drops away from the page; off, WebKit hands them to the page.
+    if (options.drag_drop_handler) gtk_drag_dest_unset(view);
+
+    record->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(record->window), options.title.c_str());
+    record->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(record->window), record->box);
+    gtk_box_pack_end(GTK_BOX(record->box), view, TRUE, TRUE, 0);
+    gtk_window_add_accel_group(GTK_WINDOW(record->window), accel_group(*record));
+    attach_menubar(*record);
+
+    // GTK measures in logical pixels and applies the display's scale itself. The sizes
+    // are the web view's: the menu bar comes on top, as the frame would on Windows.
+    if (options.min_inner_size)
+      gtk_widget_set_size_request(view, static_cast<int>(options.min_inner_size->width),
+                                  static_cast<int>(options.min_inner_size->height));
+    if (options.inner_size) {
+      int menubar_height = 0;
+      if (record->menubar) {
+        gtk_widget_show_all(record->menubar);
+        gtk_widget_get_preferred_height(record->menubar, nullptr, &menubar_height);
+      }
+      gtk_window_set_default_size(GTK_WINDOW(record->window),
+                                  static_cast<int>(options.inner_size->width),
+                                  static_cast<int>(options.inner_size->height) + menubar_height);
+    }
+
+    WindowRecord* raw = record.get();
+    g_signal_connect(view, "create", G_CALLBACK(&GtkBackend::on_create), raw);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkBackend::on_decide_policy), raw);
+    g_signal_connect(record->window, "destroy", G_CALLBACK(&GtkBackend::on_window_destroy), raw);
+    windows_.push_back(std::move(record));
+
+    webkit_web_view_load_uri(raw->webview, options.address.c_str());
+    gtk_widget_show_all(raw->window);
+    gtk_widget_grab_focus(view);
+    return {};
+  }
+
+  void show_folder_dialog(const FolderDialog& dialog, FolderAnswer answer) override {
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        dialog.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), FALSE);
+    gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(chooser), dialog.can_create_directories);
+    if (dialog.start_folder)
+      gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), dialog.start_folder->c_str());
+    auto* heap = new FolderAnswer(std::move(answer));
+    g_object_set_data_full(G_OBJECT(chooser), "antwort", heap,
+                           [](gpointer data) { delete static_cast<FolderAnswer*>(data); });
+    g_signal_connect(chooser, "response", G_CALLBACK(&GtkBackend::on_folder_response), nullptr);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  }
+
+  std::expected<void, Error> open_url(std::string_view address) override {
+    std::string uri(address);
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+      std::string message = error ? error->message : "no default application";
+      g_clear_error(&error);
+      return std::unexpected(Error{std::move(message)});
+    }
+    return {};
+  }
+
+ private:
+  static void add_script(WebKitUserContentManager* content, std::string_view source) {
+    std::string text(source);
+    WebKitUserScript* script =
+        webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+
+  GtkAccelGroup* accel_group(WindowRecord& window) {
+    GtkAccelGroup* group = gtk_accel_group_new();
+    g_object_set_data_full(G_OBJECT(window.window), "accel", group, g_object_unref);
+    return group;
+  }
+
+  void attach_menubar(WindowRecord& window) {
+    if (window.menubar) gtk_widget_destroy(window.menubar);
+    window.menubar = nullptr;
+    window.menu_widgets.clear();
+    if (!menu_) return;
+    GtkWidget* bar = gtk_menu_bar_new();
+    for (const auto& entry : menu_->items) {
+      if (GtkWidget* widget = menu_widget(window, entry))
+        gtk_menu_shell_append(GTK_MENU_SHELL(bar), widget);
+    }
+    gtk_box_pack_start(GTK_BOX(window.box), bar, FALSE, FALSE, 0);
+    gtk_widget_show_all(bar);
+    window.menubar = bar;
+  }
+
+  GtkWidget* menu_widget(WindowRecord& window, const MenuEntry& entry) {
+    if (auto* item = std::get_if<std::shared_ptr<MenuItem>>(&entry)) {
+      GtkWidget* widget = gtk_menu_item_new_with_label((*item)->label().c_str());
+      gtk_widget_set_sensitive(widget, (*item)->enabled());
+      auto* action = new CustomAction{&window, (*item)->id()};
+      g_signal_connect_data(
+          widget, "activate", G_CALLBACK(&GtkBackend::on_custom_item), action,
+          [](gpointer data, GClosure*) { delete static_cast<CustomAction*>(data); },
+          GConnectFlags{});
+      window.menu_widgets.push_back({item->get(), widget});
+      return widget;
+    }
+    if (std::holds_alternative<std::shared_ptr<Separator>>(entry))
+      return gtk_separator_menu_item_new();
+    if (auto* sub = std::get_if<std::shared_ptr<Submenu>>(&entry)) {
+      auto text = (*sub)->text();
+      GtkWidget* widget = gtk_menu_item_new_with_label(text ? text->c_str() : "");
+      GtkWidget* menu = gtk_menu_new();
+      for (const auto& child : (*sub)->items())
+        if (GtkWidget* child_widget = menu_widget(window, child))
+          gtk_menu_shell_append(GTK_MENU_SHELL(menu), child_widget);
+      gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), menu);
+      return widget;
+    }
+    return standard_widget(window, std::get<StandardItem>(entry));
+  }
+
+  GtkWidget* standard_widget(WindowRecord& window, StandardItem item) {
+    const char* label = "";
+    guint key = 0;
+    switch (item) {
+      case StandardItem::CloseWindow:
+        label = "Fenster schließen";
+        key = GDK_KEY_w;
+        break;
+      case StandardItem::Quit:
+        label = "Beenden";
+        key = GDK_KEY_q;
+        break;
+      case StandardItem::Undo:
+        label = "Rückgängig";
+        break;
+      case StandardItem::Redo:
+        label = "Wiederholen";
+        break;
+      case StandardItem::Cut:
+        label = "Ausschneiden";
+        break;
+      case StandardItem::Copy:
+        label = "Kopieren";
+        break;
+      case StandardItem::Paste:
+        label = "Einfügen";
+        break;
+      case StandardItem::SelectAll:
+        label = "Alles auswählen";
+        break;
+      case StandardItem::Minimize:
+        label = "Minimieren";
+        break;
+      case StandardItem::Maximize:
+        label = "Maximieren";
+        break;
+    }
+    GtkWidget* widget = gtk_menu_item_new_with_label(label);
+    if (key) {
+      auto* group =
+          static_cast<GtkAccelGroup*>(g_object_get_data(G_OBJECT(window.window), "accel"));
+      gtk_widget_add_accelerator(widget, "activate", group, key, GDK_CONTROL_MASK,
+                                 GTK_ACCEL_VISIBLE);
+    }
+    auto* action = new StandardAction{&window, item};
+    g_signal_connect_data(
+        widget, "activate", G_CALLBACK(&GtkBackend::on_standard_item), action,
+        [](gpointer data, GClosure*) { delete static_cast<StandardAction*>(data); },
+        GConnectFlags{});
+    return widget;
+  }
+
+  // The origin of the document in the web view's main frame, serialized as in an Origin
+  // header; empty when it has none.
+  static std::string top_origin(WebKitWebView* view) {
+    const char* uri = webkit_web_view_get_uri(view);
+    if (!uri) return {};
+    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
+    if (!origin) return {};
+    std::string text = take_string(webkit_security_origin_to_string(origin));
+    webkit_security_origin_unref(origin);
+    return text;
+  }
+
+  WindowRecord* window_of(WebKitWebView* view) {
+    for (auto& window : windows_)
+      if (window->webview == view) return window.get();
+    return nullptr;
+  }
+
+  // --- Signal handlers -------------------------------------------------------------------
+
+  static void on_custom_item(GtkMenuItem*, gpointer data) {
+    auto* action = static_cast<CustomAction*>(data);
+    if (action->window->app) dispatch_menu_event(*action->window->app, action->id);
+  }
+
+  static void on_standard_item(GtkMenuItem*, gpointer data) {
+    auto* action = static_cast<StandardAction*>(data);
+    WindowRecord& window = *action->window;
+    auto edit = [&](const char* command) {
+      webkit_web_view_execute_editing_command(window.webview, command);
+    };
+    switch (action->item) {
+      case StandardItem::CloseWindow:
+        gtk_window_close(GTK_WINDOW(window.window));
+        break;
+      case StandardItem::Quit:
+        window.backend->quit(0);
+        break;
+      case StandardItem::Undo:
+        edit(WEBKIT_EDITING_COMMAND_UNDO);
+        break;
+      case StandardItem::Redo:
+        edit(WEBKIT_EDITING_COMMAND_REDO);
+        break;
+      case StandardItem::Cut:
+        edit(WEBKIT_EDITING_COMMAND_CUT);
+        break;
+      case StandardItem::Copy:
+        edit(WEBKIT_EDITING_COMMAND_COPY);
+        break;
+      case StandardItem::Paste:
+        edit(WEBKIT_EDITING_COMMAND_PASTE);
+        break;
+      case StandardItem::SelectAll:
+        edit(WEBKIT_EDITING_COMMAND_SELECT_ALL);
+        break;
+      case StandardItem::Minimize:
+        gtk_window_iconify(GTK_WINDOW(window.window));
+        break;
+      case StandardItem::Maximize:
+        if (gtk_window_is_maximized(GTK_WINDOW(window.window)))
+          gtk_window_unmaximize(GTK_WINDOW(window.window));
+        else
+          gtk_window_maximize(GTK_WINDOW(window.window));
+        break;
+    }
+  }
+
+  static void on_window_destroy(GtkWidget*, gpointer data) {
+    auto* window = static_cast<WindowRecord*>(data);
+    GtkBackend* self = window->backend;
+    std::erase_if(self->windows_, [&](const auto& w) { return w.get() == window; });
+    if (self->windows_.empty()) self->quit(0);
+  }
+
+  // The page's address is the Origin the engine put on the request: the page cannot set
+  // that header, and it names the frame that called, so an iframe speaks for itself.
+  static void on_bridge_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* self = static_cast<GtkBackend*>(data);
+    auto fail = [&](const char* text) {
+      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, text);
+      webkit_uri_scheme_request_finish_error(request, error);
+      g_error_free(error);
+    };
+    WindowRecord* window = self->window_of(webkit_uri_scheme_request_get_web_view(request));
+    std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    if (!window || !window->app || !method || std::string_view(method) != "POST" ||
+        !uri.starts_with(kBridgePrefix))
+      return fail("not a bridge call");
+
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* origin_header = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+    std::string origin = origin_header ? origin_header : "";
+    // An opaque origin ("null") has no address the policy could admit, and a frame of
+    // another origin than the top document's speaks for nobody the policy knows: both are
+    // passed on without an address, which the policy refuses with its own text.
+    std::string page_address;
+    if (!origin.empty() && origin != "null" && origin == top_origin(window->webview))
+      page_address = origin + "/";
+
+    std::string encoded(uri.substr(kBridgePrefix.size()));
+    Invocation invocation;
+    invocation.command = take_string(g_uri_unescape_string(encoded.c_str(), nullptr));
+    if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+      char buffer[8192];
+      gssize n;
+      while ((n = g_input_stream_read(body, buffer, sizeof buffer, nullptr, nullptr)) > 0)
+        invocation.arguments_json.append(buffer, static_cast<std::size_t>(n));
+      g_object_unref(body);
+    }
+    invocation.responder = std::make_shared<SchemeResponder>(request, origin);
+    App app = *window->app;
+    dispatch_call(app, window->label, window->label, page_address, std::move(invocation));
+  }
+
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+    auto* window = static_cast<WindowRecord*>(data);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    if (window->new_window_hook && uri) window->new_window_hook(uri, WindowFeatures{});
+    return nullptr;  // the shell never opens a further window
+  }
+
+  // A middle click on a link asks for a new window without going through "create".
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer data) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+      return FALSE;
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    if (webkit_navigation_action_get_navigation_type(action) !=
+            WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+        webkit_navigation_action_get_mouse_button(action) != 2)
+      return FALSE;
+    webkit_policy_decision_ignore(decision);
+    on_create(nullptr, action, data);
+    return TRUE;
+  }
+
+  static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+    auto* self = static_cast<GtkBackend*>(data);
+    auto* record = new DownloadRecord;
+    record->id = ++self->next_download_;
+    if (WebKitURIRequest* request = webkit_download_get_request(download))
+      record->url = webkit_uri_request_get_uri(request);
+    g_object_set_data_full(G_OBJECT(download), "apphuelle-download", record,
+                           [](gpointer p) { delete static_cast<DownloadRecord*>(p); });
+    g_signal_connect(download, "decide-destination", G_CALLBACK(&GtkBackend::on_decide_destination),
+                     self);
+    g_signal_connect(download, "failed", G_CALLBACK(&GtkBackend::on_download_failed), self);
+    g_signal_connect(download, "finished", G_CALLBACK(&GtkBackend::on_download_finished), self);
+  }
+
+  WindowRecord* download_window(WebKitDownload* download) {
+    WindowRecord* window = window_of(webkit_download_get_web_view(download));
+    return window && window->app && window->download_hook ? window : nullptr;
+  }
+
+  static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
+    auto* self = static_cast<GtkBackend*>(data);
+    auto* record =
+        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "apphuelle-download"));
+    Path destination;
+    if (auto dir = self->download_dir())
+      destination = *dir;
+    else if (auto home = self->home_dir())
+      destination = *home;
+    // A suggested name is the server's; it must not lead out of the folder.
+    Path name = Path(suggested ? suggested : "").filename();
+    if (name.empty() || name == "." || name == "..") name = "download";
+    destination /= name;
+    if (WindowRecord* window = self->download_window(download);
+        window && window->download_hook->requested) {
+      DownloadRequested event{record->id, record->url, destination};
+      window->download_hook->requested(*window->app, event);
+    }
+    // WebKit writes to "<destination>.wkdownload" first; a leftover of an earlier run
+    // must not make this download fail.
+    webkit_download_set_allow_overwrite(download, TRUE);
+    gchar* uri = g_filename_to_uri(destination.c_str(), nullptr, nullptr);
+    if (uri) webkit_download_set_destination(download, uri);
+    g_free(uri);
+    return TRUE;
+  }
+
+  static void on_download_failed(WebKitDownload* download, GError*, gpointer) {
+    auto* record =
+        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "apphuelle-download"));
+    if (record) record->failed = true;
+  }
+
+  static void on_download_finished(WebKitDownload* download, gpointer data) {
+    auto* self = static_cast<GtkBackend*>(data);
+    auto* record =
+        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "apphuelle-download"));
+    if (!record || record->finished) return;
+    record->finished = true;
+    WindowRecord* window = self->download_window(download);
+    if (!window || !window->download_hook->finished) return;
+    DownloadFinished event{
+        record->id, record->url,
+        record->failed ? std::nullopt : path_from_uri(webkit_download_get_destination(download)),
+        !record->failed};
+    window->download_hook->finished(*window->app, event);
+  }
+
+  static void on_folder_response(GtkNativeDialog* dialog, gint response, gpointer) {
+    std::optional<Path> chosen;
+    if (response == GTK_RESPONSE_ACCEPT) {
+      if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)))
+        chosen = Path(take_string(name));
+    }
+    auto* answer = static_cast<FolderAnswer*>(g_object_get_data(G_OBJECT(dialog), "antwort"));
+    // The answer may wait for the loop (a menu label change), so it must not run here.
+    std::thread([answer = std::move(*answer), chosen] { answer(chosen); }).detach();
+    g_object_unref(dialog);
+  }
+
+  std::thread::id loop_thread_;
+  GMainLoop* loop_ = nullptr;
+  bool quit_requested_ = false;
+  int status_ = 0;
+  std::optional<Menu> menu_;
+  std::vector<std::unique_ptr<WindowRecord>> windows_;
+  DownloadId next_download_ = 0;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<Backend>, Error> create_backend() {
+  if (!gtk_init_check(nullptr, nullptr))
+    return std::unexpected(Error{"keine grafische Anzeige (DISPLAY) verfügbar"});
+  return std::make_unique<GtkBackend>();
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,170 @@
+"""The script bridge in the real engine: user agent, admitted and refused calls across
+origins, iframes and command names, the engine's own alert/confirm, new-window requests
+per scheme, and the exit through closing the window and through the quit entry."""
+
+import json
+import subprocess
+
+from umgebung import (UA, Programm, Server, anzeige_sichern, aufraeumen, ende, pruefen,
+                      warten)
+
+ABGELEHNT = "Command {} not allowed by ACL"
+
+RAHMEN = """<!doctype html><meta charset=utf-8><script>
+AppHuelle.aufrufen("exportordner_lesen").then(
+  (a) => "antwort " + JSON.stringify(a), (e) => "abgelehnt " + e)
+  .then((t) => fetch("/bericht/" + location.host, {method: "POST", body: t}));
+</script>"""
+
+HAUPT = """<!doctype html><meta charset=utf-8><title>Haupt</title>
+<style>body{margin:0} a{display:block;height:200px}</style>
+<a id=blank target=_blank href="https://beispiel.test/link">Link</a>
+<a id=mitte href="https://beispiel.test/mitte">Mitte</a>
+<iframe src="http://localhost:8101/rahmen"></iframe>
+<iframe src="http://localhost:8100/rahmen"></iframe>
+<iframe src="/rahmen"></iframe>
+<iframe sandbox="allow-scripts" srcdoc='<script>
+AppHuelle.aufrufen("exportordner_lesen").then(a => parent.postMessage("antwort", "*"),
+  e => parent.postMessage("abgelehnt " + e, "*"));</script>'></iframe>
+<script>
+window.sandboxErgebnis = new Promise((r) => addEventListener("message", (e) => r(e.data)));
+</script>"""
+
+FREMD = """<!doctype html><meta charset=utf-8><title>Fremd</title>"""
+
+
+def main():
+    anzeige_sichern()
+    server = Server({"/haupt": HAUPT, "/rahmen": RAHMEN, "/fremd": FREMD})
+    erster = Programm("bruecke")
+    zweiter = Programm("bruecke-fremd")
+    dritter = Programm("bruecke-skaliert")
+    try:
+        erster.starten(["--adresse", "http://127.0.0.1:8100/haupt"])
+        erster.warten_auf_seite("/haupt")
+
+        fenster = erster.befehl("fenster")
+        pruefen("Titel und Innengröße", [(f["titel"], f["breite"], f["hoehe"]) for f in fenster],
+                [("Orvane", 1440, 900)])
+        # The minimum goes to the window manager as the window's minimum, menu bar included.
+        kennung = subprocess.run(["xdotool", "search", "--name", "^Orvane$"], check=True,
+                                 capture_output=True, text=True).stdout.split()[0]
+        hinweise = subprocess.run(["xprop", "-id", kennung, "WM_NORMAL_HINTS"], check=True,
+                                  capture_output=True, text=True).stdout
+        pruefen("Mindestgröße 960 × 640 innen",
+                f"minimum size: 960 by {640 + fenster[0]['rahmen_hoehe']}" in hinweise, True)
+
+        # User agent: the header of the page request and the page's own view.
+        pruefen("User-Agent-Kopfzeile", {a[2] for a in server.anfrage("/haupt")}, {UA})
+        pruefen("navigator.userAgent", erster.js("return navigator.userAgent;"), UA)
+
+        # Both commands' answer, with and without arguments.
+        soll = json.dumps({"name": "Downloads", "pfad": erster.downloads},
+                          separators=(",", ":"))
+        pruefen("exportordner_lesen", erster.aufruf('AppHuelle.aufrufen("exportordner_lesen")'),
+                {"antwort": soll})
+        pruefen("exportordner_lesen mit Argumenten",
+                erster.aufruf('AppHuelle.aufrufen("exportordner_lesen", {pfad: "/etc"})'),
+                {"antwort": soll})
+
+        # Command names that the policy does not grant, facility commands included.
+        for name, ausdruck in [
+            ("gibt_es_nicht", 'AppHuelle.aufrufen("gibt_es_nicht")'),
+            ("Exportordner_lesen", 'AppHuelle.aufrufen("Exportordner_lesen")'),
+            ("dialog:oeffnen", "AppHuelle.dialog.oeffnen({})"),
+            ("dialog:nachricht", 'AppHuelle.dialog.nachricht("Hallo")'),
+            ("oeffner:oeffnen", 'AppHuelle.oeffner.oeffnen("https://beispiel.test/")'),
+            ("plugin:event|listen", 'AppHuelle.aufrufen("plugin:event|listen")'),
+        ]:
+            pruefen(f"abgelehnt: {name}", erster.aufruf(ausdruck),
+                    {"abgelehnt": ABGELEHNT.format(name)})
+
+        # Frames speak for themselves: the engine's Origin, not the top page's.
+        # Only a frame of the top document's own origin is admitted, even where another
+        # frame's origin is one the policy lists.
+        abgelehnt = "abgelehnt " + ABGELEHNT.format("exportordner_lesen")
+        pruefen("iframe gleichen Ursprungs zugelassen",
+                server.bericht("/bericht/127.0.0.1:8100")[1], "antwort " + soll)
+        pruefen("iframe localhost:8101 abgelehnt", server.bericht("/bericht/localhost:8101")[1],
+                abgelehnt)
+        pruefen("iframe localhost:8100 (fremder Ursprung) abgelehnt",
+                server.bericht("/bericht/localhost:8100")[1], abgelehnt)
+        pruefen("iframe mit opakem Ursprung abgelehnt", erster.js("return await sandboxErgebnis;"),
+                "abgelehnt " + ABGELEHNT.format("exportordner_lesen"))
+
+        # Mended fault: alert, confirm and prompt stay the engine's own.
+        pruefen("alert/confirm/prompt unverändert",
+                erster.js('return [alert, confirm, prompt].every('
+                          '(f) => String(f).includes("[native code]"));'), True)
+
+        # ... and confirm asks for real: the engine's dialog in the main window, answered
+        # with the keyboard, and the page gets a boolean at once.
+        erster.befehl("skriptdialoge", "beobachten")
+        for taste, soll_antwort in [("Return", True), ("Escape", False)]:
+            erster.befehl("ausloesen", 'window.antwort = confirm("Eintrag löschen?");')
+            warten(lambda: len(erster.befehl("skriptdialoge")) == (1 if soll_antwort else 2),
+                   10, "confirm-Dialog")
+            subprocess.run(["xdotool", "search", "--name", "^Orvane$", "windowfocus", "--sync",
+                            "key", taste], check=True)
+            pruefen(f"confirm mit {taste}",
+                    warten(lambda: erster.js("return window.antwort !== undefined && "
+                                             "[window.antwort, delete window.antwort];"), 10,
+                           "Antwort"), [soll_antwort, True])
+        pruefen("confirm-Dialog mit dem Text der Seite",
+                {d["text"] for d in erster.befehl("skriptdialoge")}, {"Eintrag löschen?"})
+
+        # New-window requests: a script's window.open per scheme.
+        for adresse in ["https://beispiel.test/a", "mailto:post@beispiel.test", "tel:+4930123",
+                        "about:blank", "HTTP://BEISPIEL.TEST/Gross"]:
+            pruefen(f"window.open {adresse} ohne Fenster",
+                    erster.js(f'return window.open("{adresse}") === null;'), True)
+        # Mended fault: a real click on a target=_blank link and a middle click both reach
+        # the new-window hook instead of being swallowed by a page script.
+        erster.klicken(50, 100, 1)
+        erster.klicken(50, 300, 2)
+        soll_geoeffnet = ["https://beispiel.test/a", "mailto:post@beispiel.test",
+                          "http://beispiel.test/Gross", "https://beispiel.test/link",
+                          "https://beispiel.test/mitte"]
+        try:
+            warten(lambda: len(erster.geoeffnet()) >= len(soll_geoeffnet), 10, "Öffner")
+        except TimeoutError:
+            pass
+        pruefen("Standardanwendung geöffnet für http, https, mailto",
+                sorted(erster.geoeffnet()), sorted(soll_geoeffnet))
+        pruefen("Mittelklick navigiert nicht", erster.js("return location.pathname;"), "/haupt")
+        pruefen("nur ein Fenster", len(erster.befehl("fenster")), 1)
+
+        erster.befehl("schliessen")
+        status, _ = erster.ende()
+        pruefen("Exit 0 nach Schließen des Fensters", status, 0)
+
+        # A page outside the listed origins loads, and every call from it is refused.
+        zweiter.starten(["--adresse=http://127.0.0.1:8101/fremd"])
+        zweiter.warten_auf_seite("/fremd")
+        pruefen("Seite auf Port 8101 abgelehnt",
+                zweiter.aufruf('AppHuelle.aufrufen("exportordner_lesen")'),
+                {"abgelehnt": ABGELEHNT.format("exportordner_lesen")})
+        zweiter.befehl("aktivieren", "File/Beenden")
+        status, _ = zweiter.ende()
+        pruefen("Exit 0 über Beenden", status, 0)
+
+        # Logical pixels: on a display scaled by 2 the content area has twice the pixels.
+        dritter.starten(["--adresse", "http://127.0.0.1:8100/fremd"], zusatz={"GDK_SCALE": "2"})
+        dritter.warten_auf_seite("/fremd")
+        fenster = dritter.befehl("fenster")[0]
+        kennung = subprocess.run(["xdotool", "search", "--name", "^Orvane$"], check=True,
+                                 capture_output=True, text=True).stdout.split()[0]
+        geometrie = subprocess.run(["xdotool", "getwindowgeometry", kennung], check=True,
+                                   capture_output=True, text=True).stdout
+        pruefen("Skalierung 2: physische Größe",
+                f"Geometry: 2880x{2 * (900 + fenster['rahmen_hoehe'])}" in geometrie, True)
+        dritter.befehl("schliessen")
+        dritter.ende()
+    finally:
+        aufraeumen(erster, zweiter, dritter)
+        server.stoppen()
+    ende()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,91 @@
+"""The folder dialog for real: the menu label on a first run, a choice from the menu entry
+and from the page's exportordner_waehlen (two dialogs at once, one cancelled), the file
+that remembers the choice, and exit 101 when the program cannot start."""
+
+import json
+import os
+import subprocess
+
+from umgebung import Programm, Server, anzeige_sichern, aufraeumen, ende, pruefen, warten
+
+SEITE = "<!doctype html><meta charset=utf-8><title>Dialog</title><body>"
+
+
+def record(name, pfad):
+    return json.dumps({"name": name, "pfad": pfad}, separators=(",", ":"))
+
+
+def main():
+    anzeige_sichern()
+    server = Server({"/seite": SEITE})
+    programm = Programm("dialog")
+    ohne_anzeige = Programm("ohne-anzeige")
+    try:
+        kunden = os.path.join(programm.home, "Export", "Kunden")
+        projekte = os.path.join(programm.home, "Export", "Projekte")
+        os.makedirs(kunden)
+        os.makedirs(projekte)
+
+        programm.starten(["--adresse", "http://localhost:8100/seite"])
+        programm.warten_auf_seite("/seite")
+        pruefen("Menü beim ersten Start", programm.befehl("menue"), [
+            "File", "File/Export-Ordner: Downloads …", "File/-", "File/Fenster schließen",
+            "File/Beenden", "Edit", "Edit/Rückgängig", "Edit/Wiederholen", "Edit/-",
+            "Edit/Ausschneiden", "Edit/Kopieren", "Edit/Einfügen", "Edit/Alles auswählen",
+            "Window", "Window/Minimieren", "Window/Maximieren", "Help"])
+
+        # From the menu entry: the dialog opens in the current folder; a choice is applied.
+        programm.befehl("aktivieren", "File/Export-Ordner")
+        # The chooser loads its start folder asynchronously.
+        offen = warten(lambda: [d for d in programm.befehl("dialoge") if d["ordner"]], 20,
+                       "Dialog")
+        pruefen("Dialog: Titel, Startordner, neue Ordner", offen,
+                [{"titel": "Export-Ordner wählen", "ordner": programm.downloads,
+                  "neue_ordner": True}])
+        # Chosen with the keyboard, as a user would: location entry, path, Enter.
+        fenster = subprocess.run(["xdotool", "search", "--name", "^Export-Ordner wählen$"],
+                                 check=True, capture_output=True, text=True).stdout.split()[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", fenster], check=True)
+        subprocess.run(["xdotool", "key", "--window", fenster, "ctrl+l"], check=True)
+        subprocess.run(["xdotool", "type", "--window", fenster, kunden + "/"], check=True)
+        subprocess.run(["xdotool", "key", "--window", fenster, "Return"], check=True)
+        warten(lambda: "File/Export-Ordner: Kunden …" in programm.befehl("menue"), 20,
+               "Beschriftung")
+        with open(programm.ordnerdatei()) as f:
+            pruefen("export-ordner.txt nach der Wahl", f.read().strip(), kunden)
+
+        # From the page: two calls at once give two dialogs; each answers for itself.
+        programm.js('window.erste = AppHuelle.aufrufen("exportordner_waehlen")'
+                    '.then(JSON.stringify); window.zweite = AppHuelle.aufrufen('
+                    '"exportordner_waehlen").then(JSON.stringify);')
+        warten(lambda: len([d for d in programm.befehl("dialoge") if d["ordner"]]) == 2, 20,
+               "zwei Dialoge")
+        pruefen("zweiter Dialog im gewählten Ordner",
+                {d["ordner"] for d in programm.befehl("dialoge")}, {kunden})
+        programm.befehl("abbrechen")
+        warten(lambda: len(programm.befehl("dialoge")) == 1, 20, "ein Dialog")
+        programm.befehl("waehlen", projekte)
+        antworten = sorted([programm.js("return await erste;"),
+                            programm.js("return await zweite;")])
+        pruefen("Antworten: abgebrochen und gewählt", antworten,
+                sorted([record("Kunden", kunden), record("Projekte", projekte)]))
+        pruefen("Beschriftung nach der Wahl der Seite", programm.befehl("menue")[1],
+                "File/Export-Ordner: Projekte …")
+
+        programm.befehl("aktivieren", "File/Beenden")
+        status, _ = programm.ende()
+        pruefen("Exit 0 über Beenden", status, 0)
+
+        # No display to open: start-up fails with its report and status 101.
+        ohne_anzeige.starten([], anzeige=":4711", steuerung=False)
+        status, meldungen = ohne_anzeige.ende()
+        pruefen("Exit 101 ohne Anzeige", status, 101)
+        pruefen("Bericht auf stderr", "App-Hülle konnte nicht starten" in meldungen, True)
+    finally:
+        aufraeumen(programm, ohne_anzeige)
+        server.stoppen()
+    ende()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,244 @@
+// Test-only GTK module, loaded into the program under test through GTK_MODULES. It lets
+// the test harness read the menu bar, activate entries, run scripts in the page, answer
+// open folder dialogs and close the window, over one TCP line protocol:
+//   request: "<word> <argument>\n"; answer: one line of JSON.
+// It lives in test code only: the product has no such hook.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+using nlohmann::json;
+
+GSocketConnection* verbindung = nullptr;
+json skriptdialoge = json::array();
+GDataInputStream* eingabe = nullptr;
+
+void antworten(const json& antwort) {
+  std::string zeile = antwort.dump() + "\n";
+  GOutputStream* aus = g_io_stream_get_output_stream(G_IO_STREAM(verbindung));
+  g_output_stream_write_all(aus, zeile.data(), zeile.size(), nullptr, nullptr, nullptr);
+}
+
+void nach_widgets(GtkWidget* wurzel, const std::function<void(GtkWidget*)>& tun) {
+  tun(wurzel);
+  if (GTK_IS_MENU_ITEM(wurzel)) {
+    if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(wurzel))) nach_widgets(sub, tun);
+  }
+  if (GTK_IS_CONTAINER(wurzel)) {
+    GList* kinder = gtk_container_get_children(GTK_CONTAINER(wurzel));
+    for (GList* k = kinder; k; k = k->next) nach_widgets(GTK_WIDGET(k->data), tun);
+    g_list_free(kinder);
+  }
+}
+
+// Every toplevel that holds a web view, and the web view.
+std::vector<std::pair<GtkWindow*, WebKitWebView*>> webfenster() {
+  std::vector<std::pair<GtkWindow*, WebKitWebView*>> liste;
+  GList* alle = gtk_window_list_toplevels();
+  for (GList* f = alle; f; f = f->next) {
+    WebKitWebView* view = nullptr;
+    nach_widgets(GTK_WIDGET(f->data), [&](GtkWidget* w) {
+      if (WEBKIT_IS_WEB_VIEW(w)) view = WEBKIT_WEB_VIEW(w);
+    });
+    if (view) liste.emplace_back(GTK_WINDOW(f->data), view);
+  }
+  g_list_free(alle);
+  return liste;
+}
+
+std::vector<GtkWidget*> dialoge() {
+  std::vector<GtkWidget*> liste;
+  GList* alle = gtk_window_list_toplevels();
+  for (GList* f = alle; f; f = f->next)
+    if (GTK_IS_FILE_CHOOSER_DIALOG(f->data) && gtk_widget_get_visible(GTK_WIDGET(f->data)))
+      liste.push_back(GTK_WIDGET(f->data));
+  g_list_free(alle);
+  return liste;
+}
+
+// The menu bar as "Submenu/Entry" paths; separators are "Submenu/-".
+void menue_pfade(GtkWidget* schale, const std::string& vorne, json& pfade,
+                 std::vector<std::pair<std::string, GtkWidget*>>* eintraege) {
+  GList* kinder = gtk_container_get_children(GTK_CONTAINER(schale));
+  for (GList* k = kinder; k; k = k->next) {
+    GtkWidget* w = GTK_WIDGET(k->data);
+    if (GTK_IS_SEPARATOR_MENU_ITEM(w)) {
+      pfade.push_back(vorne + "-");
+      continue;
+    }
+    if (!GTK_IS_MENU_ITEM(w)) continue;
+    const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(w));
+    std::string pfad = vorne + (text ? text : "");
+    pfade.push_back(pfad);
+    if (eintraege) eintraege->emplace_back(pfad, w);
+    if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(w)))
+      menue_pfade(sub, pfad + "/", pfade, eintraege);
+  }
+  g_list_free(kinder);
+}
+
+json menue(std::vector<std::pair<std::string, GtkWidget*>>* eintraege = nullptr) {
+  json pfade = json::array();
+  for (auto [fenster, view] : webfenster())
+    nach_widgets(GTK_WIDGET(fenster), [&](GtkWidget* w) {
+      if (GTK_IS_MENU_BAR(w)) menue_pfade(w, "", pfade, eintraege);
+    });
+  return pfade;
+}
+
+// Records the engine's script dialogs and lets the engine show them as usual.
+gboolean skriptdialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  skriptdialoge.push_back({{"art", static_cast<int>(webkit_script_dialog_get_dialog_type(dialog))},
+                           {"text", webkit_script_dialog_get_message(dialog)}});
+  return FALSE;
+}
+
+void js_fertig(GObject* quelle, GAsyncResult* ergebnis, gpointer) {
+  GError* fehler = nullptr;
+  JSCValue* wert = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(quelle),
+                                                                         ergebnis, &fehler);
+  if (!wert) {
+    antworten(json{{"fehler", fehler ? fehler->message : "?"}});
+    g_clear_error(&fehler);
+    return;
+  }
+  char* text = jsc_value_to_json(wert, 0);
+  json antwort = {{"wert", text ? json::parse(text, nullptr, false) : json()}};
+  g_free(text);
+  g_object_unref(wert);
+  antworten(antwort);
+}
+
+void ausfuehren(const std::string& wort, const std::string& argument) {
+  auto fenster = webfenster();
+  if (wort == "menue") return antworten(menue());
+  if (wort == "fenster") {
+    json liste = json::array();
+    for (auto [f, view] : fenster)
+      liste.push_back({{"titel", gtk_window_get_title(f) ? gtk_window_get_title(f) : ""},
+                       {"breite", gtk_widget_get_allocated_width(GTK_WIDGET(view))},
+                       {"hoehe", gtk_widget_get_allocated_height(GTK_WIDGET(view))},
+                       {"rahmen_hoehe", gtk_widget_get_allocated_height(GTK_WIDGET(f)) -
+                                            gtk_widget_get_allocated_height(GTK_WIDGET(view))}});
+    return antworten(liste);
+  }
+  if (wort == "aktivieren") {
+    std::vector<std::pair<std::string, GtkWidget*>> eintraege;
+    menue(&eintraege);
+    for (auto& [pfad, w] : eintraege)
+      if (pfad.starts_with(argument)) {
+        antworten(json{{"ok", pfad}});
+        gtk_menu_item_activate(GTK_MENU_ITEM(w));
+        return;
+      }
+    return antworten(json{{"fehler", "kein Eintrag " + argument}});
+  }
+  if (wort == "schliessen") {
+    antworten(json{{"ok", fenster.size()}});
+    if (!fenster.empty()) gtk_window_close(fenster.front().first);
+    return;
+  }
+  if (wort == "js") {
+    if (fenster.empty()) return antworten(json{{"fehler", "kein Fenster"}});
+    // The argument is the body of an async function, so it may await the bridge.
+    webkit_web_view_call_async_javascript_function(fenster.front().second, argument.c_str(), -1,
+                                                   nullptr, nullptr, nullptr, nullptr, &js_fertig,
+                                                   nullptr);
+    return;
+  }
+  if (wort == "ursprung") {
+    // Where the web view's top left corner is on the screen, for pointer clicks.
+    if (fenster.empty()) return antworten(json{{"fehler", "kein Fenster"}});
+    GtkWidget* view = GTK_WIDGET(fenster.front().second);
+    GtkWidget* oben = gtk_widget_get_toplevel(view);
+    int x = 0, y = 0, ox = 0, oy = 0;
+    gtk_widget_translate_coordinates(view, oben, 0, 0, &x, &y);
+    gdk_window_get_origin(gtk_widget_get_window(oben), &ox, &oy);
+    return antworten(json{{"x", ox + x}, {"y", oy + y}});
+  }
+  if (wort == "ausloesen") {
+    // Runs a script without waiting for it, for scripts that block in a dialog.
+    if (fenster.empty()) return antworten(json{{"fehler", "kein Fenster"}});
+    antworten(json{{"ok", true}});
+    webkit_web_view_evaluate_javascript(fenster.front().second, argument.c_str(), -1, nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+    return;
+  }
+  if (wort == "skriptdialoge") {
+    if (argument == "beobachten" && !fenster.empty())
+      g_signal_connect(fenster.front().second, "script-dialog", G_CALLBACK(&skriptdialog), nullptr);
+    return antworten(skriptdialoge);
+  }
+  if (wort == "dialoge") {
+    json liste = json::array();
+    for (GtkWidget* d : dialoge()) {
+      gchar* ordner = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(d));
+      liste.push_back({{"titel", gtk_window_get_title(GTK_WINDOW(d))},
+                       {"ordner", ordner ? ordner : ""},
+                       {"neue_ordner", static_cast<bool>(gtk_file_chooser_get_create_folders(
+                                           GTK_FILE_CHOOSER(d)))}});
+      g_free(ordner);
+    }
+    return antworten(liste);
+  }
+  if (wort == "waehlen" || wort == "abbrechen") {
+    auto offen = dialoge();
+    if (offen.empty()) return antworten(json{{"fehler", "kein Dialog"}});
+    GtkWidget* d = offen.front();
+    if (wort == "abbrechen") {
+      gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
+      return antworten(json{{"ok", true}});
+    }
+    // Select the folder as a user would, by navigating into it, then accept.
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(d), argument.c_str());
+    g_object_ref(d);
+    g_timeout_add(
+        400,
+        [](gpointer p) -> gboolean {
+          gtk_dialog_response(GTK_DIALOG(p), GTK_RESPONSE_ACCEPT);
+          g_object_unref(p);
+          return G_SOURCE_REMOVE;
+        },
+        d);
+    return antworten(json{{"ok", true}});
+  }
+  antworten(json{{"fehler", "unbekannt " + wort}});
+}
+
+void zeile_gelesen(GObject*, GAsyncResult* ergebnis, gpointer) {
+  gsize laenge = 0;
+  char* zeile = g_data_input_stream_read_line_finish_utf8(eingabe, ergebnis, &laenge, nullptr);
+  if (!zeile) return;  // the harness went away
+  std::string text(zeile, laenge);
+  g_free(zeile);
+  auto leer = text.find(' ');
+  ausfuehren(text.substr(0, leer), leer == std::string::npos ? "" : text.substr(leer + 1));
+  g_data_input_stream_read_line_async(eingabe, G_PRIORITY_DEFAULT, nullptr, &zeile_gelesen,
+                                      nullptr);
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
+  const char* wert = std::getenv("E2E_STEUERUNG");
+  if (!wert) return;
+  std::string port = wert;
+  // Only the program itself is driven; its web engine processes must not load us.
+  g_unsetenv("E2E_STEUERUNG");
+  g_unsetenv("GTK_MODULES");
+  GSocketClient* client = g_socket_client_new();
+  verbindung = g_socket_client_connect_to_host(
+      client, "127.0.0.1", static_cast<guint16>(std::stoi(port)), nullptr, nullptr);
+  g_object_unref(client);
+  if (!verbindung) return;
+  eingabe = g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(verbindung)));
+  g_data_input_stream_read_line_async(eingabe, G_PRIORITY_DEFAULT, nullptr, &zeile_gelesen,
+                                      nullptr);
+}

@@ -1,0 +1,309 @@
+"""What every end-to-end test needs: its own HOME and XDG folders, an X server when there
+is no display, the test web server on 127.0.0.1 (and so localhost) at ports 8100 and 8101,
+a stand-in default application for https and mailto, and the control channel of the
+test-only GTK module inside the program."""
+
+import atexit
+import http.server
+import json
+import os
+import shutil
+import socket
+import socketserver
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+PROGRAMM = os.environ["E2E_PROGRAMM"]
+MODUL = os.environ["E2E_MODUL"]
+UA = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+      "Chrome/131.0.0.0 Safari/537.36 Edg/131.0.0.0 FeldmarkStudioApp/1")
+KENNUNG = "studio.feldmark.orvane"
+
+fehler = []
+
+
+def pruefen(name, ist, soll):
+    """One named case; a failure is printed and counted, the test goes on."""
+    if ist == soll:
+        print(f"ok    {name}")
+    else:
+        print(f"FEHLER {name}: ist {ist!r}, soll {soll!r}")
+        fehler.append(name)
+
+
+def ende():
+    print(f"{len(fehler)} Fehler" if fehler else "alle Fälle bestanden")
+    sys.exit(1 if fehler else 0)
+
+
+def warten(bedingung, sekunden=20.0, was="Bedingung"):
+    frist = time.monotonic() + sekunden
+    while time.monotonic() < frist:
+        wert = bedingung()
+        if wert:
+            return wert
+        time.sleep(0.05)
+    raise TimeoutError(f"Zeit abgelaufen: {was}")
+
+
+class Server:
+    """The test web server. Pages come from a dict; every request is recorded; the slow
+    and aborted downloads wait for the test to release them, so no case depends on time."""
+
+    def __init__(self, seiten):
+        self.seiten = seiten
+        self.anfragen = []
+        self.berichte = []
+        self.freigaben = {}
+        self.lock = threading.Lock()
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def senden(self, status, typ, daten, kopf=()):
+                self.send_response(status)
+                self.send_header("Content-Type", typ)
+                self.send_header("Content-Length", str(len(daten)))
+                for k, v in kopf:
+                    self.send_header(k, v)
+                self.end_headers()
+                self.wfile.write(daten)
+
+            def do_POST(self):
+                laenge = int(self.headers.get("Content-Length", 0))
+                text = self.rfile.read(laenge).decode()
+                with server.lock:
+                    server.berichte.append((self.headers.get("Host"), self.path, text))
+                self.senden(200, "text/plain", b"ok", [("Access-Control-Allow-Origin", "*")])
+
+            def do_GET(self):
+                host = self.headers.get("Host")
+                with server.lock:
+                    server.anfragen.append((host, self.path, self.headers.get("User-Agent")))
+                pfad = urllib.parse.urlsplit(self.path).path
+                if pfad in server.seiten:
+                    inhalt = server.seiten[pfad]
+                    if callable(inhalt):
+                        inhalt = inhalt(host)
+                    return self.senden(200, "text/html; charset=utf-8", inhalt.encode())
+                teile = pfad.strip("/").split("/")
+                if teile[0] == "datei":  # a plain download, named by its URL
+                    return self.senden(200, "application/octet-stream",
+                                       f"Inhalt von {teile[1]}".encode())
+                if teile[0] == "benannt":  # named by Content-Disposition
+                    return self.senden(200, "text/csv", b"a;b\n1;2\n", [
+                        ("Content-Disposition", f'attachment; filename="{teile[1]}"')])
+                if teile[0] in ("langsam", "abbruch"):
+                    ereignis = server.freigabe(teile[1])
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/octet-stream")
+                    self.send_header("Content-Length", str(200000))
+                    self.end_headers()
+                    self.wfile.write(b"x" * 100000)
+                    self.wfile.flush()
+                    ereignis.wait(60)
+                    if teile[0] == "langsam":
+                        self.wfile.write(b"y" * 100000)
+                    self.close_connection = True
+                    return
+                self.senden(404, "text/plain", b"nicht da")
+
+        class Threaded(socketserver.ThreadingMixIn, http.server.HTTPServer):
+            daemon_threads = True
+            allow_reuse_address = True
+
+        # Another run (a sibling checkout's tests, the preview server) may hold the fixed
+        # ports for a while; wait for them rather than fail.
+        def binden(port):
+            def versuchen():
+                try:
+                    return Threaded(("127.0.0.1", port), Handler)
+                except OSError:
+                    return None
+            return warten(versuchen, 120, f"Port {port} frei")
+        self.server = [binden(port) for port in (8100, 8101)]
+        for s in self.server:
+            threading.Thread(target=s.serve_forever, daemon=True).start()
+
+    def freigabe(self, name):
+        with self.lock:
+            return self.freigaben.setdefault(name, threading.Event())
+
+    def freigeben(self, name):
+        self.freigabe(name).set()
+
+    def bericht(self, pfad_anfang, sekunden=20):
+        def suchen():
+            with self.lock:
+                for host, pfad, text in self.berichte:
+                    if pfad.startswith(pfad_anfang):
+                        return (host, text)
+            return None
+        return warten(suchen, sekunden, f"Bericht {pfad_anfang}")
+
+    def anfrage(self, pfad):
+        with self.lock:
+            return [a for a in self.anfragen if a[1] == pfad]
+
+    def stoppen(self):
+        for s in self.server:
+            s.shutdown()
+            s.server_close()
+
+
+class Programm:
+    """One run of the program, in a fresh HOME with XDG folders and a recording default
+    application for https and mailto."""
+
+    def __init__(self, name, home=None):
+        self.home = home or tempfile.mkdtemp(prefix=f"e2e-{name}-")
+        self.config = os.path.join(self.home, ".config")
+        self.downloads = os.path.join(self.home, "Downloads")
+        os.makedirs(self.downloads, exist_ok=True)
+        os.makedirs(os.path.join(self.home, ".local/share/applications"), exist_ok=True)
+        os.makedirs(self.config, exist_ok=True)
+        with open(os.path.join(self.config, "user-dirs.dirs"), "w") as f:
+            f.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+        self.protokoll = os.path.join(self.home, "geoeffnet.txt")
+        oeffner = os.path.join(self.home, "oeffner.sh")
+        with open(oeffner, "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{self.protokoll}"\n')
+        os.chmod(oeffner, 0o755)
+        with open(os.path.join(self.home, ".local/share/applications/e2e-oeffner.desktop"),
+                  "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=E2E Öffner\n"
+                    f"Exec={oeffner} %u\n"
+                    "MimeType=x-scheme-handler/http;x-scheme-handler/https;"
+                    "x-scheme-handler/mailto;x-scheme-handler/tel;\n")
+        with open(os.path.join(self.config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\n")
+            for schema in ("http", "https", "mailto", "tel"):
+                f.write(f"x-scheme-handler/{schema}=e2e-oeffner.desktop\n")
+        self.prozess = None
+        self.kanal = None
+
+    def ordnerdatei(self):
+        return os.path.join(self.config, KENNUNG, "export-ordner.txt")
+
+    def geoeffnet(self):
+        try:
+            with open(self.protokoll) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def umgebung(self, anzeige):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+        env.update({
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": self.config,
+            "XDG_DATA_HOME": os.path.join(self.home, ".local/share"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "XDG_RUNTIME_DIR": self.home,
+            "DISPLAY": anzeige,
+            "GTK_USE_PORTAL": "0",
+            "GDK_BACKEND": "x11",
+            "NO_AT_BRIDGE": "1",
+            "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
+        })
+        return env
+
+    def starten(self, argumente, anzeige=None, steuerung=True, zusatz=None):
+        env = self.umgebung(anzeige or os.environ["DISPLAY"])
+        env.update(zusatz or {})
+        lauscher = None
+        if steuerung:
+            lauscher = socket.socket()
+            lauscher.bind(("127.0.0.1", 0))
+            lauscher.listen(1)
+            env["E2E_STEUERUNG"] = str(lauscher.getsockname()[1])
+            env["GTK_MODULES"] = MODUL
+        self.prozess = subprocess.Popen([PROGRAMM] + argumente, env=env,
+                                        stderr=subprocess.PIPE, text=True)
+        if lauscher:
+            lauscher.settimeout(30)
+            verbindung, _ = lauscher.accept()
+            lauscher.close()
+            self.kanal = verbindung.makefile("rw", encoding="utf-8")
+
+    def befehl(self, wort, argument=""):
+        self.kanal.write(f"{wort} {argument}".rstrip() + "\n")
+        self.kanal.flush()
+        zeile = self.kanal.readline()
+        if not zeile:
+            raise RuntimeError("Programm hat den Steuerkanal geschlossen")
+        return json.loads(zeile)
+
+    def js(self, rumpf):
+        antwort = self.befehl("js", rumpf.replace("\n", " "))
+        if "fehler" in antwort:
+            raise RuntimeError(antwort["fehler"])
+        return antwort["wert"]
+
+    def aufruf(self, ausdruck):
+        """Runs a bridge call in the page; the answer as JSON text, or the refusal."""
+        return self.js("try { return {antwort: JSON.stringify(await (" + ausdruck + "))}; }"
+                       " catch (e) { return {abgelehnt: String(e)}; }")
+
+    def klicken(self, x, y, knopf):
+        """A real pointer click through the X server, in web view coordinates."""
+        ursprung = self.befehl("ursprung")
+        subprocess.run(["xdotool", "mousemove", str(ursprung["x"] + x), str(ursprung["y"] + y),
+                        "click", str(knopf)], check=True, env=dict(os.environ))
+
+    def warten_auf_seite(self, pfad_ende):
+        def geladen():
+            try:
+                return self.js("return document.readyState == 'complete' && location.href;"
+                               ).endswith(pfad_ende)
+            except (RuntimeError, AttributeError):
+                return False  # no window yet, or still loading
+        warten(geladen, 30, f"Seite {pfad_ende}")
+
+    def ende(self, sekunden=20):
+        try:
+            status = self.prozess.wait(sekunden)
+        except subprocess.TimeoutExpired:
+            self.prozess.kill()
+            status = "hängt"
+        fehlerausgabe = self.prozess.stderr.read()
+        return status, fehlerausgabe
+
+
+_xvfb = None
+
+
+def anzeige_sichern():
+    """Starts an X server of our own when the test runs without a display."""
+    global _xvfb
+    if os.environ.get("DISPLAY"):
+        return
+    lesen, schreiben = os.pipe()
+    _xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0",
+                              "1920x1200x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    atexit.register(_xvfb.terminate)
+    os.close(schreiben)
+    nummer = b""
+    while not nummer.endswith(b"\n"):
+        teil = os.read(lesen, 16)
+        if not teil:
+            raise RuntimeError("Xvfb startet nicht")
+        nummer += teil
+    os.environ["DISPLAY"] = ":" + nummer.decode().strip()
+
+
+def aufraeumen(*programme):
+    for p in programme:
+        if p.prozess and p.prozess.poll() is None:
+            p.prozess.kill()
+        shutil.rmtree(p.home, ignore_errors=True)

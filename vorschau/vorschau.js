@@ -1,0 +1,58 @@
+// The preview's behaviour: everything goes through the shell's bridge, when there is one.
+const $ = (id) => document.getElementById(id);
+const status = (text) => { $("status").textContent = text; };
+
+function zeigen(ordner) {
+  $("ordner-name").textContent = ordner.name;
+  $("ordner-pfad").textContent = ordner.pfad || "(keiner)";
+}
+
+async function aufrufen(befehl) {
+  if (!window.AppHuelle) {
+    $("hinweis").hidden = false;
+    throw "keine App-Hülle";
+  }
+  return window.AppHuelle.aufrufen(befehl);
+}
+
+async function lesen() {
+  try {
+    zeigen(await aufrufen("exportordner_lesen"));
+    status("Export-Ordner gelesen.");
+  } catch (fehler) {
+    status("Fehler: " + fehler);
+  }
+}
+
+$("lesen").addEventListener("click", lesen);
+$("waehlen").addEventListener("click", async () => {
+  status("Ordnerauswahl offen …");
+  try {
+    zeigen(await aufrufen("exportordner_waehlen"));
+    status("Export-Ordner gewählt.");
+  } catch (fehler) {
+    status("Fehler: " + fehler);
+  }
+});
+
+for (const knopf of document.querySelectorAll("[data-oeffnen]")) {
+  knopf.addEventListener("click", () => {
+    const fenster = window.open(knopf.dataset.oeffnen);
+    status(fenster ? "Ein Fenster wurde geöffnet." : "Kein Fenster geöffnet (" + knopf.dataset.oeffnen + ").");
+  });
+}
+
+$("loeschen").addEventListener("click", () => {
+  status(confirm("Eintrag wirklich löschen?") ? "Eintrag gelöscht." : "Löschen abgebrochen.");
+});
+
+$("verboten").addEventListener("click", async () => {
+  try {
+    await (window.AppHuelle ? window.AppHuelle.dialog.oeffnen({}) : aufrufen("dialog:oeffnen"));
+    status("Unerwartet erlaubt.");
+  } catch (fehler) {
+    status("Verweigert: " + fehler);
+  }
+});
+
+lesen();
