@@ -34,19 +34,25 @@ struct SemVer {
 
 std::expected<SemVer, std::string> semver_parse(std::string_view text);
 
-// The configuration record. The window shell's fields that keep their defaults and that
-// our shell does not read are not carried.
+// The configuration record, with the fields our window shell reads; each field that it has
+// no use for is named where it would be.
 struct Configuration {
   std::string identifier;
   std::string product_name;
   std::string version;
-  // Executable name: not overridden. Development address: absent, so no field.
+  // Name of the executable: not overridden, so no field.
   url::Url frontend_address;
-  // Windows: none declared (the main window is created at set-up); tray icon: none.
+  // Development address: absent, so no field.
+  // Windows: none declared (the main window is created at set-up), so no list.
+  // Tray icon: none, so no field.
   bool global_script_bridge = true;
-  // Content security policy, extra headers, asset protocol, prototype freezing, the bridge
-  // pattern and the platform switches: our shell serves no content and knows no such
-  // settings, so none is carried.
+  // macOS and Linux switches of the app section: all off, our shell has none.
+  // Content security policies and extra response headers: none, nothing is served.
+  // Access definitions inside the configuration: none, the policy is `Kontext::access`.
+  // Adjustment of the security policy of served content: moot, nothing is served.
+  // Asset protocol: off with no allowed paths; our shell has no such scheme.
+  // Bridge pattern: plain, the only one our shell has.
+  // Prototype freezing: off; our shell has no such script.
   std::vector<std::string> packaging_icons;
   // Facility settings: empty; our facilities take none, so there is no map.
 };

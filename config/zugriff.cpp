@@ -83,19 +83,39 @@ bool any_matches(const std::vector<GlobPattern>& patterns, std::string_view labe
 
 }  // namespace
 
+// The calling page, parsed only once an entry's labels match: most refusals need no
+// parse at all.
+struct AccessPolicy::Page {
+  std::string_view address;
+  bool parsed = false;
+  std::optional<url::Url> url{};
+  bool own = false;
+
+  void parse(const AccessPolicy& policy) {
+    if (parsed) return;
+    parsed = true;
+    if (auto u = url::parse(address)) {
+      url = std::move(*u);
+      own = policy.is_own_content(*url);
+    }
+  }
+};
+
 template <class Visit>
 bool AccessPolicy::for_matching(const std::vector<CommandGrants>& table, std::string_view command,
-                                std::string_view window, std::string_view webview,
-                                const url::Url* page, bool own, Visit visit) const {
+                                std::string_view window, std::string_view webview, Page& page,
+                                Visit visit) const {
   bool matched = false;
   for (const CommandGrants& grants : table) {
     if (grants.command != command) continue;
     for (const GrantEntry& entry : grants.entries) {
+      if (!any_matches(entry.windows, window) && !any_matches(entry.webviews, webview)) continue;
+      page.parse(*this);
+      if (!page.url) return matched;  // an address that does not parse matches no entry
       // NOTE: A remote entry looks only at the address, so a page of the beta site is
       // admitted both as own content and by its remote entry, as the tables intend.
-      bool page_matches = entry.own_content ? own : (page && entry.remote->test(*page));
+      bool page_matches = entry.own_content ? page.own : entry.remote->test(*page.url);
       if (!page_matches) continue;
-      if (!any_matches(entry.windows, window) && !any_matches(entry.webviews, webview)) continue;
       matched = true;
       if (!visit(entry)) return true;
     }
@@ -106,14 +126,12 @@ bool AccessPolicy::for_matching(const std::vector<CommandGrants>& table, std::st
 AccessPolicy::Decision AccessPolicy::decide(std::string_view command, std::string_view window,
                                             std::string_view webview,
                                             std::string_view page_address) const {
-  auto parsed = url::parse(page_address);
-  const url::Url* page = parsed ? &*parsed : nullptr;
-  bool own = page && is_own_content(*page);
-  if (for_matching(denies_, command, window, webview, page, own,
+  Page page{page_address};
+  if (for_matching(denies_, command, window, webview, page,
                    [](const GrantEntry&) { return false; }))
     return std::unexpected(refusal_text(command));
   std::vector<const GrantEntry*> matching;
-  for_matching(grants_, command, window, webview, page, own, [&](const GrantEntry& entry) {
+  for_matching(grants_, command, window, webview, page, [&](const GrantEntry& entry) {
     matching.push_back(&entry);
     return true;
   });
@@ -125,12 +143,10 @@ std::optional<std::string> AccessPolicy::refuse(std::string_view command, std::s
                                                 std::string_view webview,
                                                 std::string_view page_address) const {
   // The same decision as decide(), stopping at the first matching grant.
-  auto parsed = url::parse(page_address);
-  const url::Url* page = parsed ? &*parsed : nullptr;
-  bool own = page && is_own_content(*page);
+  Page page{page_address};
   auto stop = [](const GrantEntry&) { return false; };
-  if (for_matching(denies_, command, window, webview, page, own, stop) ||
-      !for_matching(grants_, command, window, webview, page, own, stop))
+  if (for_matching(denies_, command, window, webview, page, stop) ||
+      !for_matching(grants_, command, window, webview, page, stop))
     return refusal_text(command);
   return std::nullopt;
 }

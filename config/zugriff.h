@@ -87,10 +87,11 @@ class AccessPolicy final : public shell::AccessCheck {
  private:
   // Walks the matching entries of `table` for the command; stops early when `visit`
   // returns false. Returns whether any entry matched.
+  struct Page;
   template <class Visit>
   bool for_matching(const std::vector<CommandGrants>& table, std::string_view command,
-                    std::string_view window, std::string_view webview, const url::Url* page,
-                    bool own, Visit visit) const;
+                    std::string_view window, std::string_view webview, Page& page,
+                    Visit visit) const;
   bool is_own_content(const url::Url& page) const;
 
   url::Url frontend_address_;

@@ -5,3 +5,6 @@ add_library(urlpattern STATIC
 )
 target_include_directories(urlpattern PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(urlpattern PUBLIC url PkgConfig::ICU)
+if(APPHUELLE_FUZZ)
+  target_compile_options(urlpattern PRIVATE -fsanitize=fuzzer-no-link)
+endif()

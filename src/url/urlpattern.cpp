@@ -698,8 +698,21 @@ class DirectMatcher {
   bool match(std::string_view input, std::vector<std::optional<std::string>>* groups) const {
     std::vector<std::string_view> captures;
     if (groups) captures.resize(captures_);
-    bool ok = wildcards_ > 1 ? match_table(input, groups ? &captures : nullptr)
-                             : step(input, 0, 0, 0, groups ? &captures : nullptr);
+    bool ok;
+    if (elements_.empty()) {
+      ok = input.empty();
+    } else if (elements_.size() == 1 && elements_[0].kind == Kind::Literal) {
+      ok = input.size() == elements_[0].text.size() && literal_at(input, 0, elements_[0].text);
+    } else if (elements_.size() == 1 && elements_[0].kind == Kind::Full) {
+      // "*" alone, the most common component: anything without a line terminator.
+      ok = true;
+      for (std::size_t i = 0; ok && i < input.size(); ++i) ok = !is_line_terminator(input, i);
+      if (ok && groups) captures[0] = input;
+    } else if (wildcards_ > 1) {
+      ok = match_table(input, groups ? &captures : nullptr);
+    } else {
+      ok = step(input, 0, 0, 0, groups ? &captures : nullptr);
+    }
     if (ok && groups) {
       groups->clear();
       for (auto c : captures) groups->emplace_back(std::string(c));
@@ -718,9 +731,11 @@ class DirectMatcher {
 
   // "." stops at line terminators.
   static bool is_line_terminator(std::string_view input, std::size_t pos) {
-    char c = input[pos];
+    auto c = static_cast<unsigned char>(input[pos]);
     if (c == '\n' || c == '\r') return true;
-    return input.substr(pos, 3) == "\xE2\x80\xA8" || input.substr(pos, 3) == "\xE2\x80\xA9";
+    // U+2028 and U+2029
+    return c == 0xE2 && pos + 2 < input.size() && input[pos + 1] == '\x80' &&
+           (input[pos + 2] == '\xA8' || input[pos + 2] == '\xA9');
   }
 
   // Where a wildcard of this kind cannot extend over the code point at pos.
@@ -1012,11 +1027,18 @@ struct Component {
   bool has_regexp_groups = false;
   std::optional<DirectMatcher> direct;
   std::optional<PatternRegex> regular_expression;
+  // Groups of the form "(.*)?", by index: ECMAScript never lets such a group match the
+  // empty string (an empty iteration of a quantifier fails), std::regex does.
+  std::vector<bool> empty_is_unmatched;
 
   // RegExpBuiltinExec, anchored at both ends as the generated expression is.
   bool exec(std::string_view input, std::vector<std::optional<std::string>>* groups) const {
     if (direct) return direct->match(input, groups);
-    return regular_expression->match(input, groups);
+    if (!regular_expression->match(input, groups)) return false;
+    if (groups)
+      for (std::size_t i = 0; i < groups->size() && i < empty_is_unmatched.size(); ++i)
+        if (empty_is_unmatched[i] && (*groups)[i] == "") (*groups)[i].reset();
+    return true;
   }
 };
 
@@ -1044,8 +1066,13 @@ Result<Component> compile_a_component(std::string_view input, EncodingCallback e
   }
   component.pattern_string = generate_a_pattern_string(*part_list, options);
   component.group_name_list = std::move(name_list);
-  for (const Part& part : *part_list)
+  for (const Part& part : *part_list) {
     if (part.type == PartType::Regexp) component.has_regexp_groups = true;
+    if (part.type != PartType::FixedText)
+      component.empty_is_unmatched.push_back(
+          part.type == PartType::FullWildcard && part.modifier == Modifier::Optional &&
+          part.prefix.empty() && part.suffix.empty());
+  }
   return component;
 }
 
@@ -1673,11 +1700,12 @@ std::expected<bool, PatternError> UrlPattern::test(const UrlPatternInput& input,
 
 bool UrlPattern::test(const Url& url) const {
   auto strip = [](std::string_view s) { return s.empty() ? s : s.substr(1); };
+  // The components that tell origins apart first: a refusal is decided early.
   return components_[kProtocol]->exec(url.scheme(), nullptr) &&
-         components_[kUsername]->exec(url.username(), nullptr) &&
-         components_[kPassword]->exec(url.password(), nullptr) &&
          components_[kHostname]->exec(url.hostname(), nullptr) &&
          components_[kPort]->exec(url.port(), nullptr) &&
+         components_[kUsername]->exec(url.username(), nullptr) &&
+         components_[kPassword]->exec(url.password(), nullptr) &&
          components_[kPathname]->exec(url.pathname(), nullptr) &&
          components_[kSearch]->exec(strip(url.search()), nullptr) &&
          components_[kHash]->exec(strip(url.hash()), nullptr);

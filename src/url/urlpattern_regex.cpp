@@ -19,29 +19,158 @@ namespace {
 // std::regex speaks ECMAScript 3 without the "u"/"v" flag rules. The generated
 // expression is checked against those rules where they are stricter (an escape of an
 // ordinary letter is an error) and rewritten where the older engine has another spelling:
-// "[^]" becomes "[\s\S]", a named group "(?<name>" a plain group (named groups are
-// numbered like any other, so the group indices stay the same) and "\k<name>" the
-// back reference by number. Other later features (lookbehind, \p{...}, class set
-// operations) are left to the engine, which refuses or misreads them.
+// "[^]" becomes "[\s\S]"; a class with nested classes, "--" (difference) or "&&"
+// (intersection) becomes lookaheads around plain classes; a named group "(?<name>" a
+// plain group (named groups are numbered like any other, so the indices stay the same)
+// and "\k<name>" the back reference by number. Other later features (lookbehind,
+// \p{...}, \q{...}) are left to the engine, which refuses them.
+constexpr std::string_view kSyntax = "^$\\.*+?()[]{}|/";
+constexpr std::string_view kClassPunctuators = "&-!#%,:;<=>@`~";
+
+bool valid_escape(char e, bool in_class) {
+  if (kSyntax.find(e) != std::string_view::npos ||
+      std::string_view("dDsSwWfnrtvcxu0b").find(e) != std::string_view::npos)
+    return true;
+  if (in_class) return kClassPunctuators.find(e) != std::string_view::npos;
+  return e == 'B' || (e >= '1' && e <= '9');
+}
+
+// One operand of a class: plain members and nested classes, as one atom.
+std::string union_atom(const std::string& flat, const std::vector<std::string>& nested) {
+  if (nested.empty()) return flat.empty() ? "[^\\s\\S]" : "[" + flat + "]";
+  std::string atom = "(?:";
+  if (!flat.empty()) atom += "[" + flat + "]|";
+  for (std::size_t k = 0; k < nested.size(); ++k) atom += (k ? "|" : "") + nested[k];
+  return atom + ")";
+}
+
+// The class that opens at source[i]; appends an atom that matches one character and
+// returns the index of the closing "]", or npos when the class is malformed.
+std::size_t translate_class(std::string_view source, std::size_t i, std::string& out) {
+  const std::size_t npos = std::string_view::npos;
+  ++i;
+  bool negated = i < source.size() && source[i] == '^';
+  if (negated) ++i;
+  char op = 0;  // '-' difference, '&' intersection
+  std::vector<std::string> operands;
+  std::string flat;
+  std::vector<std::string> nested;
+  for (;; ++i) {
+    if (i >= source.size()) return npos;
+    char c = source[i];
+    if (c == ']') break;
+    if ((c == '-' || c == '&') && i + 1 < source.size() && source[i + 1] == c) {
+      if (op && op != c) return npos;  // operators do not mix
+      op = c;
+      operands.push_back(union_atom(flat, nested));
+      flat.clear();
+      nested.clear();
+      ++i;
+      continue;
+    }
+    if (c == '[') {
+      std::string atom;
+      i = translate_class(source, i, atom);
+      if (i == npos) return npos;
+      nested.push_back(std::move(atom));
+      continue;
+    }
+    if (c == '\\') {
+      if (i + 1 >= source.size() || !valid_escape(source[i + 1], true)) return npos;
+      flat += source.substr(i, 2);
+      ++i;
+      continue;
+    }
+    flat += c;
+  }
+  std::string atom;
+  if (!op && nested.empty()) {
+    atom = negated ? (flat.empty() ? "[\\s\\S]" : "[^" + flat + "]") : union_atom(flat, nested);
+    negated = false;
+  } else if (!op) {
+    atom = union_atom(flat, nested);
+  } else {
+    operands.push_back(union_atom(flat, nested));
+    atom = "(?:";
+    for (std::size_t k = 1; k < operands.size(); ++k)
+      atom += (op == '-' ? "(?!" : "(?=") + operands[k] + ")";
+    atom += operands[0] + ")";
+  }
+  out += negated ? "(?:(?!" + atom + ")[\\s\\S])" : atom;
+  return i;
+}
+
+// Capturing groups of the whole expression, for checking back references by number.
+std::size_t count_groups(std::string_view source) {
+  std::size_t count = 0;
+  int class_depth = 0;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    char c = source[i];
+    if (c == '\\') {
+      ++i;
+    } else if (c == '[') {
+      ++class_depth;
+    } else if (c == ']' && class_depth > 0) {
+      --class_depth;
+    } else if (c == '(' && class_depth == 0) {
+      std::string_view rest = source.substr(i);
+      if (!rest.starts_with("(?") ||
+          (rest.starts_with("(?<") && !rest.starts_with("(?<=") && !rest.starts_with("(?<!")))
+        ++count;
+    }
+  }
+  return count;
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Repetition counts above this are refused: std::regex copies the repeated expression
+// once per count, and its count parser overflows on long digit runs.
+constexpr std::size_t kMaxRepeat = 1000;
+
 std::optional<std::string> translate(std::string_view source) {
   std::string out;
   out.reserve(source.size());
   std::vector<std::string> names;  // index + 1 is the group number; "" for unnamed
-  int class_depth = 0;
-  constexpr std::string_view kSyntax = "^$\\.*+?()[]{}|/";
-  constexpr std::string_view kClassPunctuators = "&-!#%,:;<=>@`~";
+  const std::size_t groups = count_groups(source);
   for (std::size_t i = 0; i < source.size(); ++i) {
     char c = source[i];
+    if (c == '{') {
+      // A count "{n}", "{n,}" or "{n,m}"; anything else is left to the engine.
+      std::size_t k = i + 1;
+      bool large = false;
+      for (int number = 0; number < 2; ++number) {
+        std::size_t start = k;
+        while (k < source.size() && is_digit(source[k])) ++k;
+        std::string_view digits = source.substr(start, k - start);
+        if (digits.size() > 4 || (!digits.empty() && std::stoul(std::string(digits)) > kMaxRepeat))
+          large = true;
+        if (number == 0 && k < source.size() && source[k] == ',')
+          ++k;
+        else
+          break;
+      }
+      if (large) return std::nullopt;
+    }
     if (c == '\\') {
       if (i + 1 >= source.size()) return std::nullopt;
       char e = source[++i];
-      bool ok = kSyntax.find(e) != std::string_view::npos ||
-                std::string_view("dDsSwWfnrtvcxu0").find(e) != std::string_view::npos;
-      if (class_depth > 0)
-        ok = ok || e == 'b' || kClassPunctuators.find(e) != std::string_view::npos;
-      else
-        ok = ok || e == 'b' || e == 'B' || (e >= '1' && e <= '9');
-      if (!ok && e == 'k' && class_depth == 0 && i + 1 < source.size() && source[i + 1] == '<') {
+      if (is_digit(e)) {
+        // "\0" is NUL and takes no digit after it; "\N" must name an existing group.
+        std::size_t k = i;
+        while (k < source.size() && is_digit(source[k])) ++k;
+        std::string_view digits = source.substr(i, k - i);
+        if (e == '0' ? digits.size() > 1
+                     : digits.size() > 4 || std::stoul(std::string(digits)) > groups)
+          return std::nullopt;
+        out += c;
+        out += digits;
+        i = k - 1;
+        continue;
+      }
+      if (e == 'k' && i + 1 < source.size() && source[i + 1] == '<') {
         auto close = source.find('>', i + 2);
         if (close == std::string_view::npos) return std::nullopt;
         std::string_view name = source.substr(i + 2, close - i - 2);
@@ -53,21 +182,17 @@ std::optional<std::string> translate(std::string_view source) {
         i = close;
         continue;
       }
-      if (!ok) return std::nullopt;
+      if (!valid_escape(e, false)) return std::nullopt;
       out += c;
       out += e;
       continue;
     }
-    if (class_depth == 0 && source.substr(i, 3) == "[^]") {
-      out += "[\\s\\S]";
-      i += 2;
+    if (c == '[') {
+      i = translate_class(source, i, out);
+      if (i == std::string_view::npos) return std::nullopt;
       continue;
     }
-    if (c == '[') {
-      ++class_depth;
-    } else if (c == ']' && class_depth > 0) {
-      --class_depth;
-    } else if (c == '(' && class_depth == 0) {
+    if (c == '(') {
       if (source.substr(i, 3) == "(?<" && i + 3 < source.size() && source[i + 3] != '=' &&
           source[i + 3] != '!') {
         auto close = source.find('>', i + 3);

@@ -111,6 +111,38 @@ TEST(UrlPattern, DirekteSucheWieRegulaererAusdruck) {
   }
 }
 
+// Regular-expression syntax of the "v" flag that std::regex spells differently.
+TEST(UrlPattern, AusdrueckeMitVFlag) {
+  struct Case {
+    std::string pattern;
+    std::vector<std::pair<std::string, bool>> inputs;
+  } cases[] = {
+      {"/([[a-z]--a])", {{"/z", true}, {"/a", false}, {"/A", false}}},
+      {"/([\\d&&[0-1]])", {{"/0", true}, {"/1", true}, {"/5", false}}},
+      {"/([[a-c][x-z]])", {{"/b", true}, {"/y", true}, {"/m", false}}},
+      {"/([^[a-c][x-z]])", {{"/m", true}, {"/b", false}, {"/y", false}}},
+      {"/([\\w--[\\d_]]+)", {{"/abc", true}, {"/a1", false}}},
+      {"/((?<x>a|b)\\k<x>)", {{"/aa", true}, {"/bb", true}, {"/ab", false}}},
+      {"/(.*)/(x)", {{"/a/b/x", true}, {"/x", false}}},
+  };
+  for (const auto& c : cases) {
+    auto p = UrlPattern::create(pathname(c.pattern));
+    ASSERT_TRUE(p.has_value()) << c.pattern;
+    for (const auto& [input, want] : c.inputs)
+      EXPECT_EQ(*p->test(pathname(input)), want) << c.pattern << " " << input;
+  }
+  // Refused rather than misread: mixed operators, unknown escapes, \p{...}, back
+  // references to no group, counts the engine would copy out or overflow on.
+  for (std::string bad : {"/(a\\2)", "/(\\01)", "/(a{99999})", "/(a{1,44444444444444444444})",
+                          "/([a--b&&c])", "/(\\q)", "/([\\q])", "/(\\p{L})", "/([a-z)"})
+    EXPECT_FALSE(UrlPattern::create(pathname(bad)).has_value()) << bad;
+  // An optional wildcard that matches nothing did not take part.
+  auto p = UrlPattern::create(pathname("*{}**?"));
+  auto r = p->exec(pathname("foobar"));
+  ASSERT_TRUE(r.has_value() && r->has_value());
+  EXPECT_EQ((*r)->pathname.groups[1].second, std::nullopt);
+}
+
 TEST(UrlPattern, GrossKleinschreibung) {
   auto p = UrlPattern::create(std::string("https://example.com/Foo/:name"), std::nullopt,
                               {.ignore_case = true});

@@ -1,0 +1,38 @@
+// The policy is shared read-only by every thread that asks; no decision may disturb
+// another's.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "adressen.h"
+#include "zugriff.h"
+
+namespace konfiguration {
+namespace {
+
+TEST(ZugriffThreads, GleichzeitigeEntscheidungen) {
+  auto frontend = url::parse(ADRESSE_BETA);
+  auto policy = zugriff_erstellen(*frontend);
+  ASSERT_TRUE(policy.has_value());
+  const AccessPolicy& p = **policy;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 2000; ++i) {
+        bool admitted_expected = (i + t) % 2 == 0;
+        std::string_view page =
+            admitted_expected ? "http://localhost:8100/x" : "http://localhost:8101/x";
+        auto d = p.decide("exportordner_lesen", "haupt", "haupt", page);
+        if (d.has_value() != admitted_expected) ++wrong;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
+}  // namespace konfiguration
