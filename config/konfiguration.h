@@ -21,7 +21,7 @@ inline constexpr std::string_view PRODUKTNAME = "Orvane (Beta)";
 inline constexpr std::string_view VERSION = "0.1.0";
 // CompanyName of the Windows version block.
 inline constexpr std::string_view FIRMA = "Feldmark Studio";
-inline constexpr std::string_view BESCHREIBUNG = "Feldmark Studio — die App-Hülle";
+inline constexpr std::string_view BESCHREIBUNG = "Feldmark Studio — die App-Hülle (Spec #583)";
 inline constexpr std::string_view PAKETNAME = "feldmark-studio-app-huelle";
 
 // https://semver.org/ 2.0.0

@@ -10,6 +10,17 @@ cmake --build --preset default --target feldmark-studio-app-huelle vorschau-serv
 build/default/vorschau/vorschau-server &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT INT TERM
+# Without our server the window would show whatever else answers on the port, or nothing.
+tries=0
+while :; do
+  if ! kill -0 "$server" 2>/dev/null || [ "$tries" -ge 50 ]; then
+    echo "run.sh: the preview server did not start on 127.0.0.1:8100" >&2
+    exit 1
+  fi
+  curl -fs -o /dev/null http://127.0.0.1:8100/ && break
+  tries=$((tries + 1))
+  sleep 0.1
+done
 status=0
 build/default/src/main/feldmark-studio-app-huelle --adresse lokal "$@" || status=$?
 exit "$status"

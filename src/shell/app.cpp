@@ -42,8 +42,12 @@ std::optional<Path> App::config_dir() const {
   if (!base) return std::nullopt;
   return *base / core_->context.identifier;
 }
-std::optional<Path> App::download_dir() const { return core_->backend->download_dir(); }
-std::optional<Path> App::home_dir() const { return core_->backend->home_dir(); }
+std::optional<Path> App::download_dir() const {
+  return core_->backend->download_dir();
+}
+std::optional<Path> App::home_dir() const {
+  return core_->backend->home_dir();
+}
 
 std::expected<std::shared_ptr<MenuItem>, Error> App::create_menu_item(std::string id,
                                                                       std::string label,
@@ -60,10 +64,10 @@ std::expected<Menu, Error> App::default_menu() {
   menu.items.push_back(std::make_shared<Submenu>(
       "File", std::vector<MenuEntry>{StandardItem::CloseWindow, StandardItem::Quit}));
   menu.items.push_back(std::make_shared<Submenu>(
-      "Edit", std::vector<MenuEntry>{StandardItem::Undo, StandardItem::Redo,
-                                     std::make_shared<Separator>(), StandardItem::Cut,
-                                     StandardItem::Copy, StandardItem::Paste,
-                                     StandardItem::SelectAll}));
+      "Edit",
+      std::vector<MenuEntry>{StandardItem::Undo, StandardItem::Redo, std::make_shared<Separator>(),
+                             StandardItem::Cut, StandardItem::Copy, StandardItem::Paste,
+                             StandardItem::SelectAll}));
   menu.items.push_back(std::make_shared<Submenu>(
       "Window", std::vector<MenuEntry>{StandardItem::Minimize, StandardItem::Maximize}));
   menu.items.push_back(std::make_shared<Submenu>("Help", std::vector<MenuEntry>{}));
@@ -93,7 +97,9 @@ void App::spawn(std::function<void()> task) {
   core_->backend->spawn([keep = *this, task = std::move(task)] { task(); });
 }
 
-void App::post(std::function<void()> task) { core_->backend->post(std::move(task)); }
+void App::post(std::function<void()> task) {
+  core_->backend->post(std::move(task));
+}
 
 void App::run_on_loop(const std::function<void()>& task) {
   if (on_loop_thread()) {
@@ -109,9 +115,15 @@ void App::run_on_loop(const std::function<void()>& task) {
   finished.wait();
 }
 
-bool App::on_loop_thread() const { return core_->backend->on_loop_thread(); }
-const Context& App::context() const { return core_->context; }
-Backend& App::backend() const { return *core_->backend; }
+bool App::on_loop_thread() const {
+  return core_->backend->on_loop_thread();
+}
+const Context& App::context() const {
+  return core_->context;
+}
+Backend& App::backend() const {
+  return *core_->backend;
+}
 
 MenuItem::MenuItem(std::weak_ptr<detail::AppCore> core, std::string id, std::string label,
                    bool enabled)
@@ -134,6 +146,32 @@ std::expected<void, Error> MenuItem::set_label(std::string label) {
     core->backend->menu_item_changed(*this);
   });
   return {};
+}
+
+std::string_view standard_item_id(StandardItem item) {
+  switch (item) {
+    case StandardItem::CloseWindow:
+      return "close-window";
+    case StandardItem::Quit:
+      return "quit";
+    case StandardItem::Undo:
+      return "undo";
+    case StandardItem::Redo:
+      return "redo";
+    case StandardItem::Cut:
+      return "cut";
+    case StandardItem::Copy:
+      return "copy";
+    case StandardItem::Paste:
+      return "paste";
+    case StandardItem::SelectAll:
+      return "select-all";
+    case StandardItem::Minimize:
+      return "minimize";
+    case StandardItem::Maximize:
+      return "maximize";
+  }
+  return "";
 }
 
 std::expected<void, Error> Submenu::insert(MenuEntry entry, std::size_t position) {

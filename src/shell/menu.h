@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -20,8 +21,20 @@ struct AppCore;
 
 // Entries whose behaviour the platform supplies (closing the window, quitting, clipboard).
 enum class StandardItem {
-  CloseWindow, Quit, Undo, Redo, Cut, Copy, Paste, SelectAll, Minimize, Maximize,
+  CloseWindow,
+  Quit,
+  Undo,
+  Redo,
+  Cut,
+  Copy,
+  Paste,
+  SelectAll,
+  Minimize,
+  Maximize,
 };
+
+// The id a standard entry carries in menu events ("close-window", "quit", ...).
+std::string_view standard_item_id(StandardItem item);
 
 class MenuItem {
  public:

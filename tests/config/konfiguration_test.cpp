@@ -24,7 +24,7 @@ TEST(Konfiguration, WirdErstellt) {
   EXPECT_EQ(p.name, "Orvane (Beta)");
   EXPECT_EQ(p.version, (SemVer{0, 1, 0, {}, {}}));
   EXPECT_EQ(p.authors, "");
-  EXPECT_EQ(p.description, "Feldmark Studio — die App-Hülle");
+  EXPECT_EQ(p.description, "Feldmark Studio — die App-Hülle (Spec #583)");
   EXPECT_EQ(p.package_name, "feldmark-studio-app-huelle");
 
   EXPECT_EQ(kontext->page_scripts, shell::standard_page_scripts());

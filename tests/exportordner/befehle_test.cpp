@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "welt.h"
 
 namespace {
@@ -99,11 +102,18 @@ TEST(Befehle, TwoWaehlenCallsEachAnswerWhenTheirDialogCloses) {
   EXPECT_FALSE(zweite->ready());
   // While both dialogs are open the loop keeps answering.
   EXPECT_TRUE(w.aufrufen("exportordner_lesen")->ready());
+  // The two tasks open their dialogs in either order, so the first answer may be either's.
   w.backend().answer_open_dialogs({std::nullopt});
-  EXPECT_EQ(erste->get(), "resolve " + exportordner::als_json({"Downloads", w.downloads.string()}));
-  EXPECT_FALSE(zweite->ready());
+  auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!erste->ready() && !zweite->ready() && std::chrono::steady_clock::now() < bis)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_NE(erste->ready(), zweite->ready());
+  auto& abgebrochen = erste->ready() ? erste : zweite;
+  auto& gewaehlt = erste->ready() ? zweite : erste;
+  EXPECT_EQ(abgebrochen->get(),
+            "resolve " + exportordner::als_json({"Downloads", w.downloads.string()}));
   w.backend().answer_open_dialogs({w.export_ordner});
-  EXPECT_EQ(zweite->get(),
+  EXPECT_EQ(gewaehlt->get(),
             "resolve " + exportordner::als_json({"Kunden", w.export_ordner.string()}));
 }
 

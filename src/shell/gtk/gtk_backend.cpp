@@ -422,6 +422,8 @@ class GtkBackend final : public Backend {
   static void on_standard_item(GtkMenuItem*, gpointer data) {
     auto* action = static_cast<StandardAction*>(data);
     WindowRecord& window = *action->window;
+    // Standard entries are menu events too; the handler sees them before their action.
+    if (window.app) dispatch_menu_event(*window.app, standard_item_id(action->item));
     auto edit = [&](const char* command) {
       webkit_web_view_execute_editing_command(window.webview, command);
     };
