@@ -19,6 +19,22 @@ std::string download_name(const Path& ziel) {
   return path_to_text(name);
 }
 
+// The temporary name, ".{name}.{number}.laeuft".
+// NOTE: A legal name near the file system's limit of 255 bytes would make the temporary
+// name, with the suffix the engine adds while it writes, too long, and the download would
+// fail. Only the copy of the name inside the temporary name is shortened, at a character
+// boundary; the final name stays whole.
+constexpr std::size_t NAME_IM_TEMPORAEREN_NAMEN_HOECHSTENS = 200;
+
+std::string temporaerer_name(std::string_view name, std::uint64_t nummer) {
+  if (name.size() > NAME_IM_TEMPORAEREN_NAMEN_HOECHSTENS) {
+    std::size_t ende = NAME_IM_TEMPORAEREN_NAMEN_HOECHSTENS;
+    while (ende > 0 && (static_cast<unsigned char>(name[ende]) & 0xC0) == 0x80) --ende;
+    name = name.substr(0, ende);
+  }
+  return "." + std::string(name) + "." + std::to_string(nummer) + ".laeuft";
+}
+
 }  // namespace
 
 Path freier_name(const Path& ordner, const Path& dateiname) {
@@ -66,7 +82,7 @@ void download_angefordert(shell::App& app, shell::DownloadId id, std::string_vie
   // 4. The download's number.
   std::uint64_t nummer = zustand->zaehler.fetch_add(1);
   // 5. Temporary and final path.
-  Path temporaer = *ordner / ("." + name + "." + std::to_string(nummer) + ".laeuft");
+  Path temporaer = *ordner / temporaerer_name(name, nummer);
   Path endgueltig = *ordner / name;
   // 6. The entry, under the download's own identity.
   // NOTE: Keyed by the engine's identity rather than the URL: two downloads of one URL at

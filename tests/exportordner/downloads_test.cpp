@@ -110,6 +110,21 @@ TEST_F(Download, NamesAndNumbers) {
   EXPECT_EQ(w.zustand()->laufend.at(107).endgueltig, ex("archiv.tar.gz"));
 }
 
+TEST_F(Download, NameNearTheLengthLimitStillArrivesWhole) {
+  // 248 bytes of two-byte characters: a legal name whose full temporary name would not be.
+  std::string name;
+  for (int i = 0; i < 122; ++i) name += "\u00e4";
+  name += ".pdf";
+  auto ziel = w.anfordern(1, "u", "/tmp/" + name);
+  const std::string temporaer = ziel.filename().native();
+  EXPECT_LE(temporaer.size() + std::string_view(".wkdownload").size(), 255u);
+  EXPECT_EQ(temporaer, "." + name.substr(0, 200) + ".0.laeuft");
+  schreibt(ziel, "lang");
+  w.beenden(1, "u", true);
+  EXPECT_EQ(inhalt(w.export_ordner), std::set<std::string>{name});
+  EXPECT_EQ(lesen(ex(name)), "lang");
+}
+
 TEST_F(Download, ReplacesAnOlderFileSilently) {
   schreiben(ex("Bericht.pdf"), "alt");
   auto ziel = w.anfordern(1, "u", "Bericht.pdf");
