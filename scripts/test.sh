@@ -8,12 +8,12 @@ scripts/install-deps.sh
 STAGES=${STAGES:-"default asan tsan fuzz"}
 JOBS=${JOBS:-$(nproc)}
 export FUZZ_SECONDS=${FUZZ_SECONDS:-60}
-# Every stage runs; the script fails at the end if any did, after the stage times.
-beginn=$(date +%s)
-zeiten=""
+# Every stage runs; the script fails at the end if any did. Each stage's time is told at
+# the start of the next, so that the run ends with CTest's summary.
 fehlgeschlagen=""
+vorige=""
 for stage in $STAGES; do
-  echo "=== stage $stage"
+  echo "=== stage $stage${vorige:+ ($vorige)}"
   t0=$(date +%s)
   cmake --preset "$stage" >/dev/null
   cmake --build --preset "$stage" -j "$JOBS"
@@ -25,10 +25,6 @@ for stage in $STAGES; do
   # shellcheck disable=SC2086
   ctest --test-dir "build/$stage" --output-on-failure -j "$JOBS" $auswahl ||
     fehlgeschlagen="$fehlgeschlagen $stage"
-  zeiten="$zeiten $stage=$(( $(date +%s) - t0 ))s"
+  vorige="$stage took $(( $(date +%s) - t0 ))s"
 done
-echo "=== stage times:$zeiten, total $(( $(date +%s) - beginn ))s"
-if [ -n "$fehlgeschlagen" ]; then
-  echo "=== failed stages:$fehlgeschlagen"
-  exit 1
-fi
+[ -z "$fehlgeschlagen" ]
