@@ -8,14 +8,12 @@
 #include <map>
 #include <thread>
 
-#include "shell_gtk_embedded.h"
-
 namespace shell::gtk {
 
 namespace {
 
-constexpr const char* kBridgeScheme = "apphuelle";
-constexpr std::string_view kBridgePrefix = "apphuelle://aufruf/";
+// The folder beside the program where its web-process extension lives.
+constexpr const char* kWebExtensionFolder = "web-extensions";
 
 // Runs a task on the default main context: at once when called on the loop's thread,
 // otherwise as soon as the loop gets to it.
@@ -43,49 +41,35 @@ std::optional<Path> path_from_uri(const char* uri) {
   return Path(take_string(name));
 }
 
-// Answers one bridge request. The request is finished on the loop's thread, whichever
-// thread the command answers from; an unanswered call is rejected rather than left hanging.
-class SchemeResponder final : public Responder {
+// Answers one bridge call with a reply to its message, "antwort" or "ablehnung" with the
+// text. The reply is sent on the loop's thread, whichever thread the command answers from;
+// an unanswered call is rejected rather than left hanging.
+class MessageResponder final : public Responder {
  public:
-  SchemeResponder(WebKitURISchemeRequest* request, std::string origin)
-      : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))), origin_(std::move(origin)) {}
-  ~SchemeResponder() override {
-    if (!answered_.exchange(true)) finish(request_, origin_, 500, "Command did not answer");
-    g_object_unref(request_);
+  explicit MessageResponder(WebKitUserMessage* message)
+      : message_(WEBKIT_USER_MESSAGE(g_object_ref(message))) {}
+  ~MessageResponder() override {
+    if (!answered_.exchange(true)) finish(message_, "ablehnung", "Command did not answer");
+    g_object_unref(message_);
   }
-  void resolve(std::string json) override { answer(200, std::move(json)); }
-  void reject(std::string message) override { answer(500, std::move(message)); }
+  void resolve(std::string json) override { answer("antwort", std::move(json)); }
+  void reject(std::string message) override { answer("ablehnung", std::move(message)); }
 
  private:
-  void answer(int status, std::string body) {
+  void answer(const char* name, std::string text) {
     if (answered_.exchange(true)) return;
-    finish(request_, origin_, status, std::move(body));
+    finish(message_, name, std::move(text));
   }
-  static void finish(WebKitURISchemeRequest* request, std::string origin, int status,
-                     std::string body) {
-    g_object_ref(request);
-    invoke_on_loop([request, origin = std::move(origin), status, body = std::move(body)] {
-      auto size = static_cast<gssize>(body.size());
-      GInputStream* stream =
-          g_memory_input_stream_new_from_data(g_memdup2(body.data(), body.size()), size, g_free);
-      WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-      webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
-      webkit_uri_scheme_response_set_content_type(
-          response, status == 200 ? "application/json" : "text/plain; charset=utf-8");
-      SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-      soup_message_headers_append(headers, "Access-Control-Allow-Origin",
-                                  origin.empty() ? "*" : origin.c_str());
-      soup_message_headers_append(headers, "Cache-Control", "no-store");
-      webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-      webkit_uri_scheme_request_finish_with_response(request, response);
-      g_object_unref(response);
-      g_object_unref(stream);
-      g_object_unref(request);
+  static void finish(WebKitUserMessage* message, const char* name, std::string text) {
+    g_object_ref(message);
+    invoke_on_loop([message, name, text = std::move(text)] {
+      WebKitUserMessage* reply = webkit_user_message_new(name, g_variant_new("(s)", text.c_str()));
+      webkit_user_message_send_reply(message, reply);
+      g_object_unref(message);
     });
   }
 
-  WebKitURISchemeRequest* request_;
-  std::string origin_;
+  WebKitUserMessage* message_;
   std::atomic<bool> answered_{false};
 };
 
@@ -132,11 +116,11 @@ class GtkBackend final : public Backend {
   GtkBackend() : loop_thread_(std::this_thread::get_id()) {
     loop_ = g_main_loop_new(nullptr, FALSE);
     WebKitWebContext* context = webkit_web_context_get_default();
-    webkit_web_context_register_uri_scheme(context, kBridgeScheme, &GtkBackend::on_bridge_request,
-                                           this, nullptr);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, kBridgeScheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kBridgeScheme);
+    // The bridge's transport is the web-process extension beside the program; no
+    // setting or variable can point the engine at another one.
+    if (auto folder = program_folder())
+      webkit_web_context_set_web_extensions_directory(context,
+                                                      (*folder / kWebExtensionFolder).c_str());
     g_signal_connect(context, "download-started", G_CALLBACK(&GtkBackend::on_download_started),
                      this);
   }
@@ -207,7 +191,6 @@ class GtkBackend final : public Backend {
     record->new_window_hook = std::move(options.new_window_hook);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    add_script(content, scripts::transport_js);
     for (const auto& script : app.context().page_scripts) add_script(content, script);
     // The settings object must exist before the first request, or the user agent would
     // only apply from the second one on.
@@ -249,6 +232,7 @@ class GtkBackend final : public Backend {
 
     WindowRecord* raw = record.get();
     g_signal_connect(view, "create", G_CALLBACK(&GtkBackend::on_create), raw);
+    g_signal_connect(view, "user-message-received", G_CALLBACK(&GtkBackend::on_user_message), raw);
     g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkBackend::on_decide_policy), raw);
     g_signal_connect(record->window, "destroy", G_CALLBACK(&GtkBackend::on_window_destroy), raw);
     windows_.push_back(std::move(record));
@@ -471,45 +455,38 @@ class GtkBackend final : public Backend {
     if (self->windows_.empty()) self->quit(0);
   }
 
-  // The page's address is the Origin the engine put on the request: the page cannot set
-  // that header, and it names the frame that called, so an iframe speaks for itself.
-  static void on_bridge_request(WebKitURISchemeRequest* request, gpointer data) {
-    auto* self = static_cast<GtkBackend*>(data);
-    auto fail = [&](const char* text) {
-      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, text);
-      webkit_uri_scheme_request_finish_error(request, error);
-      g_error_free(error);
-    };
-    WindowRecord* window = self->window_of(webkit_uri_scheme_request_get_web_view(request));
-    std::string_view uri = webkit_uri_scheme_request_get_uri(request);
-    const char* method = webkit_uri_scheme_request_get_http_method(request);
-    if (!window || !window->app || !method || std::string_view(method) != "POST" ||
-        !uri.starts_with(kBridgePrefix))
-      return fail("not a bridge call");
-
-    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-    const char* origin_header = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
-    std::string origin = origin_header ? origin_header : "";
+  // A bridge call from the web-process extension: the command, its arguments as JSON, the
+  // calling frame's origin and whether it is the top document's, all written by the
+  // extension's native code from the frame itself. The window is the view's.
+  static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
+    auto* window = static_cast<WindowRecord*>(data);
+    const char* name = webkit_user_message_get_name(message);
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (!name || std::string_view(name) != "apphuelle-aufruf" || !parameters ||
+        !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sssb)")))
+      return FALSE;
+    const char* command = nullptr;
+    const char* arguments = nullptr;
+    const char* origin = nullptr;
+    gboolean same_origin = FALSE;
+    g_variant_get(parameters, "(&s&s&sb)", &command, &arguments, &origin, &same_origin);
+    Invocation invocation;
+    invocation.command = command;
+    invocation.arguments_json = arguments;
+    invocation.responder = std::make_shared<MessageResponder>(message);
+    if (!window->app) return TRUE;  // the responder refuses as it goes
     // An opaque origin ("null") has no address the policy could admit, and a frame of
     // another origin than the top document's speaks for nobody the policy knows: both are
-    // passed on without an address, which the policy refuses with its own text.
+    // passed on without an address, which the policy refuses with its own text. The top
+    // document is checked here as well, in case it moved on while the call was under way.
     std::string page_address;
-    if (!origin.empty() && origin != "null" && origin == top_origin(window->webview))
-      page_address = origin + "/";
-
-    std::string encoded(uri.substr(kBridgePrefix.size()));
-    Invocation invocation;
-    invocation.command = take_string(g_uri_unescape_string(encoded.c_str(), nullptr));
-    if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
-      char buffer[8192];
-      gssize n;
-      while ((n = g_input_stream_read(body, buffer, sizeof buffer, nullptr, nullptr)) > 0)
-        invocation.arguments_json.append(buffer, static_cast<std::size_t>(n));
-      g_object_unref(body);
-    }
-    invocation.responder = std::make_shared<SchemeResponder>(request, origin);
+    std::string_view frame_origin = origin;
+    if (same_origin && !frame_origin.empty() && frame_origin != "null" &&
+        frame_origin == top_origin(view))
+      page_address = std::string(frame_origin) + "/";
     App app = *window->app;
     dispatch_call(app, window->label, window->label, page_address, std::move(invocation));
+    return TRUE;
   }
 
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
@@ -614,6 +591,13 @@ class GtkBackend final : public Backend {
     // The answer may wait for the loop (a menu label change), so it must not run here.
     std::thread([answer = std::move(*answer), chosen] { answer(chosen); }).detach();
     g_object_unref(dialog);
+  }
+
+  // The folder of the running executable, as the kernel names it.
+  static std::optional<Path> program_folder() {
+    gchar* target = g_file_read_link("/proc/self/exe", nullptr);
+    if (!target) return std::nullopt;
+    return Path(take_string(target)).parent_path();
   }
 
   std::thread::id loop_thread_;

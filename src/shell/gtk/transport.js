@@ -1,23 +1,28 @@
-// Transport of the script bridge: every call is a POST to the shell's own URI scheme.
-// The engine adds the calling frame's Origin header and knows the web view that sent
-// the request, so the shell never has to believe anything the page says about itself.
-(() => {
+// Transport of the script bridge, run by the shell's web-process extension when a frame's
+// window is set up, before any script of the page. `nativ` is bound to this frame in
+// native code: it sends the call to the shell and answers through one of the two callbacks.
+// What the page could replace later (Promise, JSON) is taken here, while it is still the
+// engine's own.
+(nativ) => {
   if (window.__appHuelleSenden) return;
-  const abrufen = window.fetch.bind(window);
-  const senden = async (befehl, argumente) => {
-    let antwort;
-    try {
-      antwort = await abrufen("apphuelle://aufruf/" + encodeURIComponent(befehl), {
-        method: "POST",
-        body: JSON.stringify(argumente),
-        cache: "no-store",
-      });
-    } catch (fehler) {
-      throw String(fehler);
-    }
-    const text = await antwort.text();
-    if (!antwort.ok) throw text;
-    return JSON.parse(text);
-  };
+  const Versprechen = Promise;
+  const alsText = JSON.stringify;
+  const lesen = JSON.parse;
+  const senden = (befehl, argumente) =>
+    new Versprechen((aufloesen, ablehnen) => {
+      const text = alsText(argumente);
+      nativ(
+        String(befehl),
+        text === undefined ? "" : text,
+        (antwort) => {
+          try {
+            aufloesen(lesen(antwort));
+          } catch (fehler) {
+            ablehnen(String(fehler));
+          }
+        },
+        (meldung) => ablehnen(meldung),
+      );
+    });
   Object.defineProperty(window, "__appHuelleSenden", { value: senden, enumerable: false });
-})();
+};
