@@ -32,10 +32,34 @@ window.sandboxErgebnis = new Promise((r) => addEventListener("message", (e) => r
 
 FREMD = """<!doctype html><meta charset=utf-8><title>Fremd</title>"""
 
+# A frame of a foreign origin keeps the transport of its sibling of the same origin, sends
+# that sibling to the top document's origin and then calls through the kept function.
+FALLE = """<!doctype html><meta charset=utf-8><title>Falle</title>
+<iframe name=opfer src="http://localhost:8101/fremd"></iframe>
+<iframe src="http://localhost:8101/spion"></iframe>"""
+
+SPION = """<!doctype html><meta charset=utf-8><script>
+const opfer = parent.frames.opfer;
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+const gleich = () => { try { return opfer.document.readyState == "complete" &&
+  opfer.location.host == "localhost:8101"; } catch (e) { return false; } };
+const fremd = () => { try { opfer.document; return false; } catch (e) { return true; } };
+(async () => {
+  while (!gleich()) await pause(20);
+  const senden = opfer.__appHuelleSenden;
+  opfer.location = "http://127.0.0.1:8100/fremd";
+  while (!fremd()) await pause(20);
+  await pause(300);
+  senden("exportordner_lesen").then((a) => "antwort " + JSON.stringify(a),
+    (e) => "abgelehnt " + e).then((t) => fetch("/bericht/falle", {method: "POST", body: t}));
+})();
+</script>"""
+
 
 def main():
     anzeige_sichern()
-    server = Server({"/haupt": HAUPT, "/rahmen": RAHMEN, "/fremd": FREMD})
+    server = Server({"/haupt": HAUPT, "/rahmen": RAHMEN, "/fremd": FREMD, "/falle": FALLE,
+                     "/spion": SPION})
     erster = Programm("bruecke")
     zweiter = Programm("bruecke-fremd")
     dritter = Programm("bruecke-skaliert")
@@ -133,6 +157,12 @@ def main():
                 sorted(erster.geoeffnet()), sorted(soll_geoeffnet))
         pruefen("Mittelklick navigiert nicht", erster.js("return location.pathname;"), "/haupt")
         pruefen("nur ein Fenster", len(erster.befehl("fenster")), 1)
+
+        # A kept transport speaks for the document it was made for, not for the frame's next.
+        erster.js('location = "/falle"; return true;')
+        erster.warten_auf_seite("/falle")
+        pruefen("behaltene Übertragung eines umgeleiteten Rahmens abgelehnt",
+                server.bericht("/bericht/falle")[1], abgelehnt)
 
         erster.befehl("schliessen")
         status, _ = erster.ende()

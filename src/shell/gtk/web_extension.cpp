@@ -45,9 +45,13 @@ FrameOrigin frame_origin(WebKitFrame* frame) {
 
 // What a frame's transport function is bound to. Weak references: the function may
 // outlive its frame or page, and then a call is refused instead of reaching a stranger.
+// The origin is the one the frame's document had when the function was made: a frame of
+// one origin can keep a function of a sibling of its own origin and then send that sibling
+// to the top document's origin; the old function must not speak for the new document.
 struct Binding {
   GWeakRef page;
   GWeakRef frame;
+  std::string origin;
 };
 
 void free_binding(gpointer data) {
@@ -100,7 +104,8 @@ void send_call(const char* command, const char* arguments, JSCValue* resolve, JS
     return;
   }
   FrameOrigin origin = frame_origin(frame);
-  gboolean same_origin = !origin.origin.empty() && origin.origin != "null" && origin.same_as_top;
+  gboolean same_origin = !origin.origin.empty() && origin.origin != "null" &&
+                         origin.origin == binding->origin && origin.same_as_top;
   GVariant* parameters = g_variant_new("(sssb)", command, arguments ? arguments : "",
                                        origin.origin.c_str(), same_origin);
   WebKitUserMessage* message = webkit_user_message_new("apphuelle-aufruf", parameters);
@@ -117,6 +122,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   auto* binding = new Binding;
   g_weak_ref_init(&binding->page, page);
   g_weak_ref_init(&binding->frame, frame);
+  binding->origin = frame_origin(frame).origin;
   JSCValue* native = jsc_value_new_function(context, nullptr, G_CALLBACK(&send_call), binding,
                                             &free_binding, G_TYPE_NONE, 4, G_TYPE_STRING,
                                             G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
