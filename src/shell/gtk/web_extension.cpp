@@ -45,13 +45,14 @@ FrameOrigin frame_origin(WebKitFrame* frame) {
 
 // What a frame's transport function is bound to. Weak references: the function may
 // outlive its frame or page, and then a call is refused instead of reaching a stranger.
-// The origin is the one the frame's document had when the function was made: a frame of
-// one origin can keep a function of a sibling of its own origin and then send that sibling
-// to the top document's origin; the old function must not speak for the new document.
+// The origin is read once, when the frame's document gets its window; the function then
+// speaks only while that document is still the frame's: a frame of one origin can keep a
+// function of a sibling of its own origin and send that sibling to the top document's
+// origin, and the kept function must not speak for the new document.
 struct Binding {
   GWeakRef page;
   GWeakRef frame;
-  std::string origin;
+  FrameOrigin made_for;
 };
 
 void free_binding(gpointer data) {
@@ -103,9 +104,14 @@ void send_call(const char* command, const char* arguments, JSCValue* resolve, JS
     if (frame) g_object_unref(frame);
     return;
   }
-  FrameOrigin origin = frame_origin(frame);
-  gboolean same_origin = !origin.origin.empty() && origin.origin != "null" &&
-                         origin.origin == binding->origin && origin.same_as_top;
+  // The function runs in the realm it was made in; it is the frame's current document only
+  // when that realm is the frame's present one (the engine keeps one context per realm).
+  JSCContext* present = webkit_frame_get_js_context(frame);
+  bool current = present && present == jsc_context_get_current();
+  if (present) g_object_unref(present);
+  const FrameOrigin& origin = binding->made_for;
+  gboolean same_origin =
+      current && !origin.origin.empty() && origin.origin != "null" && origin.same_as_top;
   GVariant* parameters = g_variant_new("(sssb)", command, arguments ? arguments : "",
                                        origin.origin.c_str(), same_origin);
   WebKitUserMessage* message = webkit_user_message_new("apphuelle-aufruf", parameters);
@@ -122,7 +128,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   auto* binding = new Binding;
   g_weak_ref_init(&binding->page, page);
   g_weak_ref_init(&binding->frame, frame);
-  binding->origin = frame_origin(frame).origin;
+  binding->made_for = frame_origin(frame);
   JSCValue* native = jsc_value_new_function(context, nullptr, G_CALLBACK(&send_call), binding,
                                             &free_binding, G_TYPE_NONE, 4, G_TYPE_STRING,
                                             G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
