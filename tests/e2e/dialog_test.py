@@ -1,12 +1,15 @@
 """The folder dialog for real: the menu label on a first run, a choice from the menu entry
 and from the page's exportordner_waehlen (two dialogs at once, one cancelled), the file
-that remembers the choice, and exit 101 when the program cannot start."""
+that remembers the choice, and exit 101 when the program cannot start (no display, no bridge extension)."""
 
 import json
 import os
+import shutil
 import subprocess
+import tempfile
 
-from umgebung import Programm, Server, anzeige_sichern, aufraeumen, ende, pruefen, warten
+from umgebung import (PROGRAMM, Programm, Server, anzeige_sichern, aufraeumen, ende, pruefen,
+                      warten)
 
 SEITE = "<!doctype html><meta charset=utf-8><title>Dialog</title><body>"
 
@@ -81,6 +84,17 @@ def main():
         status, meldungen = ohne_anzeige.ende()
         pruefen("Exit 101 ohne Anzeige", status, 101)
         pruefen("Bericht auf stderr", "App-Hülle konnte nicht starten" in meldungen, True)
+
+        # The program without the bridge's extension beside it: no window whose every call
+        # would fail, but a failed start.
+        with tempfile.TemporaryDirectory() as ordner:
+            kopie = os.path.join(ordner, os.path.basename(PROGRAMM))
+            shutil.copy(PROGRAMM, kopie)
+            lauf = subprocess.run([kopie], env=ohne_anzeige.umgebung(os.environ["DISPLAY"]),
+                                  capture_output=True, text=True, timeout=60)
+        pruefen("Exit 101 ohne Erweiterung", lauf.returncode, 101)
+        pruefen("Bericht nennt die Erweiterung", "Erweiterung der Brücke fehlt" in lauf.stderr,
+                True)
     finally:
         aufraeumen(programm, ohne_anzeige)
         server.stoppen()

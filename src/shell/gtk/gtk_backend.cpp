@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -12,8 +13,10 @@ namespace shell::gtk {
 
 namespace {
 
-// The folder beside the program where its web-process extension lives.
+// The folder beside the program where its web-process extension lives, and the
+// extension's file name there (the build names it).
 constexpr const char* kWebExtensionFolder = "web-extensions";
+constexpr const char* kWebExtensionFile = APPHUELLE_WEB_EXTENSION;
 
 // Runs a task on the default main context: at once when called on the loop's thread,
 // otherwise as soon as the loop gets to it.
@@ -32,6 +35,14 @@ std::string take_string(gchar* text) {
   std::string result = text ? text : "";
   g_free(text);
   return result;
+}
+
+// The folder of the running executable's web-process extension, as the kernel names the
+// executable.
+std::optional<Path> web_extension_folder() {
+  gchar* target = g_file_read_link("/proc/self/exe", nullptr);
+  if (!target) return std::nullopt;
+  return Path(take_string(target)).parent_path() / kWebExtensionFolder;
 }
 
 std::optional<Path> path_from_uri(const char* uri) {
@@ -118,9 +129,8 @@ class GtkBackend final : public Backend {
     WebKitWebContext* context = webkit_web_context_get_default();
     // The bridge's transport is the web-process extension beside the program; no
     // setting or variable can point the engine at another one.
-    if (auto folder = program_folder())
-      webkit_web_context_set_web_extensions_directory(context,
-                                                      (*folder / kWebExtensionFolder).c_str());
+    if (auto folder = web_extension_folder())
+      webkit_web_context_set_web_extensions_directory(context, folder->c_str());
     g_signal_connect(context, "download-started", G_CALLBACK(&GtkBackend::on_download_started),
                      this);
   }
@@ -593,13 +603,6 @@ class GtkBackend final : public Backend {
     g_object_unref(dialog);
   }
 
-  // The folder of the running executable, as the kernel names it.
-  static std::optional<Path> program_folder() {
-    gchar* target = g_file_read_link("/proc/self/exe", nullptr);
-    if (!target) return std::nullopt;
-    return Path(take_string(target)).parent_path();
-  }
-
   std::thread::id loop_thread_;
   GMainLoop* loop_ = nullptr;
   bool quit_requested_ = false;
@@ -614,6 +617,14 @@ class GtkBackend final : public Backend {
 std::expected<std::unique_ptr<Backend>, Error> create_backend() {
   if (!gtk_init_check(nullptr, nullptr))
     return std::unexpected(Error{"keine grafische Anzeige (DISPLAY) verfügbar"});
+  // Without its extension no page could reach the bridge; that is a failed start, not a
+  // window whose every call fails.
+  auto folder = web_extension_folder();
+  std::error_code error;
+  if (!folder || !std::filesystem::is_regular_file(*folder / kWebExtensionFile, error))
+    return std::unexpected(
+        Error{"die Erweiterung der Brücke fehlt: " +
+              (folder ? (*folder / kWebExtensionFile).string() : std::string(kWebExtensionFile))});
   return std::make_unique<GtkBackend>();
 }
 
