@@ -1,6 +1,7 @@
 """The folder dialog for real: the menu label on a first run, a choice from the menu entry
 and from the page's exportordner_waehlen (two dialogs at once, one cancelled), the file
-that remembers the choice, and exit 101 when the program cannot start (no display, no bridge extension)."""
+that remembers the choice, and exit 101 when the program cannot start (no display, or no
+bridge extension beside it)."""
 
 import json
 import os
