@@ -223,9 +223,9 @@ def main():
             print(f"  {name:26} us  {streuung(rund[art])}")
             print(f"  {'  UI process CPU per call':26} us  {streuung(rund_cpu[art])}")
         print(f"  ratio exportordner_lesen/bare echo: {us_shell / us_echo:.3f} (goal <= 1.2)")
-        print(f"  of it the transport (custom-scheme fetch/echo): {us_schema / us_echo:.3f}, "
-              f"the shell's own work (exportordner_lesen/custom-scheme fetch): "
-              f"{us_shell / us_schema:.3f}")
+        # A fetch to a custom scheme would also tell the caller's origin; kept as the yardstick
+        # of what the bridge's user-message transport saves.
+        print(f"  custom-scheme fetch/bare echo, for comparison: {us_schema / us_echo:.3f}")
 
         kopie = os.path.join(home, "gestrippt")
         shutil.copy(a.programm, kopie)
