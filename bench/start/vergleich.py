@@ -131,30 +131,29 @@ def programm_befehl(art, programm, nackt, adresse):
     return [nackt, adresse]
 
 
-def ein_start(befehl, env):
-    ZUSTAND.geladen.clear()
+def laufen_bis(befehl, env, ereignis, frist, was):
+    """Starts the program, waits until the page reports through `ereignis`, then ends it.
+    Returns the monotonic time just before the exec."""
+    ereignis.clear()
     t0 = time.monotonic()
     proc = subprocess.Popen(befehl, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     with ZUSTAND.lock:
         ZUSTAND.pid = proc.pid
-    ok = ZUSTAND.geladen.wait(60)
+    ok = ereignis.wait(frist)
     proc.kill()
     proc.wait()
     if not ok:
-        raise RuntimeError(f"kein load-Ereignis: {befehl}")
+        raise RuntimeError(f"kein {was}: {befehl}")
+    return t0
+
+
+def ein_start(befehl, env):
+    t0 = laufen_bis(befehl, env, ZUSTAND.geladen, 60, "load-Ereignis")
     return (ZUSTAND.zeit - t0) * 1000.0, ZUSTAND.rss_kib / 1024.0, ZUSTAND.cpu_ms
 
 
 def rundlauf(befehl, env):
-    ZUSTAND.fertig.clear()
-    proc = subprocess.Popen(befehl, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with ZUSTAND.lock:
-        ZUSTAND.pid = proc.pid
-    ok = ZUSTAND.fertig.wait(120)
-    proc.kill()
-    proc.wait()
-    if not ok:
-        raise RuntimeError(f"kein Rundlauf-Ergebnis: {befehl}")
+    laufen_bis(befehl, env, ZUSTAND.fertig, 120, "Rundlauf-Ergebnis")
     return statistics.median(ZUSTAND.ergebnis), ZUSTAND.cpu_pro_aufruf_us
 
 
