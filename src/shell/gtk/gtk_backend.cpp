@@ -68,8 +68,9 @@ struct WindowRecord {
   std::optional<DownloadHook> download_hook;
   std::function<void(const NewWindowRequest&)> new_window;
   std::vector<MenuWidget> menu_widgets;
-  // Counts the presses of a button or key that GTK hands the web view: a user activation
-  // of the page is one of them, so requests of one activation see the same count.
+  // Counts the user activations that the extension reports from the view's frames. A
+  // report arrives before the requests of the handlers of its press, and the next one only
+  // after them, so requests of one activation see the same count.
   std::uint64_t activation = 0;
 };
 
@@ -210,8 +211,6 @@ class GtkBackend final : public Backend {
     }
 
     WindowRecord* raw = record.get();
-    g_signal_connect(view, "button-press-event", G_CALLBACK(&GtkBackend::on_input), raw);
-    g_signal_connect(view, "key-press-event", G_CALLBACK(&GtkBackend::on_input), raw);
     g_signal_connect(view, "create", G_CALLBACK(&GtkBackend::on_create), raw);
     g_signal_connect(view, "user-message-received", G_CALLBACK(&GtkBackend::on_user_message), raw);
     g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkBackend::on_decide_policy), raw);
@@ -391,11 +390,6 @@ class GtkBackend final : public Backend {
     if (app) window_closed(*app, label);
   }
 
-  static gboolean on_input(GtkWidget*, GdkEvent*, gpointer data) {
-    ++static_cast<WindowRecord*>(data)->activation;
-    return FALSE;
-  }
-
   // A bridge call from the web-process extension: the command as a JSON string literal and
   // the arguments' text as the page's script sent them, and what the extension's native
   // code read of the calling frame: its document address, whether it is the top frame and
@@ -404,6 +398,10 @@ class GtkBackend final : public Backend {
     auto* window = static_cast<WindowRecord*>(data);
     const char* name = webkit_user_message_get_name(message);
     GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (name && std::string_view(name) == "apphuelle-aktivierung") {
+      ++window->activation;
+      return TRUE;
+    }
     if (!name || std::string_view(name) != "apphuelle-aufruf" || !parameters ||
         !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sssbb)")))
       return FALSE;

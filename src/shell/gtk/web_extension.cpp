@@ -150,11 +150,46 @@ void run_script(JSCContext* context, std::string_view script) {
   if (result) g_object_unref(result);
 }
 
+// A user activation in one of the page's frames, reported to the view: the shell numbers
+// the activations by these reports. Sent ahead of anything the page's handlers of that
+// press ask of the view, on the same channel.
+void report_activation(gpointer data) {
+  auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(static_cast<GWeakRef*>(data)));
+  if (!page) return;
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new("apphuelle-aktivierung", nullptr),
+                                       nullptr, nullptr, nullptr);
+  g_object_unref(page);
+}
+
+void watch_activations(WebKitWebPage* page, WebKitFrame* frame) {
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, reading_world);
+  if (!context) return;
+  auto* weak_page = new GWeakRef;
+  g_weak_ref_init(weak_page, page);
+  JSCValue* report = jsc_value_new_function(
+      context, nullptr, G_CALLBACK(&report_activation), weak_page,
+      [](gpointer data) {
+        g_weak_ref_clear(static_cast<GWeakRef*>(data));
+        delete static_cast<GWeakRef*>(data);
+      },
+      G_TYPE_NONE, 0);
+  std::string source(shell::gtk::scripts::aktivierung_js);
+  JSCValue* install = jsc_context_evaluate(context, source.c_str(), -1);
+  if (install && jsc_value_is_function(install)) {
+    JSCValue* result = jsc_value_function_call(install, JSC_TYPE_VALUE, report, G_TYPE_NONE);
+    if (result) g_object_unref(result);
+  }
+  if (install) g_object_unref(install);
+  g_object_unref(report);
+  g_object_unref(context);
+}
+
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   if (!context) return;
   run_script(context, shell::gtk::scripts::haertung_js);
+  watch_activations(page, frame);
   auto* binding = new Binding;
   g_weak_ref_init(&binding->page, page);
   g_weak_ref_init(&binding->frame, frame);
