@@ -76,7 +76,9 @@ def main():
         server.bericht("/bericht/schleife-bereit")
         programm.klicken(100, 150, 1)
         programm.klicken(100, 450, 1)
-        warten(lambda: "https://beispiel.test/ende" in programm.geoeffnet(), 20, "Öffner")
+        # The opener starts the stand-in application in the background, in order.
+        warten(lambda: len(programm.geoeffnet()) >= 2 and
+               "https://beispiel.test/ende" in programm.geoeffnet(), 20, "Öffner")
         pruefen("ein Klick, 300 window.open: einmal geöffnet",
                 sorted(programm.geoeffnet()),
                 ["https://beispiel.test/ende", "https://beispiel.test/schleife/0"])

@@ -298,6 +298,15 @@ int Harness::stop() {
   return *status_;
 }
 
+int Harness::wait_for_end() {
+  {
+    std::unique_lock lock(status_mutex_);
+    status_changed_.wait(lock, [&] { return status_.has_value(); });
+  }
+  if (loop_.joinable()) loop_.join();
+  return *status_;
+}
+
 Harness::~Harness() {
   stop();
 }

@@ -156,6 +156,8 @@ class Harness {
   void wait_idle() { backend_->wait_idle(); }
   // Ends the loop and gives its exit status (the set-up's 101, for instance).
   int stop();
+  // Waits until the loop ends by itself (the last window closed, quit) and gives its status.
+  int wait_for_end();
 
  private:
   HeadlessBackend* backend_;
