@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "headless.h"
@@ -91,6 +92,18 @@ TEST(Wire, CommandNamesArriveWholeAsScalarValueStrings) {
       {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) EXPECT_EQ(command_from_wire(c.literal), c.name) << c.literal;
+}
+
+TEST(Wire, EveryJsonEncodingOfANameDecodesToIt) {
+  // Every ASCII character (controls and the escaped ones included) and characters of each
+  // UTF-8 length, as a JSON writer may escape them or not.
+  std::string name;
+  for (int c = 0; c < 0x80; ++c) name.push_back(static_cast<char>(c));
+  name += "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD";
+  for (bool ascii : {false, true}) {
+    std::string literal = nlohmann::json(name).dump(-1, ' ', ascii);
+    EXPECT_EQ(shell::protocol::command_from_wire(literal), name) << literal;
+  }
 }
 
 TEST(Wire, ArgumentsOverOneMebibyteAreDropped) {
