@@ -2,6 +2,7 @@
 // Depends on nothing else of the project.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -26,7 +27,22 @@ enum class ParseError {
 
 std::string_view describe(ParseError error);
 
-// https://url.spec.whatwg.org/#special-scheme
+// https://url.spec.whatwg.org/#special-scheme: the special schemes and their default ports
+// ("file" has none). The one table of them in the tree.
+struct SpecialScheme {
+  std::string_view name;
+  std::optional<std::uint16_t> default_port;
+};
+inline constexpr std::array<SpecialScheme, 6> kSpecialSchemes = {{
+    {"ftp", 21},
+    {"file", std::nullopt},
+    {"http", 80},
+    {"https", 443},
+    {"ws", 80},
+    {"wss", 443},
+}};
+
+// https://url.spec.whatwg.org/#is-special
 bool is_special_scheme(std::string_view scheme);
 // https://url.spec.whatwg.org/#default-port (nullopt for "file" and non-special schemes)
 std::optional<std::uint16_t> default_port(std::string_view scheme);
