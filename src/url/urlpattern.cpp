@@ -9,6 +9,9 @@
 #include <array>
 #include <functional>
 
+#include "url/ascii.h"
+#include "url/percent_encode.h"
+#include "url/unicode.h"
 #include "url/urlpattern_regex.h"
 
 namespace url {
@@ -41,43 +44,9 @@ template <class T>
 using Result = std::expected<T, PatternError>;
 using Unexpected = std::unexpected<PatternError>;
 
-// --- UTF-8 ------------------------------------------------------------------------------
-
-struct Decoded {
-  char32_t code_point;
-  std::size_t length;
-};
-
-// A byte that does not start a well-formed sequence reads as U+FFFD of length 1.
-Decoded decode_utf8(std::string_view s, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char b0 = byte(i);
-  if (b0 < 0x80) return {b0, 1};
-  std::size_t length = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
-  if (length == 0 || b0 > 0xF4 || i + length > s.size()) return {0xFFFD, 1};
-  char32_t cp = b0 & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return {0xFFFD, 1};
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0xFFFD, 1};
-  return {cp, length};
-}
-
-bool is_ascii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
-bool is_ascii_digit(char c) {
-  return c >= '0' && c <= '9';
-}
+using detail::is_ascii;
+using detail::is_ascii_digit;
+using detail::to_ascii_lower;
 
 // --- Tokenizing -------------------------------------------------------------------------
 
@@ -125,7 +94,7 @@ struct Tokenizer {
 
   // https://urlpattern.spec.whatwg.org/#get-the-next-code-point
   void get_the_next_code_point() {
-    Decoded d = decode_utf8(input, next_index);
+    DecodedCodePoint d = decode_utf8(input, next_index);
     code_point = d.code_point;
     next_index += d.length;
   }
@@ -725,7 +694,7 @@ class DirectMatcher {
     if (input.size() - pos < text.size()) return false;
     if (!ignore_case_) return input.compare(pos, text.size(), text) == 0;
     for (std::size_t i = 0; i < text.size(); ++i)
-      if (ascii_lower(input[pos + i]) != ascii_lower(text[i])) return false;
+      if (to_ascii_lower(input[pos + i]) != to_ascii_lower(text[i])) return false;
     return true;
   }
 
@@ -860,53 +829,12 @@ UrlRecord create_a_dummy_url() {
   return url;
 }
 
-// https://url.spec.whatwg.org/#userinfo-percent-encode-set, for "set the username" and
-// "set the password", which our URL parser does not expose.
+// UTF-8 percent-encodes with https://url.spec.whatwg.org/#userinfo-percent-encode-set, as
+// "set the username" and "set the password" do; our URL parser has no setters.
 std::string percent_encode_userinfo(std::string_view value) {
-  static constexpr std::string_view kSet = " \"#<>?`{}/:;=@[\\]^|";
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (char ch : value) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c > 0x7E || kSet.find(ch) != std::string_view::npos) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    } else {
-      out += ch;
-    }
-  }
+  detail::utf8_percent_encode(value, detail::kUserinfoSet, out);
   return out;
-}
-
-// Replaces ill-formed UTF-8 by U+FFFD, as the conversion to a scalar value string would.
-std::string to_scalar_value_string(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size();) {
-    Decoded d = decode_utf8(s, i);
-    if (d.code_point == 0xFFFD && d.length == 1 && static_cast<unsigned char>(s[i]) >= 0x80)
-      out += "\xEF\xBF\xBD";
-    else
-      out += s.substr(i, d.length);
-    i += d.length;
-  }
-  return out;
-}
-
-const std::array<std::string_view, 6> kSpecialSchemes = {"ftp",   "file", "http",
-                                                         "https", "ws",   "wss"};
-
-bool pattern_special_scheme(std::string_view scheme) {
-  for (auto s : kSpecialSchemes)
-    if (s == scheme) return true;
-  return false;
-}
-
-std::optional<std::uint16_t> pattern_default_port(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws") return 80;
-  if (scheme == "https" || scheme == "wss") return 443;
-  if (scheme == "ftp") return 21;
-  return std::nullopt;
 }
 
 // https://urlpattern.spec.whatwg.org/#canonicalize-a-protocol
@@ -942,9 +870,9 @@ Result<std::string> canonicalize_a_hostname(std::string_view value) {
 Result<std::string> canonicalize_an_ipv6_hostname(std::string_view value) {
   std::string result;
   for (char c : value) {
-    bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!hex && c != '[' && c != ']' && c != ':') return Unexpected(PatternError::InvalidComponent);
-    result += ascii_lower(c);
+    if (!detail::is_ascii_hex_digit(c) && c != '[' && c != ']' && c != ':')
+      return Unexpected(PatternError::InvalidComponent);
+    result += to_ascii_lower(c);
   }
   return result;
 }
@@ -1069,17 +997,17 @@ Result<Component> compile_a_component(std::string_view input, EncodingCallback e
   for (const Part& part : *part_list) {
     if (part.type == PartType::Regexp) component.has_regexp_groups = true;
     if (part.type != PartType::FixedText)
-      component.empty_is_unmatched.push_back(
-          part.type == PartType::FullWildcard && part.modifier == Modifier::Optional &&
-          part.prefix.empty() && part.suffix.empty());
+      component.empty_is_unmatched.push_back(part.type == PartType::FullWildcard &&
+                                             part.modifier == Modifier::Optional &&
+                                             part.prefix.empty() && part.suffix.empty());
   }
   return component;
 }
 
 // https://urlpattern.spec.whatwg.org/#protocol-component-matches-a-special-scheme
 bool protocol_component_matches_a_special_scheme(const Component& protocol_component) {
-  for (auto scheme : kSpecialSchemes)
-    if (protocol_component.exec(scheme, nullptr)) return true;
+  for (const SpecialScheme& scheme : kSpecialSchemes)
+    if (protocol_component.exec(scheme.name, nullptr)) return true;
   return false;
 }
 
@@ -1414,7 +1342,7 @@ Result<std::string> process_port_for_init(std::string_view port_value,
 Result<std::string> process_pathname_for_init(std::string_view pathname_value,
                                               std::string_view protocol_value, InitType type) {
   if (type == InitType::Pattern) return std::string(pathname_value);
-  if (pattern_special_scheme(protocol_value) || protocol_value.empty())
+  if (is_special_scheme(protocol_value) || protocol_value.empty())
     return canonicalize_a_pathname(pathname_value);
   return canonicalize_an_opaque_pathname(pathname_value);
 }
@@ -1577,8 +1505,8 @@ std::expected<UrlPattern, PatternError> UrlPattern::create(const UrlPatternInput
                   &processed_init.hostname, &processed_init.port, &processed_init.pathname,
                   &processed_init.search, &processed_init.hash})
     if (!*f) *f = "*";
-  if (pattern_special_scheme(*processed_init.protocol)) {
-    auto port = pattern_default_port(*processed_init.protocol);
+  if (is_special_scheme(*processed_init.protocol)) {
+    auto port = default_port(*processed_init.protocol);
     if (port && *processed_init.port == std::to_string(*port)) processed_init.port = "";
   }
   UrlPattern url_pattern;
