@@ -1,6 +1,6 @@
 // What the pattern data does not pin down: error values, the direct matcher against the
 // regular-expression path, the allocation-free test() on a parsed URL, hostile input.
-#include "url/urlpattern.h"
+#include "url/pattern/pattern.h"
 
 #include <gtest/gtest.h>
 
