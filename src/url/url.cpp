@@ -36,18 +36,6 @@ std::string_view describe(ParseError error) {
   return "unknown URL error";
 }
 
-bool is_special_scheme(std::string_view scheme) {
-  for (const SpecialScheme& special : kSpecialSchemes)
-    if (special.name == scheme) return true;
-  return false;
-}
-
-std::optional<std::uint16_t> default_port(std::string_view scheme) {
-  for (const SpecialScheme& special : kSpecialSchemes)
-    if (special.name == scheme) return special.default_port;
-  return std::nullopt;
-}
-
 namespace detail {
 
 Record from_public(const UrlRecord& r) {
@@ -287,7 +275,9 @@ struct UrlBuilder {
     url.username_start_ = url.username_end_ = url.password_start_ = url.password_end_ =
         url.host_start_ = static_cast<std::uint32_t>(host_start);
     h.append(host);
-    for (std::size_t k = host_start; k < h.size(); ++k) h[k] = detail::to_ascii_lower(h[k]);
+    for (std::size_t k = host_start; k < h.size(); ++k) {
+      if (h[k] >= 'A' && h[k] <= 'Z') h[k] = static_cast<char>(h[k] + 32);
+    }
     url.host_end_ = url.port_start_ = url.port_end_ = static_cast<std::uint32_t>(h.size());
     if (port != 0) {
       h.push_back(':');
