@@ -4,16 +4,6 @@
 
 namespace url::pattern {
 
-bool Component::exec(std::string_view input,
-                     std::vector<std::optional<std::string>>* groups) const {
-  if (direct) return direct->match(input, groups);
-  if (!regular_expression->match(input, groups)) return false;
-  if (groups)
-    for (std::size_t i = 0; i < groups->size() && i < empty_is_unmatched.size(); ++i)
-      if (empty_is_unmatched[i] && (*groups)[i] == "") (*groups)[i].reset();
-  return true;
-}
-
 // https://urlpattern.spec.whatwg.org/#compile-a-component
 Result<Component> compile_a_component(std::string_view input, EncodingCallback encoding_callback,
                                       const Options& options) {

@@ -25,7 +25,14 @@ struct Component {
   std::vector<bool> empty_is_unmatched;
 
   // RegExpBuiltinExec, anchored at both ends as the generated expression is.
-  bool exec(std::string_view input, std::vector<std::optional<std::string>>* groups) const;
+  bool exec(std::string_view input, std::vector<std::optional<std::string>>* groups) const {
+    if (direct) return direct->match(input, groups);
+    if (!regular_expression->match(input, groups)) return false;
+    if (groups)
+      for (std::size_t i = 0; i < groups->size() && i < empty_is_unmatched.size(); ++i)
+        if (empty_is_unmatched[i] && (*groups)[i] == "") (*groups)[i].reset();
+    return true;
+  }
 };
 
 // https://urlpattern.spec.whatwg.org/#compile-a-component
