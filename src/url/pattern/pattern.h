@@ -3,7 +3,7 @@
 //
 // A pattern is compiled once; every component whose parts are fixed text and wildcards
 // matches directly, without a regular-expression engine. Only components with regexp
-// groups or modifiers go through regex.h. The layers below are in this folder's README.
+// groups or modifiers go through regex.h. src/url/README.md names the layers below.
 #pragma once
 
 #include <cstdint>
