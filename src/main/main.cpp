@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "config/konfiguration.h"
 #include "exportordner/exportordner.h"
-#include "konfiguration.h"
 #include "main/hauptfenster.h"
 #include "shell/platform.h"
 #include "shell/shell.h"

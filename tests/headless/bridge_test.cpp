@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "headless.h"
 #include "shell/protocol.h"
+#include "tests/headless/headless.h"
 
 namespace {
 

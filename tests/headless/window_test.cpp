@@ -8,8 +8,8 @@
 #include <limits>
 #include <thread>
 
-#include "headless.h"
 #include "shell/thread.h"
+#include "tests/headless/headless.h"
 
 namespace {
 
