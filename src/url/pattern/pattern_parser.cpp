@@ -303,7 +303,7 @@ std::string generate_a_pattern_string(const std::vector<Part>& part_list, const 
         result += escape_a_pattern_string(part.value);
         continue;
       }
-      result += "{" + escape_a_pattern_string(part.value) + "}";
+      result.append("{").append(escape_a_pattern_string(part.value)).append("}");
       result += convert_a_modifier_to_a_string(part.modifier);
       continue;
     }
@@ -329,14 +329,14 @@ std::string generate_a_pattern_string(const std::vector<Part>& part_list, const 
     if (part.type == PartType::Regexp) {
       result += "(" + part.value + ")";
     } else if (part.type == PartType::SegmentWildcard && !custom_name) {
-      result += "(" + generate_a_segment_wildcard_regexp(options) + ")";
+      result.append("(").append(generate_a_segment_wildcard_regexp(options)).append(")");
     } else if (part.type == PartType::FullWildcard) {
       if (!custom_name &&
           (!previous_part || previous_part->type == PartType::FixedText ||
            previous_part->modifier != Modifier::None || needs_grouping || !part.prefix.empty()))
         result += "*";
       else
-        result += "(" + std::string(kFullWildcardRegexpValue) + ")";
+        result.append("(").append(kFullWildcardRegexpValue).append(")");
     }
     if (part.type == PartType::SegmentWildcard && custom_name && !part.suffix.empty() &&
         first_is_valid_name_code_point(part.suffix))
