@@ -43,7 +43,7 @@ std::optional<Path> path_from_uri(const char* uri) {
 ReplySender reply_to(WebKitUserMessage* message) {
   std::shared_ptr<WebKitUserMessage> held(WEBKIT_USER_MESSAGE(g_object_ref(message)),
                                           [](WebKitUserMessage* m) { g_object_unref(m); });
-  return [held](Reply reply) {
+  return [held](const Reply& reply) {
     WebKitUserMessage* answer = webkit_user_message_new(reply.resolved ? "antwort" : "ablehnung",
                                                         g_variant_new("(s)", reply.json.c_str()));
     webkit_user_message_send_reply(held.get(), answer);
