@@ -86,8 +86,18 @@ bool valid_utf8(std::string_view bytes) {
   return true;
 }
 
+Character character_at(std::string_view bytes, std::size_t i) {
+  std::int32_t cp;
+  std::size_t n = decode_one(bytes, i, cp);
+  return {cp < 0 ? U'\uFFFD' : static_cast<char32_t>(cp), n};
+}
+
 std::string path_to_text(const std::filesystem::path& path) {
   return utf8_lossy(path.native());
+}
+
+std::filesystem::path path_from_text(std::string_view text) {
+  return std::filesystem::path(std::string(text));
 }
 
 std::string_view trim_white_space(std::string_view text) {

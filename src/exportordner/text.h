@@ -2,6 +2,7 @@
 // page's answer and message lines.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,9 +15,19 @@ namespace exportordner {
 std::string utf8_lossy(std::string_view bytes);
 bool valid_utf8(std::string_view bytes);
 
+// The character that starts at bytes[i] and how many bytes it takes; where no valid one
+// starts, U+FFFD and the length of the maximal invalid subsequence.
+struct Character {
+  char32_t value;
+  std::size_t size;
+};
+Character character_at(std::string_view bytes, std::size_t i);
+
 // Native path as UTF-8 text. On Linux a path is bytes; those that are not UTF-8 become
 // U+FFFD.
 std::string path_to_text(const std::filesystem::path& path);
+// The path that UTF-8 text names.
+std::filesystem::path path_from_text(std::string_view text);
 
 // Removes characters with the Unicode property White_Space from both ends of valid UTF-8.
 std::string_view trim_white_space(std::string_view text);

@@ -1,0 +1,78 @@
+#include "exportordner/filename.h"
+
+#include "exportordner/text.h"
+
+namespace exportordner {
+
+namespace {
+
+std::size_t units_of(std::string_view text, const FileNameRules& rules) {
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    Character c = character_at(text, i);
+    units += rules.units(c.value);
+    i += c.size;
+  }
+  return units;
+}
+
+}  // namespace
+
+SplitName split_extension(std::string_view name) {
+  auto punkt = name.rfind('.');
+  if (punkt == std::string_view::npos || punkt == 0) return {name, std::nullopt};
+  return {name.substr(0, punkt), name.substr(punkt + 1)};
+}
+
+std::string_view cut_to_units(std::string_view text, std::size_t max_units,
+                              const FileNameRules& rules) {
+  std::size_t units = 0, ende = 0;
+  while (ende < text.size()) {
+    Character c = character_at(text, ende);
+    units += rules.units(c.value);
+    if (units > max_units) break;
+    ende += c.size;
+  }
+  return text.substr(0, ende);
+}
+
+std::string fit_name(std::string_view stem, std::string_view tail, const FileNameRules& rules) {
+  const std::size_t tail_units = units_of(tail, rules);
+  std::string name;
+  if (!stem.empty() && tail_units + rules.units(character_at(stem, 0).value) <= rules.max_units) {
+    name = cut_to_units(stem, rules.max_units - tail_units, rules);
+    name += tail;
+  } else {
+    name = stem;
+    name += tail;
+    name.resize(cut_to_units(name, rules.max_units, rules).size());
+  }
+  return name;
+}
+
+std::string safe_file_name(std::string_view suggested, const FileNameRules& rules) {
+  // 1. The last component, as text; what may not stand in a name becomes "_".
+  const std::string text = utf8_lossy(suggested);
+  std::string name;
+  for (std::size_t i = 0; i < text.size();) {
+    Character c = character_at(text, i);
+    if (rules.separator(c.value))
+      name.clear();
+    else if (!rules.allowed(c.value))
+      name += '_';
+    else
+      name.append(text, i, c.size);
+    i += c.size;
+  }
+  // 2. A name that names nothing, or the folder itself or its parent once joined to it.
+  if (name.empty() || name == "." || name == "..") return std::string(NAME_OHNE_NAMEN);
+  // 3. A name the platform keeps for itself.
+  if (rules.reserved && rules.reserved(name)) name.insert(0, 1, '_');
+  // 4. Within the file system's limit, the extension kept.
+  auto [stem, extension] = split_extension(name);
+  std::string tail;
+  if (extension) tail.append(".").append(*extension);
+  return fit_name(stem, tail, rules);
+}
+
+}  // namespace exportordner
