@@ -16,6 +16,22 @@ std::size_t units_of(std::string_view text, const FileNameRules& rules) {
   return units;
 }
 
+// Drops the characters that may not end a name from its end.
+void trim_end(std::string& name, const FileNameRules& rules) {
+  if (!rules.may_end_name) return;
+  std::size_t ende = 0;
+  for (std::size_t i = 0; i < name.size();) {
+    Character c = character_at(name, i);
+    i += c.size;
+    if (rules.may_end_name(c.value)) ende = i;
+  }
+  name.resize(ende);
+}
+
+bool names_nothing(std::string_view name) {
+  return name.empty() || name == "." || name == "..";
+}
+
 }  // namespace
 
 SplitName split_extension(std::string_view name) {
@@ -51,7 +67,8 @@ std::string fit_name(std::string_view stem, std::string_view tail, const FileNam
 }
 
 std::string safe_file_name(std::string_view suggested, const FileNameRules& rules) {
-  // 1. The last component, as text; what may not stand in a name becomes "_".
+  // 1. The last component, as text; what may not stand in a name becomes "_", and what
+  // may not end one goes from its end.
   const std::string text = utf8_lossy(suggested);
   std::string name;
   for (std::size_t i = 0; i < text.size();) {
@@ -64,15 +81,19 @@ std::string safe_file_name(std::string_view suggested, const FileNameRules& rule
       name.append(text, i, c.size);
     i += c.size;
   }
+  trim_end(name, rules);
   // 2. A name that names nothing, or the folder itself or its parent once joined to it.
-  if (name.empty() || name == "." || name == "..") return std::string(NAME_OHNE_NAMEN);
+  if (names_nothing(name)) return std::string(NAME_OHNE_NAMEN);
   // 3. A name the platform keeps for itself.
   if (rules.reserved && rules.reserved(name)) name.insert(0, 1, '_');
   // 4. Within the file system's limit, the extension kept.
   auto [stem, extension] = split_extension(name);
   std::string tail;
   if (extension) tail.append(".").append(*extension);
-  return fit_name(stem, tail, rules);
+  std::string kurz = fit_name(stem, tail, rules);
+  trim_end(kurz, rules);
+  if (names_nothing(kurz)) return std::string(NAME_OHNE_NAMEN);
+  return kurz;
 }
 
 }  // namespace exportordner

@@ -24,9 +24,12 @@ struct FileNameRules {
   bool (*separator)(char32_t c);
   // Whether a character may stand in a name at all; any other becomes "_".
   bool (*allowed)(char32_t c);
-  // Whether the platform refuses a name with this stem however it is spelled (a device
-  // name); such a name gets "_" in front. nullptr: no name is reserved.
-  bool (*reserved)(std::string_view stem) = nullptr;
+  // Whether the platform refuses this name however it is spelled (a device name); such a
+  // name gets "_" in front. nullptr: no name is reserved.
+  bool (*reserved)(std::string_view name) = nullptr;
+  // Whether a character may end a name; those that may not are dropped from the end.
+  // nullptr: any may.
+  bool (*may_end_name)(char32_t c) = nullptr;
 };
 
 const FileNameRules& platform_file_name_rules();
@@ -50,9 +53,9 @@ std::string fit_name(std::string_view stem, std::string_view tail, const FileNam
 
 // The single file name to store what was suggested under, as UTF-8 text: its last
 // component, invalid bytes as U+FFFD, characters the platform does not allow as "_",
-// NAME_OHNE_NAMEN for a name that names nothing, a reserved name with "_" in front, and
-// a name too long for the file system shortened at a character boundary, keeping its
-// extension.
+// those that may not end a name dropped from its end, NAME_OHNE_NAMEN for a name that
+// names nothing, a reserved name with "_" in front, and a name too long for the file
+// system shortened at a character boundary, keeping its extension.
 std::string safe_file_name(std::string_view suggested,
                            const FileNameRules& rules = platform_file_name_rules());
 

@@ -61,6 +61,7 @@ TEST(SafeFileName, RulesOfAnotherPlatform) {
       [](char32_t c) { return c == U'/' || c == U'\\'; },
       [](char32_t c) { return c >= 0x20 && c != U':'; },
       [](std::string_view name) { return name.starts_with("CON"); },
+      [](char32_t c) { return c != U'.' && c != U' '; },
   };
   struct Case {
     std::string vorschlag;
@@ -73,6 +74,10 @@ TEST(SafeFileName, RulesOfAnotherPlatform) {
       {mal("\U0001F600", 5) + ".txt", mal("\U0001F600", 3) + ".txt"},
       {mal("\U0001F600", 6), mal("\U0001F600", 5)},
       {"C:\\", "export"},
+      {"Bericht. . ", "Bericht"},
+      {"...", "export"},
+      // A cut that ends in a character that may not end a name.
+      {"abcdefghi jk", "abcdefghi"},
   };
   for (auto& c : cases)
     EXPECT_EQ(safe_file_name(c.vorschlag, utf16_zehn), c.erwartet) << c.vorschlag;
