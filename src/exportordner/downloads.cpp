@@ -37,6 +37,13 @@ std::string temporaerer_name(std::string_view name, std::uint64_t nummer) {
   return temporaer;
 }
 
+// " (n)", the number in a free name.
+std::string in_klammern(long long nummer) {
+  std::string zusatz(" (");
+  zusatz.append(std::to_string(nummer)).append(")");
+  return zusatz;
+}
+
 }  // namespace
 
 Path freier_name(const Path& ordner, const Path& dateiname) {
@@ -54,7 +61,7 @@ Path freier_name(const Path& ordner, const Path& dateiname) {
   };
   // 2. The stem, then "stem (n)" for n up to 999: the first whose attributes cannot be read.
   for (int n = 1; n <= 999; ++n) {
-    Path pfad = kandidat(n == 1 ? std::string() : " (" + std::to_string(n) + ")");
+    Path pfad = kandidat(n == 1 ? std::string() : in_klammern(n));
     if (!fileops::exists(pfad)) return pfad;
   }
   // 3. All taken: the seconds since 1970 instead of a count, untested.
@@ -62,7 +69,7 @@ Path freier_name(const Path& ordner, const Path& dateiname) {
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
   if (sekunden < 0) sekunden = 0;
-  return kandidat(" (" + std::to_string(sekunden) + ")");
+  return kandidat(in_klammern(sekunden));
 }
 
 std::optional<Path> ExportOrdnerZustand::download_angefordert(
