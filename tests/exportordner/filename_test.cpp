@@ -9,8 +9,8 @@ namespace {
 using exportordner::FileNameRules;
 using exportordner::safe_file_name;
 
-std::string mal(std::string_view teil, int n) {
-  std::string s;
+std::string mal(std::string_view teil, int n, std::string_view vorne = "") {
+  std::string s(vorne);
   for (int i = 0; i < n; ++i) s += teil;
   return s;
 }
@@ -41,8 +41,8 @@ TEST(SafeFileName, LinuxTable) {
       {mal("\U0001F600", 70) + ".txt", mal("\U0001F600", 62) + ".txt"},
       {mal("p", 300) + ".tar.gz", mal("p", 252) + ".gz"},
       // No extension to keep, or one that leaves no room: the end is cut.
-      {"." + mal("p", 300), "." + mal("p", 254)},
-      {"a." + mal("x", 300), "a." + mal("x", 253)},
+      {mal("p", 300, "."), mal("p", 254, ".")},
+      {mal("x", 300, "a."), mal("x", 253, "a.")},
       {mal("\u00e4", 200), mal("\u00e4", 127)},
   };
   for (auto& c : cases) {
