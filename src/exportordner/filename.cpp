@@ -19,13 +19,13 @@ std::size_t units_of(std::string_view text, const FileNameRules& rules) {
 // Drops the characters that may not end a name from its end.
 void trim_end(std::string& name, const FileNameRules& rules) {
   if (!rules.may_end_name) return;
-  std::size_t ende = 0;
+  std::size_t end = 0;
   for (std::size_t i = 0; i < name.size();) {
     Character c = character_at(name, i);
     i += c.size;
-    if (rules.may_end_name(c.value)) ende = i;
+    if (rules.may_end_name(c.value)) end = i;
   }
-  name.resize(ende);
+  name.resize(end);
 }
 
 bool names_nothing(std::string_view name) {
@@ -35,21 +35,21 @@ bool names_nothing(std::string_view name) {
 }  // namespace
 
 SplitName split_extension(std::string_view name) {
-  auto punkt = name.rfind('.');
-  if (punkt == std::string_view::npos || punkt == 0) return {name, std::nullopt};
-  return {name.substr(0, punkt), name.substr(punkt + 1)};
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {name, std::nullopt};
+  return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
 std::string_view cut_to_units(std::string_view text, std::size_t max_units,
                               const FileNameRules& rules) {
-  std::size_t units = 0, ende = 0;
-  while (ende < text.size()) {
-    Character c = character_at(text, ende);
+  std::size_t units = 0, end = 0;
+  while (end < text.size()) {
+    Character c = character_at(text, end);
     units += rules.units(c.value);
     if (units > max_units) break;
-    ende += c.size;
+    end += c.size;
   }
-  return text.substr(0, ende);
+  return text.substr(0, end);
 }
 
 std::string fit_name(std::string_view stem, std::string_view tail, const FileNameRules& rules) {
@@ -90,10 +90,10 @@ std::string safe_file_name(std::string_view suggested, const FileNameRules& rule
   auto [stem, extension] = split_extension(name);
   std::string tail;
   if (extension) tail.append(".").append(*extension);
-  std::string kurz = fit_name(stem, tail, rules);
-  trim_end(kurz, rules);
-  if (names_nothing(kurz)) return std::string(NAME_OHNE_NAMEN);
-  return kurz;
+  std::string fitted = fit_name(stem, tail, rules);
+  trim_end(fitted, rules);
+  if (names_nothing(fitted)) return std::string(NAME_OHNE_NAMEN);
+  return fitted;
 }
 
 }  // namespace exportordner
