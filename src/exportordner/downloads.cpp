@@ -79,6 +79,12 @@ std::optional<Path> ExportOrdnerZustand::download_angefordert(
   // 2. The target folder; without one the engine's destination stands.
   auto ordner = aktueller_ordner(app);
   if (!ordner) return std::nullopt;
+  // NOTE: A relative folder (a hand-written file may name one) is made whole against the
+  // current directory, where it was found: an engine writes only to a whole path.
+  if (std::error_code fehler; ordner->is_relative()) {
+    Path ganz = std::filesystem::absolute(*ordner, fehler);
+    if (!fehler) ordner = std::move(ganz);
+  }
   // 3. The download's number.
   std::uint64_t nummer = zaehler_.fetch_add(1);
   // 4. Temporary and final path.

@@ -228,6 +228,18 @@ TEST_F(Download, DifferentUrlsSameNameTheLaterFinishWins) {
   EXPECT_EQ(inhalt(w.export_ordner), std::set<std::string>{"Bericht.pdf"});
 }
 
+// A relative folder in the file is found against the current directory; the engine
+// must be given it whole, or it writes elsewhere and the file never arrives.
+TEST(DownloadZiel, RelativeFolderIsHandedOverWhole) {
+  headless::TempDir t;
+  std::filesystem::create_directories(t / "Relativ");
+  auto relativ = std::filesystem::relative(t / "Relativ", std::filesystem::current_path());
+  ASSERT_TRUE(relativ.is_relative());
+  Welt w(Optionen{.ordnerdatei = relativ.string()});
+  EXPECT_EQ(w.anfordern(1, "u", "/x/a.txt"),
+            std::filesystem::absolute(relativ) / ".a.txt.0.laeuft");
+}
+
 TEST(DownloadZiel, FallbacksAndNoTarget) {
   // Stored folder gone: into Downloads.
   Welt weg(Optionen{.ordnerdatei = "/gibt/es/nicht"});
