@@ -11,8 +11,8 @@
 
 #include "config/namen.h"
 #include "shell/shell.h"
+#include "url/pattern/pattern.h"
 #include "url/url.h"
-#include "url/urlpattern.h"
 
 namespace konfiguration {
 

@@ -1,6 +1,7 @@
 #include "exportordner/filename.h"
 
 #include "exportordner/text.h"
+#include "url/unicode.h"
 
 namespace exportordner {
 
@@ -9,9 +10,9 @@ namespace {
 std::size_t units_of(std::string_view text, const FileNameRules& rules) {
   std::size_t units = 0;
   for (std::size_t i = 0; i < text.size();) {
-    Character c = character_at(text, i);
-    units += rules.units(c.value);
-    i += c.size;
+    url::DecodedCodePoint c = url::decode_utf8(text, i);
+    units += rules.units(c.code_point);
+    i += c.length;
   }
   return units;
 }
@@ -21,9 +22,9 @@ void trim_end(std::string& name, const FileNameRules& rules) {
   if (!rules.may_end_name) return;
   std::size_t end = 0;
   for (std::size_t i = 0; i < name.size();) {
-    Character c = character_at(name, i);
-    i += c.size;
-    if (rules.may_end_name(c.value)) end = i;
+    url::DecodedCodePoint c = url::decode_utf8(name, i);
+    i += c.length;
+    if (rules.may_end_name(c.code_point)) end = i;
   }
   name.resize(end);
 }
@@ -44,10 +45,10 @@ std::string_view cut_to_units(std::string_view text, std::size_t max_units,
                               const FileNameRules& rules) {
   std::size_t units = 0, end = 0;
   while (end < text.size()) {
-    Character c = character_at(text, end);
-    units += rules.units(c.value);
+    url::DecodedCodePoint c = url::decode_utf8(text, end);
+    units += rules.units(c.code_point);
     if (units > max_units) break;
-    end += c.size;
+    end += c.length;
   }
   return text.substr(0, end);
 }
@@ -55,7 +56,8 @@ std::string_view cut_to_units(std::string_view text, std::size_t max_units,
 std::string fit_name(std::string_view stem, std::string_view tail, const FileNameRules& rules) {
   const std::size_t tail_units = units_of(tail, rules);
   std::string name;
-  if (!stem.empty() && tail_units + rules.units(character_at(stem, 0).value) <= rules.max_units) {
+  if (!stem.empty() &&
+      tail_units + rules.units(url::decode_utf8(stem, 0).code_point) <= rules.max_units) {
     name = cut_to_units(stem, rules.max_units - tail_units, rules);
     name += tail;
   } else {
@@ -72,14 +74,14 @@ std::string safe_file_name(std::string_view suggested, const FileNameRules& rule
   const std::string text = utf8_lossy(suggested);
   std::string name;
   for (std::size_t i = 0; i < text.size();) {
-    Character c = character_at(text, i);
-    if (rules.separator(c.value))
+    url::DecodedCodePoint c = url::decode_utf8(text, i);
+    if (rules.separator(c.code_point))
       name.clear();
-    else if (!rules.allowed(c.value))
+    else if (!rules.allowed(c.code_point))
       name += '_';
     else
-      name.append(text, i, c.size);
-    i += c.size;
+      name.append(text, i, c.length);
+    i += c.length;
   }
   trim_end(name, rules);
   // 2. A name that names nothing, or the folder itself or its parent once joined to it.

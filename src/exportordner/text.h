@@ -2,7 +2,6 @@
 // page's answer and message lines.
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,14 +13,6 @@ namespace exportordner {
 // https://encoding.spec.whatwg.org/#utf-8-decode.
 std::string utf8_lossy(std::string_view bytes);
 bool valid_utf8(std::string_view bytes);
-
-// The character that starts at bytes[i] and how many bytes it takes; where no valid one
-// starts, U+FFFD and the length of the maximal invalid subsequence.
-struct Character {
-  char32_t value;
-  std::size_t size;
-};
-Character character_at(std::string_view bytes, std::size_t i);
 
 // Native path as UTF-8 text. On Linux a path is bytes; those that are not UTF-8 become
 // U+FFFD.
