@@ -150,7 +150,7 @@ TEST(Einrichten, OnlyOnce) {
 
 // Pages and the menu entry exist only after set-up; should an event come without the
 // state, it changes nothing and the engine keeps its own choice of destination.
-TEST(OhneZustand, NothingHappens) {
+TEST(ExportOrdnerZustand, EventsWithoutItChangeNothing) {
   Welt w(Optionen{.einrichten = false});
   EXPECT_EQ(w.aufrufen("exportordner_lesen")->get(), "reject Command exportordner_lesen not found");
   w.h->on_loop([&] { shell::dispatch_menu_event(w.app(), "export-ordner"); });
