@@ -10,7 +10,6 @@
 
 namespace hauptprogramm {
 
-inline constexpr std::string_view HAUPTFENSTER = "haupt";
 inline constexpr std::string_view FENSTERTITEL = "Orvane";
 inline constexpr std::string_view UA_BASIS =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
