@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "url.h"
+#include "url/url.h"
 
 namespace {
 
