@@ -36,6 +36,12 @@ def build_old(commit, old_dir, preset):
                                  stdout=subprocess.PIPE).stdout
         subprocess.run(["tar", "-x", "-C", old_dir], input=archive, check=True)
     shutil.copy(os.path.join(HERE, "url_bench.cpp"), os.path.join(old_dir, "bench"))
+    # Older commits reach the URL header by its bare name; the bench names it "url/url.h".
+    # A header beside the bench source, found first, leads there.
+    shim = os.path.join(old_dir, "bench", "url", "url.h")
+    os.makedirs(os.path.dirname(shim), exist_ok=True)
+    with open(shim, "w", encoding="utf-8") as f:
+        f.write('#pragma once\n#include "../../src/url/url.h"\n')
     build = os.path.join(old_dir, "build", preset)
     if not os.path.isdir(build):
         subprocess.run(["cmake", "--preset", preset], cwd=old_dir, check=True,
