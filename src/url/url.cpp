@@ -320,17 +320,17 @@ struct UrlBuilder {
         in[authority_end] != '#') {
       return std::nullopt;
     }
-    // Path: no byte that would be encoded, no "%" (so no "%2e") and no segment "." or "..".
+    // Path: no byte that would be encoded and no "%" (so no "%2e"); whether a segment is
+    // "." or ".." (what follows its dots ends it).
     std::size_t p = authority_end;
+    bool dot_segments = false;
     for (;;) {
       p = skip(in, p, kSimplePathBytes);
       if (p == in.size() || in[p] != '.') break;
-      // A segment "." or "..": what follows its dots ends it.
       if (in[p - 1] == '/') {
         const std::size_t after = p + 1 < in.size() && in[p + 1] == '.' ? p + 2 : p + 1;
-        if (after == in.size() || in[after] == '/' || in[after] == '?' || in[after] == '#') {
-          return std::nullopt;
-        }
+        dot_segments |=
+            after == in.size() || in[after] == '/' || in[after] == '?' || in[after] == '#';
       }
       ++p;
     }
@@ -385,8 +385,11 @@ struct UrlBuilder {
     url.pathname_start_ = static_cast<std::uint32_t>(h.size());
     if (path_end == authority_end) {
       h.push_back('/');
-    } else {
+    } else if (!dot_segments) {
       h.append(in.substr(authority_end, path_end - authority_end));
+    } else {
+      append_path_without_dot_segments(in.substr(authority_end + 1, path_end - authority_end - 1),
+                                       h);
     }
     url.pathname_end_ = url.search_end_ = static_cast<std::uint32_t>(h.size());
     url.has_query_ = query_end > path_end;
@@ -396,6 +399,38 @@ struct UrlBuilder {
     }
     url.has_fragment_ = query_end < in.size();
     return url;
+  }
+
+  // The path state (https://url.spec.whatwg.org/#path-state) for the segments of a
+  // special URL's path that is not "file", whose bytes need no encoding and hold no "%":
+  // so the dot segments are just "." and "..", shortening the path removes its last
+  // segment, and each segment is copied as it is. href ends in the host or port here.
+  static void append_path_without_dot_segments(std::string_view segments, std::string& href) {
+    const std::size_t path_start = href.size();
+    for (std::size_t start = 0;;) {
+      const auto slash = segments.find('/', start);
+      const bool last = slash == std::string_view::npos;
+      const std::string_view segment = segments.substr(start, last ? slash : slash - start);
+      if (segment == "..") {
+        // 2. If buffer is a double-dot URL path segment, then: shorten url's path; if
+        //    neither c is U+002F (/), nor url is special and c is U+005C (\\), append the
+        //    empty string to url's path.
+        const auto cut = std::string_view(href).rfind('/');
+        if (cut != std::string_view::npos && cut >= path_start) href.resize(cut);
+        if (last) href.push_back('/');
+      } else if (segment == ".") {
+        // 3. Otherwise, if buffer is a single-dot URL path segment and if neither c is
+        //    U+002F (/), nor url is special and c is U+005C (\\), append the empty string
+        //    to url's path.
+        if (last) href.push_back('/');
+      } else {
+        // 4. Otherwise, append buffer to url's path.
+        href.push_back('/');
+        href.append(segment);
+      }
+      if (last) return;
+      start = slash + 1;
+    }
   }
 
   // The host state's view of a byte after the plain part of a host.

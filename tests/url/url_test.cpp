@@ -174,7 +174,7 @@ TEST(DecodeUtf8, ErrorSpansTheMaximalSubpart) {
 }
 
 // The shortcut takes more than plain domains: every host through the host parser, upper-
-// case schemes, segments that start with a dot. Each case as the full parser has it.
+// case schemes, dot segments. Each case as the full parser has it.
 TEST(Parse, ShortcutAgreesWithFullParser) {
   const struct {
     const char* input;
@@ -210,6 +210,8 @@ TEST(Parse, ShortcutAgreesWithFullParser) {
       {"http://h/a/../b", "http://h/b"},
       {"http://h/a/.", "http://h/a/"},
       {"http://h/a/..?q", "http://h/?q"},
+      {"http://h/..", "http://h/"},
+      {"http://h/a/b/../../..#f", "http://h/#f"},
       {"http://h:00080/", "http://h/"},
   };
   for (const auto& c : cases) {
