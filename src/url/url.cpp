@@ -237,9 +237,9 @@ struct UrlBuilder {
   }
 
   // A URL that the basic URL parser would return unchanged except for lowercasing the
-  // scheme and host, dropping a default port and adding an empty path's "/" is copied
-  // straight into href. Anything else (nullopt) goes through the full parser; the fuzz
-  // target checks that both agree.
+  // scheme, serializing the host, dropping a default port and dot segments and adding an
+  // empty path's "/" is copied straight into href. Anything else (nullopt) goes through the
+  // full parser; the fuzz target checks that both agree.
   static std::optional<Url> try_simple(std::string_view in) {
     // NOTE: Every byte is checked once, by the scan of its component; each of those but
     // the host's refuses C0 controls, space and non-ASCII bytes, so nothing needs
