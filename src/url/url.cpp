@@ -238,9 +238,10 @@ struct UrlBuilder {
 
   // A URL that the basic URL parser would return unchanged except for lowercasing the
   // scheme, serializing the host, dropping a default port and dot segments and adding an
-  // empty path's "/" is copied straight into href. Anything else (nullopt) goes through the
-  // full parser; the fuzz target checks that both agree.
-  static std::optional<Url> try_simple(std::string_view in) {
+  // empty path's "/" is copied straight into href: into url, which is new, so that parse()
+  // returns it with one move. Anything else (false, url left alone) goes through the full
+  // parser; the fuzz target checks that both agree.
+  static bool try_simple(std::string_view in, Url& url) {
     // NOTE: Every byte is checked once, by the scan of its component; each of those but
     // the host's refuses C0 controls, space and non-ASCII bytes, so nothing needs
     // trimming, stripping or decoding. A host that is more than ASCII letters, digits,
@@ -252,11 +253,11 @@ struct UrlBuilder {
     for (; i < in.size() && i < 6 && detail::is_ascii_alpha(in[i]); ++i) {
       if (i < 5) scheme_text[i] = static_cast<char>(in[i] | 0x20);
     }
-    if (i > 5 || in.substr(i, 3) != "://") return std::nullopt;
+    if (i > 5 || in.substr(i, 3) != "://") return false;
     const std::string_view scheme(scheme_text, i);
     const auto kind = detail::scheme_kind(scheme);
     if (kind == detail::SchemeKind::NotSpecial || kind == detail::SchemeKind::File) {
-      return std::nullopt;
+      return false;
     }
     const std::size_t host_start = i + 3;
     std::size_t j = host_start;
@@ -292,12 +293,12 @@ struct UrlBuilder {
         } else if (kind == kEndsHost) {
           break;
         } else {
-          return std::nullopt;
+          return false;
         }
       }
     }
     const std::string_view host = in.substr(host_start, j - host_start);
-    if (host.empty()) return std::nullopt;
+    if (host.empty()) return false;
     // A domain whose last label may be a number is left to the host parser.
     if (plain_host && (host.back() == '.' || ends_in_a_number_or_dot_part(host))) {
       plain_host = false;
@@ -312,13 +313,13 @@ struct UrlBuilder {
         value = value * 10 + static_cast<std::uint32_t>(in[k] - '0');
         ++k;
       }
-      if (k == j + 1 || value == 0 || value > 65535) return std::nullopt;
+      if (k == j + 1 || value == 0 || value > 65535) return false;
       port = value;
       authority_end = k;
     }
     if (authority_end < in.size() && in[authority_end] != '/' && in[authority_end] != '?' &&
         in[authority_end] != '#') {
-      return std::nullopt;
+      return false;
     }
     // Path: no byte that would be encoded and no "%" (so no "%2e"); whether a segment is
     // "." or ".." (what follows its dots ends it).
@@ -334,17 +335,17 @@ struct UrlBuilder {
       }
       ++p;
     }
-    if (p < in.size() && in[p] != '?' && in[p] != '#') return std::nullopt;
+    if (p < in.size() && in[p] != '?' && in[p] != '#') return false;
     const std::size_t path_end = p;
     std::size_t query_end = path_end;
     if (p < in.size() && in[p] == '?') {
       // The set holds "#" as well.
       p = skip(in, p + 1, kSimpleQueryBytes);
-      if (p < in.size() && in[p] != '#') return std::nullopt;
+      if (p < in.size() && in[p] != '#') return false;
       query_end = p;
     }
     if (query_end < in.size() && skip(in, query_end + 1, kSimpleFragmentBytes) != in.size()) {
-      return std::nullopt;
+      return false;
     }
 
     // The serialized host: the input's, lowercased, or the host parser's.
@@ -354,13 +355,12 @@ struct UrlBuilder {
       parsed_host.clear();
       if ((non_ascii_host && !is_valid_utf8(host)) ||
           !detail::host_parse(host, false, parsed_host)) {
-        return std::nullopt;
+        return false;
       }
       host_out = parsed_host;
     }
 
     if (port != 0 && detail::default_port(kind) == port) port = 0;
-    Url url;
     std::string& h = url.href_;
     h.reserve(in.size() - host.size() + host_out.size() + 1);
     h.append(scheme);
@@ -398,7 +398,7 @@ struct UrlBuilder {
       url.search_end_ = url.pathname_end_ + static_cast<std::uint32_t>(query_end - path_end);
     }
     url.has_fragment_ = query_end < in.size();
-    return url;
+    return true;
   }
 
   // The path state (https://url.spec.whatwg.org/#path-state) for the segments of a
@@ -620,7 +620,8 @@ std::expected<Url, ParseError> parse(std::string_view input, const Url* base) {
     return std::unexpected(ParseError::UrlTooLong);
   }
   if (!base) {
-    if (auto simple = UrlBuilder::try_simple(input)) return *std::move(simple);
+    Url url;
+    if (UrlBuilder::try_simple(input, url)) return url;
   }
   return detail::parse_without_shortcut(input, base);
 }
