@@ -239,9 +239,11 @@ struct UrlBuilder {
   // A URL that the basic URL parser would return unchanged except for lowercasing the
   // scheme, serializing the host, dropping a default port and dot segments and adding an
   // empty path's "/" is copied straight into href: into url, which is new, so that parse()
-  // returns it with one move. Anything else (false, url left alone) goes through the full
+  // returns it with one move. A host the host parser refuses fails the parse as the full
+  // parser would (error). Anything else (NotTaken, url left alone) goes through the full
   // parser; the fuzz target checks that both agree.
-  static bool try_simple(std::string_view in, Url& url) {
+  enum class Shortcut { Taken, Failed, NotTaken };
+  static Shortcut try_simple(std::string_view in, Url& url, ParseError& error) {
     // NOTE: Every byte is checked once, by the scan of its component; each of those but
     // the host's refuses C0 controls, space and non-ASCII bytes, so nothing needs
     // trimming, stripping or decoding. A host that is more than ASCII letters, digits,
@@ -253,11 +255,11 @@ struct UrlBuilder {
     for (; i < in.size() && i < 6 && detail::is_ascii_alpha(in[i]); ++i) {
       if (i < 5) scheme_text[i] = static_cast<char>(in[i] | 0x20);
     }
-    if (i > 5 || in.substr(i, 3) != "://") return false;
+    if (i > 5 || in.substr(i, 3) != "://") return Shortcut::NotTaken;
     const std::string_view scheme(scheme_text, i);
     const auto kind = detail::scheme_kind(scheme);
     if (kind == detail::SchemeKind::NotSpecial || kind == detail::SchemeKind::File) {
-      return false;
+      return Shortcut::NotTaken;
     }
     const std::size_t host_start = i + 3;
     std::size_t j = host_start;
@@ -272,7 +274,7 @@ struct UrlBuilder {
       }
       for (unsigned b; j < in.size() && (b = t[s[j]]); ++j) host_bytes |= b;
     }
-    bool plain_host = true, non_ascii_host = false;
+    bool plain_host = true, non_ascii_host = false, control_in_host = false;
     if (j < in.size() && kHostScan[static_cast<unsigned char>(in[j])] != kEndsHost &&
         in[j] != ':') {
       // The rest of the host as the host state finds its end: the first ":" outside
@@ -284,6 +286,8 @@ struct UrlBuilder {
         if (kind == kInHost) continue;
         if (kind == kNonAsciiInHost) {
           non_ascii_host = true;
+        } else if (kind == kControlInHost) {
+          control_in_host = true;
         } else if (kind == kOpensBracket) {
           inside_brackets = true;
         } else if (kind == kClosesBracket) {
@@ -293,12 +297,12 @@ struct UrlBuilder {
         } else if (kind == kEndsHost) {
           break;
         } else {
-          return false;
+          return Shortcut::NotTaken;
         }
       }
     }
     const std::string_view host = in.substr(host_start, j - host_start);
-    if (host.empty()) return false;
+    if (host.empty()) return Shortcut::NotTaken;
     // A domain whose last label may be a number is left to the host parser.
     if (plain_host && (host.back() == '.' || ends_in_a_number_or_dot_part(host))) {
       plain_host = false;
@@ -313,13 +317,13 @@ struct UrlBuilder {
         value = value * 10 + static_cast<std::uint32_t>(in[k] - '0');
         ++k;
       }
-      if (k == j + 1 || value == 0 || value > 65535) return false;
+      if (k == j + 1 || value == 0 || value > 65535) return Shortcut::NotTaken;
       port = value;
       authority_end = k;
     }
     if (authority_end < in.size() && in[authority_end] != '/' && in[authority_end] != '?' &&
         in[authority_end] != '#') {
-      return false;
+      return Shortcut::NotTaken;
     }
     // Path: no byte that would be encoded and no "%" (so no "%2e"); whether a segment is
     // "." or ".." (what follows its dots ends it).
@@ -335,27 +339,31 @@ struct UrlBuilder {
       }
       ++p;
     }
-    if (p < in.size() && in[p] != '?' && in[p] != '#') return false;
+    if (p < in.size() && in[p] != '?' && in[p] != '#') return Shortcut::NotTaken;
     const std::size_t path_end = p;
     std::size_t query_end = path_end;
     if (p < in.size() && in[p] == '?') {
       // The set holds "#" as well.
       p = skip(in, p + 1, kSimpleQueryBytes);
-      if (p < in.size() && in[p] != '#') return false;
+      if (p < in.size() && in[p] != '#') return Shortcut::NotTaken;
       query_end = p;
     }
     if (query_end < in.size() && skip(in, query_end + 1, kSimpleFragmentBytes) != in.size()) {
-      return false;
+      return Shortcut::NotTaken;
     }
 
     // The serialized host: the input's, lowercased, or the host parser's.
     thread_local std::string parsed_host;
     std::string_view host_out = host;
     if (!plain_host) {
+      if (non_ascii_host && !is_valid_utf8(host)) return Shortcut::NotTaken;
       parsed_host.clear();
-      if ((non_ascii_host && !is_valid_utf8(host)) ||
-          !detail::host_parse(host, false, parsed_host)) {
-        return false;
+      if (auto r = detail::host_parse(host, false, parsed_host); !r) {
+        // Without a C0 control or space (which the full parser would trim or remove) the
+        // full parser hands the host parser this same host first, and fails as it did.
+        if (control_in_host) return Shortcut::NotTaken;
+        error = r.error();
+        return Shortcut::Failed;
       }
       host_out = parsed_host;
     }
@@ -398,7 +406,7 @@ struct UrlBuilder {
       url.search_end_ = url.pathname_end_ + static_cast<std::uint32_t>(query_end - path_end);
     }
     url.has_fragment_ = query_end < in.size();
-    return true;
+    return Shortcut::Taken;
   }
 
   // The path state (https://url.spec.whatwg.org/#path-state) for the segments of a
@@ -437,6 +445,7 @@ struct UrlBuilder {
   enum HostScan : unsigned char {
     kInHost,
     kNonAsciiInHost,
+    kControlInHost,
     kOpensBracket,
     kClosesBracket,
     kColon,
@@ -445,6 +454,7 @@ struct UrlBuilder {
   };
   static constexpr std::array<unsigned char, 256> kHostScan = [] {
     std::array<unsigned char, 256> table{};
+    for (int c = 0; c <= 0x20; ++c) table[c] = kControlInHost;
     for (int c = 0x80; c < 256; ++c) table[c] = kNonAsciiInHost;
     table['['] = kOpensBracket;
     table[']'] = kClosesBracket;
@@ -621,7 +631,15 @@ std::expected<Url, ParseError> parse(std::string_view input, const Url* base) {
   }
   if (!base) {
     Url url;
-    if (UrlBuilder::try_simple(input, url)) return url;
+    ParseError error;
+    switch (UrlBuilder::try_simple(input, url, error)) {
+      case UrlBuilder::Shortcut::Taken:
+        return url;
+      case UrlBuilder::Shortcut::Failed:
+        return std::unexpected(error);
+      case UrlBuilder::Shortcut::NotTaken:
+        break;
+    }
   }
   return detail::parse_without_shortcut(input, base);
 }
