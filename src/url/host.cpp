@@ -1,7 +1,6 @@
 // https://url.spec.whatwg.org/#host-parsing and https://url.spec.whatwg.org/#host-serializing
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -326,7 +325,10 @@ void ipv4_serialize(std::uint32_t address, std::string& out) {
   //    if i is not 4, then prepend U+002E (.) to output; set n to floor(n / 256).
   // NOTE: Written from the most significant part on, which gives the same string.
   for (int i = 3; i >= 0; --i) {
-    end = std::to_chars(end, output + sizeof output, (address >> (8 * i)) & 0xFF).ptr;
+    const unsigned part = (address >> (8 * i)) & 0xFF;
+    if (part >= 100) *end++ = static_cast<char>('0' + part / 100);
+    if (part >= 10) *end++ = static_cast<char>('0' + part / 10 % 10);
+    *end++ = static_cast<char>('0' + part % 10);
     if (i != 0) *end++ = '.';
   }
   // 4. Return output.
