@@ -475,13 +475,7 @@ std::expected<void, ParseError> domain_to_ascii(std::string_view domain, unsigne
 
 }  // namespace
 
-std::string percent_decode(std::string_view input) {
-  std::string output;
-  percent_decode_into(input, output);
-  return output;
-}
-
-void percent_decode_into(std::string_view input, std::string& output) {
+void percent_decode(std::string_view input, std::string& output) {
   output.reserve(output.size() + input.size());
   for (std::size_t i = 0; i < input.size(); ++i) {
     if (input[i] == '%' && i + 2 < input.size() && hex_value(input[i + 1]) >= 0 &&
@@ -527,7 +521,7 @@ std::expected<void, ParseError> host_parse(std::string_view input, bool is_opaqu
   std::string_view domain = input;
   if (flags & kPercentByte) {
     decoded.clear();
-    percent_decode_into(input, decoded);
+    percent_decode(input, decoded);
     if (!is_valid_utf8(decoded)) {
       return std::unexpected(ParseError::InvalidInternationalDomainName);
     }

@@ -77,8 +77,7 @@ inline void utf8_percent_encode(std::string_view input, const EncodeSet& set, st
   out.append(input.substr(run));
 }
 
-// https://url.spec.whatwg.org/#percent-decode
-std::string percent_decode(std::string_view input);
-void percent_decode_into(std::string_view input, std::string& output);  // appends
+// https://url.spec.whatwg.org/#percent-decode, appending to output.
+void percent_decode(std::string_view input, std::string& output);
 
 }  // namespace url::detail
