@@ -199,13 +199,10 @@ class BasicUrlParser {
     return static_cast<std::size_t>(pointer_) <= input_.size() ? input_.substr(pointer_)
                                                                : std::string_view{};
   }
-  // url's scheme only changes through set_scheme(), so whether it is special is kept.
+  // url's scheme only changes through set_scheme() and in the scheme state, which keep
+  // its kind beside it.
   bool special() const { return scheme_kind_ != SchemeKind::NotSpecial; }
   bool is_file() const { return scheme_kind_ == SchemeKind::File; }
-  void set_scheme(std::string_view scheme) {
-    url_.scheme.assign(scheme);
-    scheme_kind_ = scheme_kind(url_.scheme);
-  }
   void set_scheme(std::string_view scheme, SchemeKind kind) {
     url_.scheme.assign(scheme);
     scheme_kind_ = kind;
@@ -489,7 +486,7 @@ class BasicUrlParser {
   // https://url.spec.whatwg.org/#authority-state
   Step authority_state(int /*c*/) {
     // NOTE: Up to the code point that ends the authority (the EOF code point, U+002F (/),
-    // U+003F (?), U+0023 (#), or U+005C (\\) if url is special), this state only appends
+    // U+003F (?), U+0023 (#), or U+005C (\) if url is special), this state only appends
     // to buffer, and at each U+0040 (@) hands buffer to url's username and password. So
     // the steps run once for the whole authority: everything before its last U+0040 (@)
     // goes to username and password, as the @s between turn into "%40" either way (the
@@ -537,7 +534,7 @@ class BasicUrlParser {
       host_start = last_at + 1;
     }
     // 2. Otherwise, if c is the EOF code point, U+002F (/), U+003F (?), or U+0023 (#), or
-    //    url is special and c is U+005C (\\), then:
+    //    url is special and c is U+005C (\), then:
     // 1. If atSignSeen is true and buffer is the empty string, host-missing validation
     //    error, return failure.
     if (at_sign_seen_ && host_start == end) return fail(ParseError::EmptyHost);
@@ -602,7 +599,7 @@ class BasicUrlParser {
       return kContinue;
     }
     // 3. Otherwise, if c is the EOF code point, U+002F (/), U+003F (?), or U+0023 (#), or
-    //    url is special and c is U+005C (\\), then decrease pointer by 1, and:
+    //    url is special and c is U+005C (\), then decrease pointer by 1, and:
     // 1. If url is special and buffer is the empty string, host-missing validation
     //    error, return failure.
     if (special() && host.empty()) return fail(ParseError::EmptyHost);
@@ -834,7 +831,7 @@ class BasicUrlParser {
   // https://url.spec.whatwg.org/#path-state
   Step path_state(int c) {
     // NOTE: The state runs segment after segment here instead of returning to the state
-    // machine after each: after a U+002F (/) (or U+005C (\\)) it would come back to this
+    // machine after each: after a U+002F (/) (or U+005C (\)) it would come back to this
     // state with the next code point anyway. Each segment is percent-encoded straight into
     // url's path after its "/" and taken back out if it turns out to be a single-dot or
     // double-dot segment, instead of going through buffer; only a Windows drive letter
@@ -848,7 +845,7 @@ class BasicUrlParser {
       open = true;
     }
     for (;;) {
-      // 1. If c is the EOF code point or U+002F (/); url is special and c is U+005C (\\);
+      // 1. If c is the EOF code point or U+002F (/); url is special and c is U+005C (\);
       //    or state override is not given and c is U+003F (?) or U+0023 (#), then:
       const bool slash = c == '/' || (special() && c == '\\');
       if (c == kEof || slash || (!state_override_ && (c == '?' || c == '#'))) {
@@ -858,14 +855,14 @@ class BasicUrlParser {
         const bool maybe_dots = !segment.empty() && (segment[0] == '.' || segment[0] == '%');
         if (maybe_dots && is_double_dot_path_segment(segment)) {
           // 2. If buffer is a double-dot URL path segment, then: shorten url's path; if
-          //    neither c is U+002F (/), nor url is special and c is U+005C (\\), append
+          //    neither c is U+002F (/), nor url is special and c is U+005C (\), append
           //    the empty string to url's path.
           url_.path.resize(segment_start);
           shorten_path(url_, is_file());
           if (!slash) url_.path.push_back('/');
         } else if (maybe_dots && is_single_dot_path_segment(segment)) {
           // 3. Otherwise, if buffer is a single-dot URL path segment and if neither c is
-          //    U+002F (/), nor url is special and c is U+005C (\\), append the empty
+          //    U+002F (/), nor url is special and c is U+005C (\), append the empty
           //    string to url's path.
           url_.path.resize(segment_start);
           if (!slash) url_.path.push_back('/');

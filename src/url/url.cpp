@@ -421,14 +421,14 @@ struct UrlBuilder {
       const std::string_view segment = segments.substr(start, last ? slash : slash - start);
       if (segment == "..") {
         // 2. If buffer is a double-dot URL path segment, then: shorten url's path; if
-        //    neither c is U+002F (/), nor url is special and c is U+005C (\\), append the
+        //    neither c is U+002F (/), nor url is special and c is U+005C (\), append the
         //    empty string to url's path.
         const auto cut = std::string_view(href).rfind('/');
         if (cut != std::string_view::npos && cut >= path_start) href.resize(cut);
         if (last) href.push_back('/');
       } else if (segment == ".") {
         // 3. Otherwise, if buffer is a single-dot URL path segment and if neither c is
-        //    U+002F (/), nor url is special and c is U+005C (\\), append the empty string
+        //    U+002F (/), nor url is special and c is U+005C (\), append the empty string
         //    to url's path.
         if (last) href.push_back('/');
       } else {
