@@ -141,9 +141,9 @@ void append_port_public(std::uint16_t port, std::string& out) {
 
 namespace {
 
-// Non-zero for the bytes that the parser copies unchanged: in a path, all but those to
-// encode, "%", "\\" and "." (a segment that starts with "." may be a dot segment);
-// in a query and a fragment, all but those to encode.
+// Non-zero for the bytes that the shortcut passes over: in a path, all but those to
+// encode, "%", "\" and "." (where the shortcut looks for a dot segment); in a query and a
+// fragment, all but those to encode.
 constexpr std::array<unsigned char, 256> allowed(const detail::EncodeSet& set,
                                                  std::string_view also_not) {
   std::array<unsigned char, 256> table{};
@@ -278,7 +278,7 @@ struct UrlBuilder {
     if (j < in.size() && kHostScan[static_cast<unsigned char>(in[j])] != kEndsHost &&
         in[j] != ':') {
       // The rest of the host as the host state finds its end: the first ":" outside
-      // brackets, or what ends the authority. A "@" (userinfo) or "\\" is left to the
+      // brackets, or what ends the authority. A "@" (userinfo) or "\" is left to the
       // full parser.
       plain_host = false;
       for (bool inside_brackets = false; j < in.size(); ++j) {
