@@ -6,7 +6,8 @@ libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libfmt-
 libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
 clang-16 libclang-rt-16-dev clang-format
 xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core
-python3 curl"
+python3 curl
+dpkg-dev lintian desktop-file-utils appstream hicolor-icon-theme"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

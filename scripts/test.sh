@@ -1,11 +1,12 @@
 #!/bin/sh
 # Installs what is missing, builds and runs every test: the plain build, then the whole
-# suite under ASan+UBSan, the threaded tests under TSan, and each fuzz target for a while.
+# suite under ASan+UBSan, the threaded tests under TSan, the Debian package (built, checked
+# and started from where it unpacks), and each fuzz target for a while.
 # STAGES="default asan" limits the stages; FUZZ_SECONDS sets each fuzz target's time.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-STAGES=${STAGES:-"default asan tsan fuzz"}
+STAGES=${STAGES:-"default asan tsan paket fuzz"}
 JOBS=${JOBS:-$(nproc)}
 export FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 # Every stage runs; the script fails at the end if any did. Each stage's time is told at
@@ -20,6 +21,7 @@ for stage in $STAGES; do
   case "$stage" in
     tsan) auswahl="-L threaded" ;;
     fuzz) auswahl="-L fuzz" ;;
+    paket) auswahl="-L paket" ;;
     *) auswahl="" ;;
   esac
   # shellcheck disable=SC2086
