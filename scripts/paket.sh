@@ -1,19 +1,35 @@
 #!/bin/sh
-# Builds the Debian package into build/paket/pakete/; with "installieren" also installs it
-# with apt, which brings its dependencies. The test script's "paket" stage builds the same
-# package and checks it.
+# Builds the packages into build/<preset>/pakete/:
+#   scripts/paket.sh                 the Debian package
+#   scripts/paket.sh installieren    the Debian package, then installs it with apt, which
+#                                    brings its dependencies
+#   scripts/paket.sh windows         the Windows installer (cross build, "windows" preset)
+# The test script's "paket" stage builds the Debian package the same way and checks it.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake --preset paket >/dev/null
-cmake --build --preset paket --target feldmark-studio-app-huelle shell_gtk_web_extension \
-  desktop_integration
-rm -rf build/paket/pakete
-cpack --config build/paket/CPackConfig.cmake -B build/paket/pakete >/dev/null
-deb=$(ls build/paket/pakete/*.deb)
-echo "$deb"
-if [ "${1:-}" = installieren ]; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get install -y "./$deb"
-fi
+case "${1:-}" in
+  windows)
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows --target installer
+    ls build/windows/pakete/*.exe
+    ;;
+  "" | installieren)
+    cmake --preset paket >/dev/null
+    cmake --build --preset paket --target feldmark-studio-app-huelle shell_gtk_web_extension \
+      desktop_integration
+    rm -rf build/paket/pakete
+    cpack --config build/paket/CPackConfig.cmake -B build/paket/pakete >/dev/null
+    deb=$(ls build/paket/pakete/*.deb)
+    echo "$deb"
+    if [ "${1:-}" = installieren ]; then
+      SUDO=""
+      [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+      $SUDO apt-get install -y "./$deb"
+    fi
+    ;;
+  *)
+    echo "usage: scripts/paket.sh [installieren | windows]" >&2
+    exit 2
+    ;;
+esac
