@@ -31,6 +31,8 @@ CLIENT = r"Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 LAUFZEIT_HKLM = rf"HKLM\SOFTWARE\WOW6432Node\{CLIENT}"
 LAUFZEIT_HKCU = rf"HKCU\Software\{CLIENT}"
 DOWNLOAD_SEITE = "https://developer.microsoft.com/microsoft-edge/webview2#download-section"
+# The installer's first window: its message box is far lower than its pages.
+MELDUNG_HOECHSTENS = 250
 
 fehler = []
 
@@ -53,8 +55,26 @@ def warten(bedingung, sekunden, was):
     raise TimeoutError(f"Zeit abgelaufen: {was}")
 
 
+def xvfb_starten():
+    lesen, schreiben = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0",
+                             "1280x1024x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    os.close(schreiben)
+    nummer = b""
+    while not nummer.endswith(b"\n"):
+        teil = os.read(lesen, 16)
+        if not teil:
+            raise RuntimeError("Xvfb startet nicht")
+        nummer += teil
+    os.close(lesen)
+    return xvfb, ":" + nummer.decode().strip()
+
+
 class Wine:
-    """A fresh prefix, an X server of its own, and a recorder in place of xdg-open."""
+    """A fresh prefix with a server of its own, an X server of its own, and a recorder in
+    place of xdg-open."""
 
     def __init__(self):
         self.ordner = tempfile.mkdtemp(prefix="wine-", dir=ARBEIT)
@@ -65,7 +85,7 @@ class Wine:
         with open(os.path.join(werkzeuge, "xdg-open"), "w") as f:
             f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{self.protokoll}"\n')
         os.chmod(os.path.join(werkzeuge, "xdg-open"), 0o755)
-        self.xvfb, anzeige = self.xvfb_starten()
+        self.xvfb, anzeige = xvfb_starten()
         self.env = {k: v for k, v in os.environ.items() if not k.startswith(("WINE", "XDG_"))}
         self.env.update({
             "WINEPREFIX": self.prefix,
@@ -75,35 +95,20 @@ class Wine:
             "DISPLAY": anzeige,
             "PATH": werkzeuge + os.pathsep + os.environ["PATH"],
         })
-        self.lauf(["wineboot", "--init"], alle=True)
+        # The server stays up until the end: one that ends with its last program (as the
+        # distribution's wrapper has it) can meet the next program on its way out, which
+        # then fails to start. It returns once it is ready.
+        os.makedirs(self.prefix)
+        subprocess.run([WINESERVER, "-p"], env=self.env, check=True, timeout=60)
+        self.lauf(["wineboot", "--init"])
         self.benutzer = os.path.join(self.prefix, "drive_c/users", getpass.getuser())
 
-    @staticmethod
-    def xvfb_starten():
-        lesen, schreiben = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0",
-                                 "1280x1024x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        os.close(schreiben)
-        nummer = b""
-        while not nummer.endswith(b"\n"):
-            teil = os.read(lesen, 16)
-            if not teil:
-                raise RuntimeError("Xvfb startet nicht")
-            nummer += teil
-        os.close(lesen)
-        return xvfb, ":" + nummer.decode().strip()
-
-    def lauf(self, argumente, pruefen=True, alle=False):
-        """Runs a Windows program; with alle, waits until every process of the prefix has
-        ended (the uninstaller hands over to a copy of itself and returns at once). The
-        output goes to files: Wine's own services inherit it and outlive the program."""
+    def lauf(self, argumente, pruefen=True):
+        """Runs a Windows program to its end. The output goes to files, not pipes: Wine's
+        own services inherit it and outlive the program."""
         with tempfile.TemporaryFile("w+") as aus, tempfile.TemporaryFile("w+") as err:
             status = subprocess.run([WINE] + argumente, env=self.env, stdout=aus, stderr=err,
                                     timeout=120).returncode
-            if alle:
-                subprocess.run([WINESERVER, "-w"], env=self.env, timeout=120)
             aus.seek(0)
             err.seek(0)
             ergebnis = subprocess.CompletedProcess(argumente, status, aus.read(), err.read())
@@ -114,9 +119,6 @@ class Wine:
     def starten(self, argumente):
         return subprocess.Popen([WINE] + argumente, env=self.env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
-
-    def alles_beenden(self):
-        subprocess.run([WINESERVER, "-k"], env=self.env, timeout=60)
 
     def reg_setzen(self, schluessel, wert):
         self.lauf(["reg", "add", schluessel, "/v", "pv", "/d", wert, "/f"])
@@ -154,14 +156,11 @@ class Wine:
         return int(ausgabe.split("Geometry:")[1].split("x")[1])
 
     def ende(self):
-        self.alles_beenden()
+        subprocess.run([WINESERVER, "-k"], env=self.env, timeout=60)
+        subprocess.run([WINESERVER, "-w"], env=self.env, timeout=60)
         self.xvfb.terminate()
         self.xvfb.wait()
         shutil.rmtree(self.ordner, ignore_errors=True)
-
-
-# The installer's first window: its message box is far lower than its pages.
-MELDUNG_HOECHSTENS = 250
 
 
 def webview2_pruefung(wine):
@@ -180,7 +179,7 @@ def webview2_pruefung(wine):
         for schluessel, wert in eintraege.items():
             wine.reg_setzen(schluessel, wert)
         vorher = len(wine.geoeffnet())
-        wine.starten([INSTALLER])
+        installer = wine.starten([INSTALLER])
         try:
             erstes = warten(wine.sichtbare_fenster, 60, f"{name}: erstes Fenster")[0]
             ist_meldung = wine.hoehe(erstes) <= MELDUNG_HOECHSTENS
@@ -188,23 +187,24 @@ def webview2_pruefung(wine):
             if ist_meldung:
                 # "Ja" is the default button.
                 subprocess.run(["xdotool", "key", "--window", erstes, "Return"], env=wine.env,
-                               stderr=subprocess.DEVNULL,
-                               check=True)
+                               stderr=subprocess.DEVNULL, check=True)
                 warten(lambda: len(wine.geoeffnet()) > vorher, 30, f"{name}: Seite geöffnet")
                 pruefen(f"WebView2: {name}: Download-Seite", wine.geoeffnet()[vorher:],
                         [DOWNLOAD_SEITE])
         finally:
-            wine.alles_beenden()
+            installer.kill()
+            installer.wait()
+            warten(lambda: not wine.sichtbare_fenster(), 30, f"{name}: Fenster zu")
     for schluessel in (LAUFZEIT_HKLM, LAUFZEIT_HKCU):
         wine.reg_loeschen(schluessel)
 
 
 def programm_pruefen(wine, ordner):
     """The hook for the installed program itself: with the Windows program (and the test
-    stand-in engine as its WebView2Loader.dll, given to the build's LOADER option) this
-    starts it from the Start menu's target and expects exit status 0 on quit. The stand-in
+    stand-in engine as its WebView2Loader.dll, given to the build's LOADER option) this is
+    where it is started from the installed folder and expected to exit 0 on quit. The
     placeholder exits 0 at once; that is all it can show."""
-    ergebnis = wine.lauf([os.path.join(ordner, EXE)], pruefen=False, alle=True)
+    ergebnis = wine.lauf([os.path.join(ordner, EXE)], pruefen=False)
     pruefen("installiertes Programm: Status 0", ergebnis.returncode, 0)
 
 
@@ -219,13 +219,13 @@ def installieren_und_entfernen(wine):
     with open(ordnerdatei, "w") as f:
         f.write("C:\\Export")
 
-    wine.lauf([INSTALLER, "/S"], alle=True)
+    wine.lauf([INSTALLER, "/S"])
     pruefen("Dateien installiert", sorted(os.listdir(ordner)) if os.path.isdir(ordner) else None,
             sorted([EXE, "WebView2Loader.dll", "uninstall.exe"]))
     with open(verknuepfung, "rb") as f:
         ziel = f.read()
-    pruefen("Verknüpfung im Startmenü zeigt auf das Programm", EXE.encode("utf-16-le") in ziel
-            or EXE.encode() in ziel, True)
+    pruefen("Verknüpfung im Startmenü zeigt auf das Programm",
+            EXE.encode("utf-16-le") in ziel or EXE.encode() in ziel, True)
     werte = wine.reg_werte(UNINSTALL) or {}
     windows_ordner = "C:\\users\\" + getpass.getuser() + "\\AppData\\Local\\Programs\\" + PRODUKT
     pruefen("Uninstall-Eintrag", {k: werte.get(k) for k in (
@@ -245,10 +245,12 @@ def installieren_und_entfernen(wine):
 
     programm_pruefen(wine, ordner)
 
-    wine.lauf([os.path.join(ordner, "uninstall.exe"), "/S"], alle=True)
+    # The uninstaller hands over to a copy of itself and returns at once; the copy removes
+    # the Uninstall entry last.
+    wine.lauf([os.path.join(ordner, "uninstall.exe"), "/S"])
+    warten(lambda: wine.reg_werte(UNINSTALL) is None, 60, "Deinstallation fertig")
     pruefen("Programmordner entfernt", os.path.exists(ordner), False)
     pruefen("Verknüpfung entfernt", os.path.exists(verknuepfung), False)
-    pruefen("Uninstall-Eintrag entfernt", wine.reg_werte(UNINSTALL), None)
     pruefen("export-ordner.txt bleibt", os.path.isfile(ordnerdatei), True)
 
 
