@@ -34,10 +34,13 @@ class Backend;
 // The engine's own identity of one download, the same in both of its events.
 using DownloadId = std::uint64_t;
 
+// What the engine says of a download it is about to write. The backend passes both as the
+// engine gives them, unchecked; the hook alone decides the name and the folder.
 struct DownloadRequested {
   DownloadId id;
   std::string_view url;
-  Path& destination;  // proposed by the engine; the hook may replace it
+  std::string_view suggested_name;    // from the server or the page; may be empty or a path
+  std::optional<Path> proposed_path;  // where the engine would write, when it says so
 };
 
 struct DownloadFinished {
@@ -48,7 +51,8 @@ struct DownloadFinished {
 };
 
 struct DownloadHook {
-  std::function<void(App&, DownloadRequested&)> requested;
+  // The destination to write to; nullopt leaves the engine its own choice.
+  std::function<std::optional<Path>(App&, const DownloadRequested&)> requested;
   std::function<void(App&, const DownloadFinished&)> finished;
 };
 
@@ -79,7 +83,6 @@ struct WindowOptions {
   std::optional<DownloadHook> download_hook;
   NewWindowHook new_window_hook;
 };
-
 
 // --- Dialog facility -------------------------------------------------------------------
 
@@ -133,7 +136,7 @@ using SetupStep = std::function<std::expected<void, Error>(App&)>;
 
 // What start-up hands the builder: the compiled-in configuration as the shell needs it.
 struct Context {
-  std::string identifier;    // names the per-user configuration directory
+  std::string identifier;  // names the per-user configuration directory
   std::string product_name;
   std::vector<std::string> page_scripts;  // injected into every page before its own scripts
   std::shared_ptr<const AccessCheck> access;
