@@ -37,6 +37,8 @@ SetCompressor /SOLID lzma
 Name "${PRODUKT}"
 OutFile "${AUSGABE}"
 InstallDir "$LOCALAPPDATA\Programs\${PRODUKT}"
+; An update goes where the first installation went.
+InstallDirRegKey HKCU "${UNINSTALL_SCHLUESSEL}" "InstallLocation"
 BrandingText "${HERSTELLER}"
 
 VIProductVersion "${VERSION}.0"
