@@ -11,6 +11,11 @@ scripts/install-deps.sh
 case "${1:-}" in
   windows)
     cmake --preset windows >/dev/null
+    # The installer target comes with the Windows program.
+    if ! ninja -C build/windows -t targets all | grep -q '^installer:'; then
+      echo "paket.sh: the Windows build makes no program yet, so there is no installer" >&2
+      exit 1
+    fi
     cmake --build --preset windows --target installer
     ls build/windows/pakete/*.exe
     ;;
