@@ -156,11 +156,13 @@ class Wine:
         return int(ausgabe.split("Geometry:")[1].split("x")[1])
 
     def ende(self):
-        subprocess.run([WINESERVER, "-k"], env=self.env, timeout=60)
-        subprocess.run([WINESERVER, "-w"], env=self.env, timeout=60)
-        self.xvfb.terminate()
-        self.xvfb.wait()
-        shutil.rmtree(self.ordner, ignore_errors=True)
+        try:
+            subprocess.run([WINESERVER, "-k"], env=self.env, timeout=60)
+            subprocess.run([WINESERVER, "-w"], env=self.env, timeout=60)
+        finally:
+            self.xvfb.terminate()
+            self.xvfb.wait()
+            shutil.rmtree(self.ordner, ignore_errors=True)
 
 
 def webview2_pruefung(wine):
