@@ -10,6 +10,7 @@
 The program installed here is whatever the build gives (a stand-in as long as there is no
 Windows program); see programm_pruefen."""
 
+import atexit
 import getpass
 import os
 import shutil
@@ -61,6 +62,7 @@ def xvfb_starten():
                              "1280x1024x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
+    atexit.register(xvfb.terminate)  # also when the prefix cannot be made
     os.close(schreiben)
     nummer = b""
     while not nummer.endswith(b"\n"):
