@@ -89,6 +89,34 @@ std::size_t first_error(std::string_view bytes) {
 
 }  // namespace
 
+void append_utf8(std::string& output, char32_t code_point) {
+  if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF)
+    code_point = kReplacementCharacter;
+  if (code_point < 0x80) {
+    output.push_back(static_cast<char>(code_point));
+    return;
+  }
+  // Steps 3 and 4: the count of continuation bytes and the lead byte's offset.
+  int count;
+  unsigned offset;
+  if (code_point <= 0x7FF) {
+    count = 1;
+    offset = 0xC0;
+  } else if (code_point <= 0xFFFF) {
+    count = 2;
+    offset = 0xE0;
+  } else {
+    count = 3;
+    offset = 0xF0;
+  }
+  output.push_back(static_cast<char>((code_point >> (6 * count)) + offset));
+  while (count > 0) {
+    const char32_t temp = code_point >> (6 * (count - 1));
+    output.push_back(static_cast<char>(0x80 | (temp & 0x3F)));
+    --count;
+  }
+}
+
 bool is_valid_utf8(std::string_view bytes) {
   return first_error(bytes) == bytes.size();
 }

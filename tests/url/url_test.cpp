@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <type_traits>
 
@@ -170,6 +171,27 @@ TEST(DecodeUtf8, ErrorSpansTheMaximalSubpart) {
     EXPECT_EQ(d.length, c.length) << c.bytes;
     EXPECT_EQ(d.is_error, c.is_error) << c.bytes;
     EXPECT_EQ(url::is_valid_utf8(c.bytes), !c.is_error) << c.bytes;
+  }
+}
+
+TEST(EncodeUtf8, WritesEachScalarValueAndReplacesTheRest) {
+  const struct {
+    char32_t code_point;
+    std::string bytes;
+  } cases[] = {
+      {U'a', "a"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {0xD800, "\xEF\xBF\xBD"},  // a lone surrogate has no UTF-8 form
+      {0x110000, "\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    url::append_utf8(out, c.code_point);
+    EXPECT_EQ(out, c.bytes) << static_cast<std::uint32_t>(c.code_point);
   }
 }
 
