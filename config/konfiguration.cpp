@@ -4,13 +4,14 @@
 
 #include "config/adressen.h"
 #include "shell/page_scripts.h"
+#include "url/ascii.h"
 
 namespace konfiguration {
 
 namespace {
 
 bool is_alnum_or_hyphen(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+  return url::detail::is_ascii_digit(c) || url::detail::is_ascii_alpha(c) || c == '-';
 }
 
 bool is_numeric(std::string_view s) {

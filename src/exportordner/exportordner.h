@@ -47,7 +47,8 @@ class ExportOrdnerZustand {
   // The second: the file onto its final name, or away when the download failed.
   void download_beendet(shell::DownloadId id, bool erfolg);
 
-  // For looking on from outside.
+  // For the tests and the fuzz target: copies taken under the locks, so that no reader
+  // holds one (the entry itself never changes).
   const std::shared_ptr<shell::MenuItem>& eintrag() const { return eintrag_; }
   std::optional<Path> gespeicherter_ordner() const;
   std::optional<LaufenderDownload> laufender_download(shell::DownloadId id) const;

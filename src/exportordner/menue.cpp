@@ -32,7 +32,7 @@ std::expected<shell::Menu, shell::Error> einrichten(shell::App& app) {
       new ExportOrdnerZustand(*eintrag, std::move(gemerkt)));
   if (!app.manage(std::move(zustand)))
     return std::unexpected(shell::Error{"Export-Ordner-Zustand ist schon registriert"});
-  // 9.
+  // 9. The menu, for start-up to install.
   return menue;
 }
 

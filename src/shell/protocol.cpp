@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "url/ascii.h"
 #include "url/unicode.h"
 
 namespace shell::protocol {
@@ -13,16 +14,9 @@ std::optional<char32_t> hex4(std::string_view text, std::size_t at) {
   if (at + 4 > text.size()) return std::nullopt;
   char32_t value = 0;
   for (std::size_t k = at; k < at + 4; ++k) {
-    char h = text[k];
-    value <<= 4;
-    if (h >= '0' && h <= '9')
-      value |= static_cast<char32_t>(h - '0');
-    else if (h >= 'a' && h <= 'f')
-      value |= static_cast<char32_t>(h - 'a' + 10);
-    else if (h >= 'A' && h <= 'F')
-      value |= static_cast<char32_t>(h - 'A' + 10);
-    else
-      return std::nullopt;
+    const int digit = url::detail::hex_value(static_cast<unsigned char>(text[k]));
+    if (digit < 0) return std::nullopt;
+    value = (value << 4) | static_cast<char32_t>(digit);
   }
   return value;
 }

@@ -1,6 +1,6 @@
-// https://infra.spec.whatwg.org/#ascii-code-point and the ASCII helpers around it, for
-// the URL library's own use. They take an int so that a state machine's EOF (-1) is
-// simply none of them.
+// https://infra.spec.whatwg.org/#ascii-code-point and the ASCII helpers around it: the
+// tree's only ones, header-only so that code built into the engine's processes can use
+// them too. They take an int so that a state machine's EOF (-1) is simply none of them.
 #pragma once
 
 #include <string_view>

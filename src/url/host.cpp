@@ -453,9 +453,8 @@ std::expected<void, ParseError> domain_to_ascii(std::string_view domain, unsigne
     // so the flags of domain answer step 7 for result as well.
     out.append(domain);
     if (flags & kUpperAlphaByte) {
-      for (auto it = out.begin() + static_cast<std::ptrdiff_t>(start); it != out.end(); ++it) {
-        if (*it >= 'A' && *it <= 'Z') *it = static_cast<char>(*it + ('a' - 'A'));
-      }
+      for (auto it = out.begin() + static_cast<std::ptrdiff_t>(start); it != out.end(); ++it)
+        *it = to_ascii_lower(*it);
     }
   } else {
     // 5. Otherwise: set result to the result of running domain to ASCII with domain and

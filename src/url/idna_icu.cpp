@@ -1,4 +1,6 @@
 #include <unicode/uidna.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <string>
 
@@ -44,34 +46,13 @@ bool to_ascii(std::string_view domain, std::string& out) {
     source_on_heap.resize(domain.size());
     source = reinterpret_cast<UChar*>(source_on_heap.data());
   }
+  // Well-formed already (the caller checked), so ICU's unchecked macros convert it.
   std::int32_t length = 0;
-  const auto* b = reinterpret_cast<const unsigned char*>(domain.data());
+  const auto* b = reinterpret_cast<const std::uint8_t*>(domain.data());
   for (std::size_t i = 0; i < domain.size();) {
-    char32_t cp = b[i];
-    if (cp < 0x80) {
-      source[length++] = static_cast<UChar>(cp);
-      ++i;
-      continue;
-    }
-    int trail = 0;
-    if (cp >= 0xF0) {
-      cp &= 0x07;
-      trail = 3;
-    } else if (cp >= 0xE0) {
-      cp &= 0x0F;
-      trail = 2;
-    } else if (cp >= 0xC0) {
-      cp &= 0x1F;
-      trail = 1;
-    }
-    for (int t = 1; t <= trail; ++t) cp = (cp << 6) | (b[i + t] & 0x3F);
-    i += 1 + trail;
-    if (cp >= 0x10000) {
-      source[length++] = static_cast<UChar>(0xD7C0 + (cp >> 10));
-      source[length++] = static_cast<UChar>(0xDC00 | (cp & 0x3FF));
-    } else {
-      source[length++] = static_cast<UChar>(cp);
-    }
+    UChar32 cp;
+    U8_NEXT_UNSAFE(b, i, cp);
+    U16_APPEND_UNSAFE(source, length, cp);
   }
 
   // Mapping can lengthen a name; retry once with the length ICU asks for.
@@ -108,32 +89,15 @@ bool to_ascii(std::string_view domain, std::string& out) {
     }
     out.resize_and_overwrite(start + 3 * static_cast<std::size_t>(written),
                              [&](char* p, std::size_t) {
-                               char* o = p + start;
-                               for (std::int32_t i = 0; i < written; ++i) {
-                                 char32_t cp = result[i];
-                                 if (cp < 0x80) {
-                                   *o++ = static_cast<char>(cp);
-                                   continue;
-                                 }
-                                 if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < written &&
-                                     result[i + 1] >= 0xDC00 && result[i + 1] <= 0xDFFF) {
-                                   cp = 0x10000 + ((cp - 0xD800) << 10) + (result[++i] - 0xDC00);
-                                 } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-                                   cp = 0xFFFD;
-                                 }
-                                 if (cp < 0x800) {
-                                   *o++ = static_cast<char>(0xC0 | (cp >> 6));
-                                 } else if (cp < 0x10000) {
-                                   *o++ = static_cast<char>(0xE0 | (cp >> 12));
-                                   *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                                 } else {
-                                   *o++ = static_cast<char>(0xF0 | (cp >> 18));
-                                   *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-                                   *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                                 }
-                                 *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+                               auto* o = reinterpret_cast<std::uint8_t*>(p + start);
+                               std::size_t n = 0;
+                               for (std::int32_t i = 0; i < written;) {
+                                 UChar32 cp;
+                                 U16_NEXT(result, i, written, cp);
+                                 if (U_IS_SURROGATE(cp)) cp = 0xFFFD;
+                                 U8_APPEND_UNSAFE(o, n, cp);
                                }
-                               return static_cast<std::size_t>(o - p);
+                               return start + n;
                              });
     return true;
   }

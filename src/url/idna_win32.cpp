@@ -11,6 +11,8 @@
 #include <unicode/uchar.h>
 #include <unicode/uidna.h>
 
+#include "url/ascii.h"
+
 namespace {
 
 struct SystemIcu {
@@ -46,10 +48,6 @@ const SystemIcu& system_icu() {
   return icu;
 }
 
-bool is_ascii_letter(UChar32 c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 }  // namespace
 
 extern "C" {
@@ -82,9 +80,9 @@ UBool u_hasBinaryProperty(UChar32 c, UProperty which) {
   // Without the system's tables, ASCII is all that can be answered.
   switch (which) {
     case UCHAR_ID_START:
-      return is_ascii_letter(c);
+      return url::detail::is_ascii_alpha(c);
     case UCHAR_ID_CONTINUE:
-      return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '_';
+      return url::detail::is_ascii_alpha(c) || url::detail::is_ascii_digit(c) || c == '_';
     default:
       return false;
   }

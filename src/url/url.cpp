@@ -378,9 +378,7 @@ struct UrlBuilder {
         url.host_start_ = static_cast<std::uint32_t>(host_start);
     h.append(host_out);
     if (plain_host && (host_bytes & (kUpperHostByte & ~kSimpleHostByte))) {
-      for (std::size_t k = host_start; k < h.size(); ++k) {
-        if (h[k] >= 'A' && h[k] <= 'Z') h[k] = static_cast<char>(h[k] + 32);
-      }
+      for (std::size_t k = host_start; k < h.size(); ++k) h[k] = detail::to_ascii_lower(h[k]);
     }
     url.host_end_ = url.port_start_ = url.port_end_ = static_cast<std::uint32_t>(h.size());
     if (port != 0) {

@@ -8,6 +8,7 @@
 
 #include "shell/protocol.h"
 #include "shell_gtk_web_extension_embedded.h"
+#include "url/unicode.h"
 
 namespace {
 
@@ -100,14 +101,11 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 // GVariant strings must be UTF-8; a page that calls the transport past our script may hand
-// it anything.
+// it anything. Repaired by the tree's one decoder, so that the shell sees what it would
+// have made of the same bytes itself.
 std::string valid_utf8(const char* text) {
   if (!text) return {};
-  if (g_utf8_validate(text, -1, nullptr)) return text;
-  gchar* valid = g_utf8_make_valid(text, -1);
-  std::string result = valid;
-  g_free(valid);
-  return result;
+  return url::to_scalar_value_string(text);
 }
 
 void send_call(const char* command, const char* arguments, JSCValue* resolve, JSCValue* reject,

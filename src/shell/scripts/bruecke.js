@@ -7,7 +7,8 @@
   const senden = window.__appHuelleSenden;
   const alsJson = JSON.stringify;
   const alsText = String;
-  // The longest arguments' text that travels; the shell applies the same limit.
+  // The longest arguments' text that travels: the shell's limit (protocol.h), which the
+  // shell's build checks against this line.
   const ARGUMENTE_HOECHSTENS = 1048576;
 
   // The name travels whole, as a JSON string literal: a NUL or a lone surrogate does not

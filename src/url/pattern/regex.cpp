@@ -3,6 +3,8 @@
 #include <regex>
 #include <vector>
 
+#include "url/ascii.h"
+
 namespace url::pattern {
 
 struct PatternRegex::Impl {
@@ -122,10 +124,6 @@ std::size_t count_groups(std::string_view source) {
   return count;
 }
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Repetition counts above this are refused: std::regex copies the repeated expression
 // once per count, and its count parser overflows on long digit runs.
 constexpr std::size_t kMaxRepeat = 1000;
@@ -143,7 +141,7 @@ std::optional<std::string> translate(std::string_view source) {
       bool large = false;
       for (int number = 0; number < 2; ++number) {
         std::size_t start = k;
-        while (k < source.size() && is_digit(source[k])) ++k;
+        while (k < source.size() && detail::is_ascii_digit(source[k])) ++k;
         std::string_view digits = source.substr(start, k - start);
         if (digits.size() > 4 || (!digits.empty() && std::stoul(std::string(digits)) > kMaxRepeat))
           large = true;
@@ -157,10 +155,10 @@ std::optional<std::string> translate(std::string_view source) {
     if (c == '\\') {
       if (i + 1 >= source.size()) return std::nullopt;
       char e = source[++i];
-      if (is_digit(e)) {
+      if (detail::is_ascii_digit(e)) {
         // "\0" is NUL and takes no digit after it; "\N" must name an existing group.
         std::size_t k = i;
-        while (k < source.size() && is_digit(source[k])) ++k;
+        while (k < source.size() && detail::is_ascii_digit(source[k])) ++k;
         std::string_view digits = source.substr(i, k - i);
         if (e == '0' ? digits.size() > 1
                      : digits.size() > 4 || std::stoul(std::string(digits)) > groups)
