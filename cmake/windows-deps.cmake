@@ -60,3 +60,13 @@ set_target_properties(icu_static PROPERTIES
   INTERFACE_COMPILE_DEFINITIONS "U_STATIC_IMPLEMENTATION"
   INTERFACE_LINK_LIBRARIES
     "${APPHUELLE_ICU_DIR}/lib/libsicuuc.a;${APPHUELLE_ICU_DIR}/bin/sicudt.a")
+
+# GoogleTest lists each program's tests by running it, which here means under Wine and
+# within 5 seconds: at test time, not amid a parallel build, and with the Wine prefix made
+# now rather than by the first listing.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+execute_process(COMMAND "${CMAKE_SOURCE_DIR}/cmake/wine-run.sh" "${CMAKE_BINARY_DIR}/wine" cmd /c exit
+                RESULT_VARIABLE wine_result OUTPUT_QUIET ERROR_QUIET)
+if(NOT wine_result EQUAL 0)
+  message(WARNING "Wine does not run Windows programs here; the tests will fail")
+endif()
