@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/path_text.h"
+
 namespace exportordner {
 
 namespace {
@@ -87,7 +89,11 @@ bool valid_utf8(std::string_view bytes) {
 }
 
 std::string path_to_text(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return platform::path_to_text(path);
+#else
   return utf8_lossy(path.native());
+#endif
 }
 
 std::string_view trim_white_space(std::string_view text) {
