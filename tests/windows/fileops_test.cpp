@@ -8,9 +8,9 @@
 #include <string>
 
 #include "exportordner/fileops.h"
-#include "headless.h"
 #include "platform/path_text.h"
 #include "platform/system.h"
+#include "tests/headless/headless.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // own that has no icu.dll.
 #include <gtest/gtest.h>
 
-#include "konfiguration.h"
+#include "config/konfiguration.h"
 #include "url/url.h"
 
 namespace {

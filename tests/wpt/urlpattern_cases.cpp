@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "url/urlpattern.h"
-#include "wpt_runner.h"
+#include "tests/wpt/wpt_runner.h"
+#include "url/pattern/pattern.h"
 
 namespace wpt {
 
