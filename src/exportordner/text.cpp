@@ -27,6 +27,10 @@ std::string path_to_text(const std::filesystem::path& path) {
   return platform::path_to_text(path);
 }
 
+std::filesystem::path path_from_text(std::string_view text) {
+  return platform::path_from_text(text);
+}
+
 std::string_view trim_white_space(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
@@ -46,11 +50,7 @@ std::string_view trim_white_space(std::string_view text) {
 }
 
 std::optional<std::filesystem::path> last_component(const std::filesystem::path& path) {
-  auto name = path.filename();
-  // A trailing separator leaves an empty file name; the folder is then the one before it.
-  if (name.empty() && path.has_relative_path()) name = path.parent_path().filename();
-  if (name.empty() || name == "." || name == "..") return std::nullopt;
-  return name;
+  return platform::last_component(path);
 }
 
 }  // namespace exportordner
