@@ -15,6 +15,7 @@
 #include "url/ascii.h"
 #include "url/percent_encode.h"
 #include "url/record.h"
+#include "url/thread_scratch.h"
 
 namespace url::detail {
 namespace {
@@ -926,8 +927,8 @@ constexpr ByteSet kTabOrNewline = byte_set("\t\n\r");
 
 std::expected<OverrideResult, ParseError> run_basic_url_parser(
     std::string_view input, const Record* base, Record& url, std::optional<State> state_override) {
-  thread_local std::string cleaned;
-  thread_local std::string buffer;
+  std::string& cleaned = thread_scratch<std::string, 1>();
+  std::string& buffer = thread_scratch<std::string, 2>();
   // 1. If url is not given: set url to a new URL; remove any leading and trailing C0
   //    control or space from input.
   if (!state_override) {

@@ -6,6 +6,7 @@
 #include "url/ascii.h"
 #include "url/percent_encode.h"
 #include "url/record.h"
+#include "url/thread_scratch.h"
 #include "url/unicode.h"
 
 namespace url {
@@ -462,9 +463,9 @@ std::expected<Url, ParseError> parse(std::string_view input, const Url* base) {
 std::expected<Url, ParseError> detail::parse_without_shortcut(std::string_view input,
                                                               const Url* base) {
   // Scratch records keep their capacity from one parse to the next on this thread.
-  thread_local detail::Record record;
-  thread_local detail::Record base_record;
-  thread_local std::string decoded;
+  detail::Record& record = detail::thread_scratch<detail::Record, 0>();
+  detail::Record& base_record = detail::thread_scratch<detail::Record, 1>();
+  std::string& decoded = detail::thread_scratch<std::string, 0>();
   const std::string_view scalar = to_scalar_value_string(input, decoded);
   const detail::Record* base_ptr = nullptr;
   if (base) {
