@@ -55,6 +55,24 @@ class Handle {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// The path as the file calls take it. Beyond MAX_PATH (248 for a folder) they need the
+// extended form, "\\?\C:\..." or "\\?\UNC\server\share\...", which takes only a whole,
+// normalised path: GetFullPathNameW makes it one. A download name of 255 units in a deep
+// folder goes past MAX_PATH.
+std::wstring system_path(const Path& path) {
+  constexpr std::size_t kShortEnough = MAX_PATH - 12;
+  const std::wstring& native = path.native();
+  if (native.size() < kShortEnough || native.starts_with(L"\\\\?\\")) return native;
+  DWORD length = GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return native;
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(native.c_str(), length, full.data(), nullptr);
+  full.resize(length);
+  if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return full;
+  if (full.starts_with(L"\\\\")) return std::wstring(L"\\\\?\\UNC\\").append(full, 2);
+  return std::wstring(L"\\\\?\\").append(full);
+}
+
 std::unexpected<OsError> error(DWORD code) {
   return std::unexpected(OsError{static_cast<int>(code)});
 }
@@ -70,11 +88,11 @@ void count(std::atomic<std::uint64_t>& counter) {
 // semantics, which replace a target that another program holds open with delete sharing
 // (Windows 10 version 1607 and later, on NTFS). A read-only target stays refused.
 bool rename_posix(const Path& from, const Path& to) {
-  Handle file(CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  Handle file(CreateFileW(system_path(from).c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid()) return false;
   std::error_code ignored;
-  const std::wstring target = std::filesystem::absolute(to, ignored).native();
+  const std::wstring target = system_path(std::filesystem::absolute(to, ignored));
   const std::size_t name_bytes = target.size() * sizeof(wchar_t);
   std::vector<std::byte> buffer(offsetof(RenameInfoEx, file_name) + name_bytes + sizeof(wchar_t));
   auto* info = reinterpret_cast<RenameInfoEx*>(buffer.data());
@@ -87,7 +105,9 @@ bool rename_posix(const Path& from, const Path& to) {
 }
 
 std::expected<void, OsError> move_replacing(const Path& from, const Path& to, DWORD flags) {
-  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | flags)) return {};
+  if (MoveFileExW(system_path(from).c_str(), system_path(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | flags))
+    return {};
   const DWORD refused = GetLastError();
   if (refused == ERROR_ACCESS_DENIED && rename_posix(from, to)) return {};
   // The first refusal says why; the second try's own failure (87 where the file system or
@@ -99,10 +119,11 @@ std::expected<void, OsError> move_replacing(const Path& from, const Path& to, DW
 // its target, so a reparse point is opened (which follows it) and asked again.
 std::optional<DWORD> attributes(const Path& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (!GetFileAttributesExW(system_path(path).c_str(), GetFileExInfoStandard, &data))
+    return std::nullopt;
   if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return data.dwFileAttributes;
-  Handle target(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  Handle target(CreateFileW(system_path(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info;
   if (!target.valid() || !GetFileInformationByHandle(target.get(), &info)) return std::nullopt;
   return info.dwFileAttributes;
@@ -136,12 +157,12 @@ std::expected<void, OsError> rename_replace(const Path& from, const Path& to) {
 
 std::expected<void, OsError> remove_file(const Path& path) {
   count(counters().removals);
-  if (DeleteFileW(path.c_str())) return {};
+  if (DeleteFileW(system_path(path).c_str())) return {};
   const DWORD refused = GetLastError();
   if (refused != ERROR_ACCESS_DENIED) return error(refused);
   // Read-only, or open elsewhere: POSIX semantics take the name away at once and ignore the
   // read-only attribute (Windows 10 version 1809 and later).
-  Handle file(CreateFileW(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+  Handle file(CreateFileW(system_path(path).c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   DispositionInfoEx info{kDispositionDelete | kDispositionPosixSemantics |
                          kDispositionIgnoreReadOnly};
@@ -164,7 +185,7 @@ bool is_directory(const Path& path) {
 
 std::expected<void, OsError> create_directories(const Path& path) {
   if (path.empty()) return {};
-  if (CreateDirectoryW(path.c_str(), nullptr)) return {};
+  if (CreateDirectoryW(system_path(path).c_str(), nullptr)) return {};
   DWORD refused = GetLastError();
   if (refused == ERROR_ALREADY_EXISTS) {
     if (auto found = attributes(path); found && (*found & FILE_ATTRIBUTE_DIRECTORY)) return {};
@@ -174,13 +195,15 @@ std::expected<void, OsError> create_directories(const Path& path) {
   const Path parent = path.parent_path();
   if (refused != ERROR_PATH_NOT_FOUND || parent == path || parent.empty()) return error(refused);
   if (auto above = fileops::create_directories(parent); !above) return above;
-  if (CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return {};
+  if (CreateDirectoryW(system_path(path).c_str(), nullptr) ||
+      GetLastError() == ERROR_ALREADY_EXISTS)
+    return {};
   return last_error();
 }
 
 std::expected<std::string, OsError> read_file(const Path& path) {
-  Handle file(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle file(CreateFileW(system_path(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return last_error();
   std::string content;
   char buffer[4096];
@@ -198,8 +221,9 @@ std::expected<void, OsError> replace_contents(const Path& path, std::string_view
   // file is refused here as such a write would be. The new file takes over the old one's
   // other attributes (hidden, say).
   WIN32_FILE_ATTRIBUTE_DATA old;
-  const bool present = GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &old) &&
-                       !(old.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  const bool present =
+      GetFileAttributesExW(system_path(path).c_str(), GetFileExInfoStandard, &old) &&
+      !(old.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
   if (present && (old.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
     return error(ERROR_ACCESS_DENIED);
   const DWORD kept = present
@@ -212,7 +236,7 @@ std::expected<void, OsError> replace_contents(const Path& path, std::string_view
   Path temporary = path;
   temporary += L"." + std::to_wstring(GetCurrentProcessId()) + L"." +
                std::to_wstring(serial.fetch_add(1, std::memory_order_relaxed)) + L".neu";
-  Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  Handle file(CreateFileW(system_path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                           kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return last_error();
   auto written = write_all(file.get(), content);
@@ -223,7 +247,7 @@ std::expected<void, OsError> replace_contents(const Path& path, std::string_view
     count(counters().renames);
     written = move_replacing(temporary, path, MOVEFILE_WRITE_THROUGH);
   }
-  if (!written) DeleteFileW(temporary.c_str());
+  if (!written) DeleteFileW(system_path(temporary).c_str());
   return written;
 }
 

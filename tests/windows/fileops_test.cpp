@@ -222,6 +222,23 @@ TEST_F(Fileops, ReplaceContentsOfAFileHeldOpenElsewhere) {
   EXPECT_EQ(names(dir.path()), std::vector<std::string>{"export-ordner.txt"});
 }
 
+// A name of 255 units in a folder: the whole path goes past MAX_PATH, which the calls take
+// only in their extended form.
+TEST_F(Fileops, PathsBeyondMaxPath) {
+  const Path deep = at(std::string(120, 'o') + "\\" + std::string(120, 'p'));
+  ASSERT_TRUE(fo::create_directories(deep));
+  EXPECT_TRUE(fo::is_directory(deep));
+  const Path from = deep / std::wstring(200, L'f'), to = deep / std::wstring(255, L'z');
+  ASSERT_GT(to.native().size(), 260u);
+  ASSERT_TRUE(fo::replace_contents(from, "lang"));
+  write(to, "alt");
+  ASSERT_TRUE(fo::rename_replace(from, to));
+  EXPECT_FALSE(fo::exists(from));
+  EXPECT_EQ(content(to), "lang");
+  ASSERT_TRUE(fo::remove_file(to));
+  EXPECT_FALSE(fo::exists(to));
+}
+
 // The Windows counterpart of a file name that is not UTF-8 on Linux: NTFS takes UTF-16
 // with an unpaired surrogate, which becomes U+FFFD as text.
 TEST_F(Fileops, UnpairedSurrogateInAName) {
