@@ -2,13 +2,14 @@
 # Installs what is missing, checks the style, builds and runs every test: the plain build
 # and a Release build (whose optimiser warns where the others don't), then the whole suite
 # under ASan+UBSan, the threaded tests under TSan, the Windows build with its tests under
-# Wine, and each fuzz target for a while. A build
-# stage is the CMake workflow preset of its name (CMakePresets.json).
+# Wine, the packages (the Debian package built, checked and started where it unpacks; the
+# Windows installer under Wine), and each fuzz target for a while. A build stage is the
+# CMake workflow preset of its name (CMakePresets.json).
 # STAGES="default asan" limits the stages; FUZZ_SECONDS sets each fuzz target's time.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-STAGES=${STAGES:-"style default release asan tsan windows fuzz"}
+STAGES=${STAGES:-"style default release asan tsan windows paket fuzz"}
 JOBS=${JOBS:-$(nproc)}
 export JOBS FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 export CMAKE_BUILD_PARALLEL_LEVEL="$JOBS" CTEST_PARALLEL_LEVEL="$JOBS"

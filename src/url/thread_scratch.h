@@ -4,7 +4,8 @@
 namespace url::detail {
 
 // One object of type T per thread and Slot; the slot tells apart the objects of one type,
-// and each place that uses one takes a slot of its own (url.cpp 0, parser.cpp 1 and 2).
+// and each place that uses one takes a slot of its own (strings: parser.cpp 0 to 2,
+// url.cpp 3, host.cpp 4; records: url.cpp 0 and 1).
 // NOTE: On Windows the object is never destroyed. With mingw-w64 the destructor of a
 // thread_local object runs at thread exit after the runtime has freed the object's storage,
 // which corrupts the heap (seen as crashes of threads that had parsed, under Wine); a

@@ -18,6 +18,13 @@ std::shared_ptr<const AccessPolicy> policy() {
   return p;
 }
 
+// The calling page as the shell hands it to the policy.
+std::optional<url::Url> seite(std::string_view address) {
+  auto parsed = url::parse(address);
+  if (!parsed) return std::nullopt;
+  return *std::move(parsed);
+}
+
 struct Call {
   std::string_view command;
   std::string_view window;
@@ -79,7 +86,7 @@ const Call kCalls[] = {
     {"", "haupt", "https://beta.orvane.app/", {}},
 };
 
-TEST(Zugriff, Fallliste) {
+TEST(Zugriff, Table) {
   const auto& p = *policy();
   const auto& entries = p.grants().front().entries;
   for (const Call& call : kCalls) {
@@ -88,8 +95,8 @@ TEST(Zugriff, Fallliste) {
     // The web view label plays no part: try one that equals the window's and one that
     // would be the admitted window's.
     for (std::string_view webview : {call.window, std::string_view("haupt")}) {
-      auto decision = p.decide(call.command, call.window, webview, call.page);
-      auto refusal = p.refuse(call.command, call.window, webview, call.page);
+      auto decision = p.decide(call.command, call.window, webview, seite(call.page));
+      auto refusal = p.refuse(call.command, call.window, webview, seite(call.page));
       if (call.entries.empty()) {
         ASSERT_FALSE(decision.has_value());
         EXPECT_EQ(decision.error(), "Command " + std::string(call.command) + " not allowed by ACL");
@@ -108,13 +115,14 @@ TEST(Zugriff, Fallliste) {
   }
 }
 
-TEST(Zugriff, AblehnungNenntDenBefehlWieGesendet) {
-  EXPECT_EQ(policy()->refuse("exportordner_lesen", "neben", "neben", "https://beta.orvane.app/"),
-            "Command exportordner_lesen not allowed by ACL");
+TEST(Zugriff, RefusalNamesTheCommandAsSent) {
+  EXPECT_EQ(
+      policy()->refuse("exportordner_lesen", "neben", "neben", seite("https://beta.orvane.app/")),
+      "Command exportordner_lesen not allowed by ACL");
   EXPECT_EQ(refusal_text("dialog:oeffnen"), "Command dialog:oeffnen not allowed by ACL");
 }
 
-TEST(Zugriff, Tabellen) {
+TEST(Zugriff, PermissionTables) {
   const auto& p = *policy();
   // The shell's own catalogue first, four permissions in order, no default set.
   const auto& own = p.catalogues().front();
@@ -152,7 +160,7 @@ TEST(Zugriff, Tabellen) {
   EXPECT_TRUE(p.denies().empty());
 }
 
-TEST(Zugriff, AdressmusterWerdenErgaenzt) {
+TEST(Zugriff, AddressPatternsAreCompleted) {
   struct Case {
     std::string_view text, pathname, search, hash, port;
   } cases[] = {
@@ -174,7 +182,7 @@ TEST(Zugriff, AdressmusterWerdenErgaenzt) {
   EXPECT_FALSE(remote_pattern("/nur/ein/pfad").has_value());
 }
 
-TEST(Zugriff, Fenstermuster) {
+TEST(Zugriff, WindowPatterns) {
   struct Case {
     std::string_view pattern, label;
     bool matches;

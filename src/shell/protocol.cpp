@@ -1,0 +1,110 @@
+#include "shell/protocol.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "url/unicode.h"
+
+namespace shell::protocol {
+
+namespace {
+
+std::optional<char32_t> hex4(std::string_view text, std::size_t at) {
+  if (at + 4 > text.size()) return std::nullopt;
+  char32_t value = 0;
+  for (std::size_t k = at; k < at + 4; ++k) {
+    char h = text[k];
+    value <<= 4;
+    if (h >= '0' && h <= '9')
+      value |= static_cast<char32_t>(h - '0');
+    else if (h >= 'a' && h <= 'f')
+      value |= static_cast<char32_t>(h - 'a' + 10);
+    else if (h >= 'A' && h <= 'F')
+      value |= static_cast<char32_t>(h - 'A' + 10);
+    else
+      return std::nullopt;
+  }
+  return value;
+}
+
+// The string a JSON string literal (RFC 8259, section 7) stands for, converted to a scalar
+// value string (https://infra.spec.whatwg.org/#javascript-string-convert): a \u escape of a
+// lone surrogate becomes U+FFFD, a pair becomes its one scalar value. nullopt when the text
+// is not exactly one such literal.
+std::optional<std::string> decode_json_string(std::string_view literal) {
+  if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"') return std::nullopt;
+  std::string_view body = literal.substr(1, literal.size() - 2);
+  std::string out;
+  out.reserve(body.size());
+  for (std::size_t i = 0; i < body.size();) {
+    const unsigned char c = static_cast<unsigned char>(body[i]);
+    if (c == '"' || c < 0x20) return std::nullopt;
+    if (c != '\\') {
+      const url::DecodedCodePoint decoded = url::decode_utf8(body, i);
+      url::append_utf8(out, decoded.code_point);
+      i += decoded.length;
+      continue;
+    }
+    if (++i == body.size()) return std::nullopt;
+    const char escape = body[i++];
+    switch (escape) {
+      case '"':
+      case '\\':
+      case '/':
+        out.push_back(escape);
+        continue;
+      case 'b':
+        out.push_back('\b');
+        continue;
+      case 'f':
+        out.push_back('\f');
+        continue;
+      case 'n':
+        out.push_back('\n');
+        continue;
+      case 'r':
+        out.push_back('\r');
+        continue;
+      case 't':
+        out.push_back('\t');
+        continue;
+      case 'u':
+        break;
+      default:
+        return std::nullopt;
+    }
+    auto unit = hex4(body, i);
+    if (!unit) return std::nullopt;
+    i += 4;
+    if (*unit >= 0xD800 && *unit <= 0xDBFF && i + 6 <= body.size() && body[i] == '\\' &&
+        body[i + 1] == 'u') {
+      if (auto low = hex4(body, i + 2); low && *low >= 0xDC00 && *low <= 0xDFFF) {
+        url::append_utf8(out, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
+        i += 6;
+        continue;
+      }
+    }
+    url::append_utf8(out, *unit);  // a lone surrogate becomes U+FFFD here
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string_view arguments_to_carry(std::string_view arguments) {
+  return arguments.size() > MAX_ARGUMENT_BYTES ? std::string_view{} : arguments;
+}
+
+std::string command_from_wire(std::string_view literal) {
+  if (auto name = decode_json_string(literal)) return *std::move(name);
+  return url::to_scalar_value_string(literal);
+}
+
+std::string refusal_text(std::string_view command) {
+  std::string text = "Command ";
+  text += command;
+  text += " not allowed by ACL";
+  return text;
+}
+
+}  // namespace shell::protocol
