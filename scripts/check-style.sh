@@ -37,6 +37,7 @@ fi
 
 # The compile commands of a clang 16 build, configured but never built: the embedded page
 # scripts are generated at configure time, which is all that clang-tidy needs.
+mkdir -p build
 cmake -S . -B build/tidy -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-16 \
   -DCMAKE_CXX_COMPILER=clang++-16 >build/tidy.log 2>&1 || {
   cat build/tidy.log
