@@ -1,11 +1,9 @@
 // Figures for the download path: the system calls and time of one redirected download
 // whose final name is free, and the free-name search with every numbered name taken.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <vector>
 
 #include "exportordner/exportordner.h"
@@ -27,8 +25,7 @@ Zaehlung jetzt() {
 }
 
 void engine_schreibt(const shell::Path& ziel) {
-  int fd = ::open(ziel.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd >= 0) ::close(fd);
+  std::ofstream(ziel, std::ios::binary | std::ios::trunc);
 }
 
 double median(std::vector<double> v) {

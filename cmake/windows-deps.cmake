@@ -53,10 +53,19 @@ set_target_properties(PkgConfig::ICU PROPERTIES
   INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${APPHUELLE_ICU_DIR}/include"
   INTERFACE_INCLUDE_DIRECTORIES "${APPHUELLE_ICU_DIR}/include"
   INTERFACE_COMPILE_DEFINITIONS "U_DISABLE_RENAMING=1;U_STATIC_IMPLEMENTATION")
-# ICU's mingw build puts the data library into bin/ under the name sicudt.a.
 add_library(icu_static INTERFACE IMPORTED)
 set_target_properties(icu_static PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${APPHUELLE_ICU_DIR}/include"
   INTERFACE_COMPILE_DEFINITIONS "U_STATIC_IMPLEMENTATION"
   INTERFACE_LINK_LIBRARIES
-    "${APPHUELLE_ICU_DIR}/lib/libsicuuc.a;${APPHUELLE_ICU_DIR}/bin/sicudt.a")
+    "${APPHUELLE_ICU_DIR}/lib/libsicuuc.a;${APPHUELLE_ICU_DIR}/lib/libsicudt.a")
+
+# GoogleTest lists each program's tests by running it, which here means under Wine and
+# within 5 seconds: at test time, not amid a parallel build, and with the Wine prefix made
+# now rather than by the first listing.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+execute_process(COMMAND "${CMAKE_SOURCE_DIR}/cmake/wine-run.sh" "${CMAKE_BINARY_DIR}/wine" cmd /c exit
+                RESULT_VARIABLE wine_result OUTPUT_QUIET ERROR_QUIET)
+if(NOT wine_result EQUAL 0)
+  message(WARNING "Wine does not run Windows programs here; the tests will fail")
+endif()

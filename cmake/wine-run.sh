@@ -26,7 +26,13 @@ fi
 if [ -d "$WINEPREFIX-system32" ]; then
   cp -u "$WINEPREFIX-system32"/* "$WINEPREFIX/drive_c/windows/system32/" 2>/dev/null || true
 fi
-wineserver -p30 >/dev/null 2>&1 || true
+# The first program that a fresh wineserver runs starts Wine's own background processes,
+# which keep its standard handles open for as long as they live: whoever reads the output
+# would wait for them. So a fresh server first runs a program whose handles lead nowhere.
+# wineserver -p answers 0 when it started a server, 2 when one was running already.
+if wineserver -p30 </dev/null >/dev/null 2>&1; then
+  "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
+fi
 flock -u 9
 exec 9>&-
 

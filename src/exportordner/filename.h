@@ -13,7 +13,7 @@ namespace exportordner {
 inline constexpr std::string_view NAME_OHNE_NAMEN = "export";
 
 // What one platform's file systems allow in a single file name. A platform states its
-// rules (filename_posix.cpp); the neutral code below applies them.
+// rules (filename_posix.cpp, filename_win32.cpp); the neutral code below applies them.
 struct FileNameRules {
   // The longest name, counted in the platform's own unit: bytes of UTF-8 on Linux,
   // UTF-16 code units on Windows.
@@ -33,6 +33,8 @@ struct FileNameRules {
 };
 
 const FileNameRules& platform_file_name_rules();
+// Windows' rules, on every platform (filename_win32.cpp): the platform's rules on Windows.
+const FileNameRules& windows_file_name_rules();
 
 // A file name split at its last dot, unless that dot opens the name; the extension may be
 // empty ("Bericht." has the extension "").

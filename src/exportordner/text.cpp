@@ -1,5 +1,6 @@
 #include "exportordner/text.h"
 
+#include "platform/path_text.h"
 #include "url/unicode.h"
 
 namespace exportordner {
@@ -23,11 +24,11 @@ bool valid_utf8(std::string_view bytes) {
 }
 
 std::string path_to_text(const std::filesystem::path& path) {
-  return utf8_lossy(path.native());
+  return platform::path_to_text(path);
 }
 
 std::filesystem::path path_from_text(std::string_view text) {
-  return std::filesystem::path(std::string(text));
+  return platform::path_from_text(text);
 }
 
 std::string_view trim_white_space(std::string_view text) {
@@ -49,11 +50,7 @@ std::string_view trim_white_space(std::string_view text) {
 }
 
 std::optional<std::filesystem::path> last_component(const std::filesystem::path& path) {
-  auto name = path.filename();
-  // A trailing separator leaves an empty file name; the folder is then the one before it.
-  if (name.empty() && path.has_relative_path()) name = path.parent_path().filename();
-  if (name.empty() || name == "." || name == "..") return std::nullopt;
-  return name;
+  return platform::last_component(path);
 }
 
 }  // namespace exportordner

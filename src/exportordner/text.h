@@ -14,8 +14,9 @@ namespace exportordner {
 std::string utf8_lossy(std::string_view bytes);
 bool valid_utf8(std::string_view bytes);
 
-// Native path as UTF-8 text. On Linux a path is bytes; those that are not UTF-8 become
-// U+FFFD.
+// Native path as UTF-8 text, through platform/path_text.h: on Linux a path is bytes, and
+// those that are not UTF-8 become U+FFFD; on Windows UTF-16, and an unpaired surrogate
+// becomes U+FFFD.
 std::string path_to_text(const std::filesystem::path& path);
 // The path that UTF-8 text names.
 std::filesystem::path path_from_text(std::string_view text);
@@ -23,8 +24,9 @@ std::filesystem::path path_from_text(std::string_view text);
 // Removes characters with the Unicode property White_Space from both ends of valid UTF-8.
 std::string_view trim_white_space(std::string_view text);
 
-// The last named component of a folder path ("/a/b/" gives "b"); none for a root, or a
-// path that ends in "." or "..".
+// The last named component of a folder path by the platform's rules ("/a/b/" gives "b",
+// "D:\Export\Kunden" "Kunden"); none for a root ("/", "D:\"), or a path that ends in "."
+// or "..".
 std::optional<std::filesystem::path> last_component(const std::filesystem::path& path);
 
 }  // namespace exportordner

@@ -9,6 +9,7 @@
 #include "config/konfiguration.h"
 #include "exportordner/exportordner.h"
 #include "main/hauptfenster.h"
+#include "platform/system.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
 #include "shell/thread.h"
@@ -47,7 +48,10 @@ shell::Context konfiguration_auf_eigenem_faden() {
 }  // namespace
 
 int starten(int argc, char** argv) {
-  argumente_merken(std::vector<std::string>(argv, argv + argc));
+  // The lines go out byte for byte where the starter gave a standard error stream; the
+  // arguments are the system's own (on Windows: its UTF-16 command line, not argv).
+  platform::prepare_standard_error();
+  argumente_merken(platform::process_arguments(argc, argv));
 
   // 1.-2. The builder and its registrations, in this order.
   shell::Builder builder;

@@ -11,6 +11,7 @@
 #include "url/idna.h"
 #include "url/percent_encode.h"
 #include "url/record.h"
+#include "url/thread_scratch.h"
 #include "url/unicode.h"
 
 namespace url::detail {
@@ -516,7 +517,7 @@ std::expected<void, ParseError> host_parse(std::string_view input, bool is_opaqu
   // NOTE: Decoding "or fail" with an early return, as the standard allows: the domain
   // parser fails on U+FFFD anyway.
   unsigned flags = scan_domain(input);
-  thread_local std::string decoded;
+  std::string& decoded = thread_scratch<std::string, 4>();
   std::string_view domain = input;
   if (flags & kPercentByte) {
     decoded.clear();

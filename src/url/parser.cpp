@@ -16,6 +16,7 @@
 #include "url/ascii.h"
 #include "url/percent_encode.h"
 #include "url/record.h"
+#include "url/thread_scratch.h"
 #include "url/unicode.h"
 
 namespace url::detail {
@@ -1089,9 +1090,9 @@ InputScan scan_input(std::string_view input) {
 
 std::expected<OverrideResult, ParseError> run_basic_url_parser(
     std::string_view input, const Record* base, Record& url, std::optional<State> state_override) {
-  thread_local std::string decoded;
-  thread_local std::string cleaned;
-  thread_local std::string buffer;
+  std::string& decoded = thread_scratch<std::string, 0>();
+  std::string& cleaned = thread_scratch<std::string, 1>();
+  std::string& buffer = thread_scratch<std::string, 2>();
   // 1. If url is not given: set url to a new URL; remove any leading and trailing C0
   //    control or space from input.
   if (!state_override) {

@@ -8,6 +8,7 @@
 #include "url/ascii.h"
 #include "url/percent_encode.h"
 #include "url/record.h"
+#include "url/thread_scratch.h"
 #include "url/unicode.h"
 
 namespace url {
@@ -353,7 +354,7 @@ struct UrlBuilder {
     }
 
     // The serialized host: the input's, lowercased, or the host parser's.
-    thread_local std::string parsed_host;
+    std::string& parsed_host = detail::thread_scratch<std::string, 3>();
     std::string_view host_out = host;
     if (!plain_host) {
       if (non_ascii_host && !is_valid_utf8(host)) return Shortcut::NotTaken;
@@ -645,8 +646,8 @@ std::expected<Url, ParseError> parse(std::string_view input, const Url* base) {
 std::expected<Url, ParseError> detail::parse_without_shortcut(std::string_view input,
                                                               const Url* base) {
   // Scratch records keep their capacity from one parse to the next on this thread.
-  thread_local detail::Record record;
-  thread_local detail::Record base_record;
+  detail::Record& record = detail::thread_scratch<detail::Record, 0>();
+  detail::Record& base_record = detail::thread_scratch<detail::Record, 1>();
   const detail::Record* base_ptr = nullptr;
   if (base) {
     UrlBuilder::to_record(*base, base_record);

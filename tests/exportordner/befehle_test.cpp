@@ -29,10 +29,10 @@ TEST(ExportOrdnerJson, ExactlyNameThenPfadWithoutWhiteSpace) {
 TEST(OrdnerAuskunft, FollowsTheFolderInForce) {
   Welt erster_lauf;
   EXPECT_EQ(exportordner::ordner_auskunft(erster_lauf.app(), *erster_lauf.zustand()),
-            (ExportOrdner{"Downloads", erster_lauf.downloads.string()}));
+            (ExportOrdner{"Downloads", testwelt::text(erster_lauf.downloads)}));
   Welt nur_home(Optionen{.downloads = false});
   EXPECT_EQ(exportordner::ordner_auskunft(nur_home.app(), *nur_home.zustand()),
-            (ExportOrdner{"home", nur_home.home.string()}));
+            (ExportOrdner{"home", testwelt::text(nur_home.home)}));
   Welt nichts(Optionen{.downloads = false, .home = false});
   EXPECT_EQ(exportordner::ordner_auskunft(nichts.app(), *nichts.zustand()),
             (ExportOrdner{"Downloads", ""}));
@@ -43,7 +43,7 @@ TEST(OrdnerAuskunft, FollowsTheFolderInForce) {
 
 TEST(Befehle, LesenAnswersAtOnceAndIgnoresArguments) {
   Welt w;
-  auto erwartet = "resolve " + exportordner::als_json({"Downloads", w.downloads.string()});
+  auto erwartet = "resolve " + exportordner::als_json({"Downloads", testwelt::text(w.downloads)});
   auto ohne = w.aufrufen("exportordner_lesen");
   auto mit = w.aufrufen("exportordner_lesen", R"({"ordner":"/etc"})");
   ASSERT_TRUE(ohne->ready());  // answered synchronously on the loop
@@ -62,8 +62,8 @@ TEST(Befehle, WaehlenStoresTheChoiceBeforeAnswering) {
   w.backend().queue_dialog_answer(w.export_ordner);
   auto antwort = w.aufrufen("exportordner_waehlen", "[1,2]");
   EXPECT_EQ(antwort->get(),
-            "resolve " + exportordner::als_json({"Kunden", w.export_ordner.string()}));
-  EXPECT_EQ(testwelt::lesen(w.ordnerdatei), w.export_ordner.string());
+            "resolve " + exportordner::als_json({"Kunden", testwelt::text(w.export_ordner)}));
+  EXPECT_EQ(testwelt::lesen(w.ordnerdatei), testwelt::text(w.export_ordner));
   EXPECT_EQ(w.zustand()->eintrag()->label(), "Export-Ordner: Kunden \u2026");
   // The dialog opened where the folder in force was, allowed new folders, had no owner.
   auto dialogs = w.backend().dialogs_shown();
@@ -92,7 +92,7 @@ TEST(Befehle, WaehlenAnswersAlsoWhenTheDialogNeverShows) {
   w.backend().wait_for_open_dialogs(1);
   w.backend().dismiss_open_dialogs();
   EXPECT_EQ(antwort->get(),
-            "resolve " + exportordner::als_json({"Downloads", w.downloads.string()}));
+            "resolve " + exportordner::als_json({"Downloads", testwelt::text(w.downloads)}));
 }
 
 TEST(Befehle, TwoWaehlenCallsEachAnswerWhenTheirDialogCloses) {
@@ -113,10 +113,10 @@ TEST(Befehle, TwoWaehlenCallsEachAnswerWhenTheirDialogCloses) {
   auto& abgebrochen = erste->ready() ? erste : zweite;
   auto& gewaehlt = erste->ready() ? zweite : erste;
   EXPECT_EQ(abgebrochen->get(),
-            "resolve " + exportordner::als_json({"Downloads", w.downloads.string()}));
+            "resolve " + exportordner::als_json({"Downloads", testwelt::text(w.downloads)}));
   w.backend().answer_open_dialogs({w.export_ordner});
   EXPECT_EQ(gewaehlt->get(),
-            "resolve " + exportordner::als_json({"Kunden", w.export_ordner.string()}));
+            "resolve " + exportordner::als_json({"Kunden", testwelt::text(w.export_ordner)}));
 }
 
 TEST(Einrichten, EntryAtTheTopOfFileWithLabelOfTheRememberedFolder) {
@@ -177,7 +177,7 @@ TEST(MenueEreignis, EachActivationOpensADialogAndAChoiceChangesTheLabel) {
   w.h->wait_idle();
   EXPECT_EQ(w.zustand()->eintrag()->label(), "Export-Ordner: Kunden \u2026");
   EXPECT_EQ(w.gespeichert(), w.export_ordner);
-  EXPECT_EQ(testwelt::lesen(w.ordnerdatei), w.export_ordner.string());
+  EXPECT_EQ(testwelt::lesen(w.ordnerdatei), testwelt::text(w.export_ordner));
 }
 
 }  // namespace

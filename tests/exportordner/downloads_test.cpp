@@ -26,7 +26,12 @@ TEST(FreierName, Table) {
       {"Bericht.pdf", {"Bericht.pdf", "Bericht (3).pdf"}, "Bericht (2).pdf"},
       {"archiv.tar.gz", {"archiv.tar.gz"}, "archiv.tar (2).gz"},
       {".profile", {".profile"}, ".profile (2)"},
+#ifdef _WIN32
+      // Windows drops a dot at the end, so the name is "Bericht" to begin with.
+      {"Bericht.", {"Bericht"}, "Bericht (2)"},
+#else
       {"Bericht.", {"Bericht."}, "Bericht (2)."},
+#endif
       {"Bericht", {"Bericht"}, "Bericht (2)"},
       {"", {}, "export"},
       {".", {"export"}, "export (2)"},
@@ -41,13 +46,25 @@ TEST(FreierName, Table) {
     headless::TempDir t;
     for (auto v : c.vorhanden) {
       if (v.ends_with('/'))
-        std::filesystem::create_directories(t / std::string(v));
+        std::filesystem::create_directories(t / testwelt::pfad(v));
       else
-        schreiben(t / std::string(v), "alt");
+        schreiben(t / testwelt::pfad(v), "alt");
     }
-    EXPECT_EQ(freier_name(t.path(), std::string(c.name)), t / std::string(c.erwartet)) << c.name;
+    EXPECT_EQ(freier_name(t.path(), testwelt::pfad(c.name)), t / testwelt::pfad(c.erwartet))
+        << c.name;
   }
 }
+
+#ifdef _WIN32
+// The Windows counterpart of a name that is not UTF-8: UTF-16 with an unpaired surrogate.
+TEST(FreierName, UnpairedSurrogateBecomesReplacementCharacter) {
+  headless::TempDir t;
+  std::wstring name = L"Gr";
+  name += wchar_t(0xDC00);
+  name += L".txt";
+  EXPECT_EQ(testwelt::text(freier_name(t.path(), Path(name)).filename()), "Gr\uFFFD.txt");
+}
+#endif
 
 TEST(FreierName, AllNineHundredNinetyNineTakenGivesTheSeconds) {
   headless::TempDir t;
@@ -59,7 +76,7 @@ TEST(FreierName, AllNineHundredNinetyNineTakenGivesTheSeconds) {
         .count();
   };
   auto vorher = sekunden();
-  auto name = freier_name(t.path(), "Bericht.pdf").filename().string();
+  auto name = testwelt::text(freier_name(t.path(), "Bericht.pdf").filename());
   auto nachher = sekunden();
   ASSERT_TRUE(name.starts_with("Bericht (") && name.ends_with(").pdf")) << name;
   auto zahl = std::stoll(name.substr(9, name.size() - 9 - 5));
@@ -71,7 +88,7 @@ class Download : public testing::Test {
  protected:
   Welt w;
   void SetUp() override { w.ordner_setzen(w.export_ordner); }
-  Path ex(std::string_view name) { return w.export_ordner / std::string(name); }
+  Path ex(std::string_view name) { return w.export_ordner / testwelt::pfad(name); }
   // The engine writing its file where it was told to.
   static void schreibt(const Path& ziel, std::string_view inhalt) { schreiben(ziel, inhalt); }
 };
@@ -115,14 +132,29 @@ TEST_F(Download, NamesAndNumbers) {
 }
 
 TEST_F(Download, NameNearTheLengthLimitStillArrivesWhole) {
-  // 248 bytes of two-byte characters: a legal name whose full temporary name would not be.
+  // A legal name whose full temporary name would not be, with the suffix the engine adds
+  // while it writes. The copy inside the temporary name keeps 200 of the platform's units.
+#ifdef _WIN32
+  // 254 UTF-16 units, and in a folder deep enough that the whole path goes past MAX_PATH.
+  // NOTE: ASCII, since Wine keeps its files on Linux, whose limit of 255 bytes would refuse
+  // 254 umlauts; Windows takes them.
+  const std::string name = std::string(250, 'a') + ".pdf";
+  const std::string vorn = std::string(200, 'a');
+  ASSERT_GT(w.export_ordner.native().size() + 1 + 254, 260u);  // MAX_PATH
+  constexpr std::string_view engine_suffix = ".crdownload";
+#else
+  // 248 bytes.
   std::string name;
   for (int i = 0; i < 122; ++i) name += "\u00e4";
   name += ".pdf";
-  auto ziel = w.anfordern(1, "u", "/tmp/" + name);
-  const std::string temporaer = ziel.filename().native();
-  EXPECT_LE(temporaer.size() + std::string_view(".wkdownload").size(), 255u);
-  EXPECT_EQ(temporaer, std::string(".").append(name, 0, 200).append(".0.laeuft"));
+  const std::string vorn = name.substr(0, 200);
+  constexpr std::string_view engine_suffix = ".wkdownload";
+#endif
+  auto ziel = w.anfordern(1, "u", testwelt::pfad("/tmp/" + name));
+  const std::string temporaer = testwelt::text(ziel.filename());
+  EXPECT_EQ(temporaer, "." + vorn + ".0.laeuft");
+  // The native name counts in the platform's units: bytes, or UTF-16 code units.
+  EXPECT_LE(ziel.filename().native().size() + engine_suffix.size(), 255u);
   schreibt(ziel, "lang");
   w.beenden(1, "u", true);
   EXPECT_EQ(inhalt(w.export_ordner), std::set<std::string>{name});
@@ -177,8 +209,9 @@ TEST_F(Download, UnreplaceableFinalPathPutsTheFileBeside) {
   testing::internal::CaptureStderr();
   w.beenden(1, "u", true);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "App-Hülle: " + ex("Bericht.pdf").string() +
-                " nicht ersetzt (Is a directory (os error 21)) \u2014 lege daneben ab.\n");
+            "App-Hülle: " + testwelt::text(ex("Bericht.pdf")) + " nicht ersetzt (" +
+                testwelt::os_fehler(testwelt::FEHLER_ORDNER_IM_WEG) +
+                ") \u2014 lege daneben ab.\n");
   EXPECT_EQ(lesen(ex("Bericht (3).pdf")), "neu");
   EXPECT_EQ(lesen(ex("Bericht (2).pdf")), "zwei");
   EXPECT_EQ(inhalt(w.export_ordner),
@@ -233,9 +266,19 @@ TEST_F(Download, DifferentUrlsSameNameTheLaterFinishWins) {
 TEST(DownloadZiel, RelativeFolderIsHandedOverWhole) {
   headless::TempDir t;
   std::filesystem::create_directories(t / "Relativ");
+#ifdef _WIN32
+  // The temporary folder may lie on another drive than the current directory, which no
+  // relative path crosses.
+  const Path vorher = std::filesystem::current_path();
+  std::filesystem::current_path(t.path());
+  struct Zurueck {
+    Path ordner;
+    ~Zurueck() { std::filesystem::current_path(ordner); }
+  } zurueck{vorher};
+#endif
   auto relativ = std::filesystem::relative(t / "Relativ", std::filesystem::current_path());
   ASSERT_TRUE(relativ.is_relative());
-  Welt w(Optionen{.ordnerdatei = relativ.string()});
+  Welt w(Optionen{.ordnerdatei = testwelt::text(relativ)});
   EXPECT_EQ(w.anfordern(1, "u", "/x/a.txt"),
             std::filesystem::absolute(relativ) / ".a.txt.0.laeuft");
 }

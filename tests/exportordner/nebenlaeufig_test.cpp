@@ -28,7 +28,7 @@ TEST(Nebenlaeufig, TwoChoicesAtOnceAgreeInTheEnd) {
     w.h->wait_idle();
     auto gespeichert = w.gespeichert();
     ASSERT_TRUE(gespeichert);
-    EXPECT_EQ(testwelt::lesen(w.ordnerdatei), gespeichert->string()) << runde;
+    EXPECT_EQ(testwelt::lesen(w.ordnerdatei), testwelt::text(*gespeichert)) << runde;
     EXPECT_EQ(w.zustand()->eintrag()->label(), exportordner::eintragstext(gespeichert)) << runde;
   }
 }
@@ -44,9 +44,9 @@ TEST(Nebenlaeufig, LoopQueriesTheFolderDuringTheLabelChange) {
   });
   w.backend().queue_dialog_answer(w.export_ordner);
   EXPECT_EQ(w.aufrufen("exportordner_waehlen")->get(),
-            "resolve " + exportordner::als_json({"Kunden", w.export_ordner.string()}));
+            "resolve " + exportordner::als_json({"Kunden", testwelt::text(w.export_ordner)}));
   w.h->wait_idle();
-  EXPECT_EQ(gesehen, std::vector<std::string>{w.export_ordner.string()});
+  EXPECT_EQ(gesehen, std::vector<std::string>{testwelt::text(w.export_ordner)});
 }
 
 // Many downloads on the loop while other threads keep choosing folders and asking for
@@ -63,8 +63,8 @@ TEST(Nebenlaeufig, ManyDownloadsWhileChoosing) {
   std::thread frager([&] {
     while (!fertig) {
       auto a = exportordner::ordner_auskunft(w.app(), *w.zustand());
-      EXPECT_TRUE(a.pfad == ordner[0].string() || a.pfad == ordner[1].string() ||
-                  a.pfad == w.downloads.string());
+      EXPECT_TRUE(a.pfad == testwelt::text(ordner[0]) || a.pfad == testwelt::text(ordner[1]) ||
+                  a.pfad == testwelt::text(w.downloads));
     }
   });
   // Requests and finishes interleaved, several downloads in flight at any time.

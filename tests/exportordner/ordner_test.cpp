@@ -1,6 +1,11 @@
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
+#endif
+
+#include <gtest/gtest.h>
 
 #include "tests/exportordner/welt.h"
 
@@ -29,7 +34,7 @@ TEST(GemerkterOrdner, FileContentTable) {
   };
   for (auto& c : cases) {
     Welt w(Optionen{.ordnerdatei = c.content});
-    auto erwartet = c.ordner ? std::optional(Path(*c.ordner)) : std::nullopt;
+    auto erwartet = c.ordner ? std::optional(testwelt::pfad(*c.ordner)) : std::nullopt;
     EXPECT_EQ(w.gespeichert(), erwartet) << c.name;
     EXPECT_EQ(exportordner::gemerkten_ordner_lesen(w.app()), erwartet) << c.name;
   }
@@ -61,9 +66,9 @@ TEST(AktuellerOrdner, Fallbacks) {
   for (auto& c : cases) {
     headless::TempDir t;
     std::optional<std::string> datei;
-    if (c.gespeichert == Vorhanden) datei = (t / "da").string();
-    if (c.gespeichert == Geloescht) datei = (t / "weg").string();
-    if (c.gespeichert == Datei) datei = (t / "datei").string();
+    if (c.gespeichert == Vorhanden) datei = testwelt::text(t / "da");
+    if (c.gespeichert == Geloescht) datei = testwelt::text(t / "weg");
+    if (c.gespeichert == Datei) datei = testwelt::text(t / "datei");
     std::filesystem::create_directories(t / "da");
     testwelt::schreiben(t / "datei", "x");
     Welt w(Optionen{.downloads = c.downloads, .home = c.home, .ordnerdatei = datei});
@@ -74,7 +79,7 @@ TEST(AktuellerOrdner, Fallbacks) {
     EXPECT_EQ(w.aktueller_ordner(), erwartet) << c.name;
     // The query changes nothing.
     if (datei) {
-      EXPECT_EQ(w.gespeichert(), Path(*datei)) << c.name;
+      EXPECT_EQ(w.gespeichert(), testwelt::pfad(*datei)) << c.name;
     }
   }
 }
@@ -94,7 +99,7 @@ TEST(OrdnerSetzen, WritesExactlyThePathAndChangesLabelAndFolder) {
   testing::internal::CaptureStderr();
   std::thread([&] { w.ordner_setzen(w.export_ordner); }).join();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(testwelt::lesen(w.ordnerdatei), w.export_ordner.string());
+  EXPECT_EQ(testwelt::lesen(w.ordnerdatei), testwelt::text(w.export_ordner));
   EXPECT_EQ(testwelt::inhalt(w.config_dir), std::set<std::string>{"export-ordner.txt"});
   EXPECT_EQ(w.gespeichert(), w.export_ordner);
   EXPECT_EQ(w.zustand()->eintrag()->label(), "Export-Ordner: Kunden \u2026");
@@ -105,16 +110,53 @@ TEST(OrdnerSetzen, WritesExactlyThePathAndChangesLabelAndFolder) {
   EXPECT_EQ(exportordner::gemerkten_ordner_lesen(w.app()), w.export_ordner);
 }
 
-TEST(OrdnerSetzen, InvalidBytesAreWrittenAsReplacementCharacter) {
+TEST(OrdnerSetzen, InvalidPartsAreWrittenAsReplacementCharacter) {
   Welt w;
-  w.ordner_setzen(w.tmp / "Gr\xFC\xDF");
-  EXPECT_EQ(testwelt::lesen(w.ordnerdatei), (w.tmp / "Gr\uFFFD\uFFFD").string());
+  // Bytes that are not UTF-8 on Linux, an unpaired surrogate in UTF-16 on Windows.
+#ifdef _WIN32
+  std::wstring name = L"Gr";
+  name += wchar_t(0xD800);
+  name += wchar_t(0xD800);
+  const Path ordner = w.tmp / name;
+#else
+  const Path ordner = w.tmp / "Gr\xFC\xDF";
+#endif
+  w.ordner_setzen(ordner);
+  EXPECT_EQ(testwelt::lesen(w.ordnerdatei),
+            testwelt::text(w.tmp / testwelt::pfad("Gr\uFFFD\uFFFD")));
   // The stored folder is the one handed over, unchanged.
-  EXPECT_EQ(w.gespeichert(), w.tmp / "Gr\xFC\xDF");
+  EXPECT_EQ(w.gespeichert(), ordner);
 }
 
 // The file is replaced, never cut and rewritten: a reader of the old file (or a crash
 // half-way) never sees a truncated file.
+#ifdef _WIN32
+// A reader that shares everything, deletion too. Windows 10 replaces the file under it
+// (POSIX semantics); Wine refuses, and then the line says so. Either way the reader's file
+// stays whole.
+TEST(OrdnerSetzen, ReplacesTheFileInsteadOfTruncatingIt) {
+  Welt w(Optionen{.ordnerdatei = "/alt/Ordner"});
+  HANDLE alt = CreateFileW(w.ordnerdatei.c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(alt, INVALID_HANDLE_VALUE);
+  testing::internal::CaptureStderr();
+  w.ordner_setzen(w.export_ordner);
+  const std::string meldung = testing::internal::GetCapturedStderr();
+  char buffer[64] = {};
+  DWORD gelesen = 0;
+  ASSERT_TRUE(ReadFile(alt, buffer, sizeof buffer - 1, &gelesen, nullptr));
+  EXPECT_EQ(gelesen, 11u);
+  EXPECT_STREQ(buffer, "/alt/Ordner");
+  CloseHandle(alt);
+  if (meldung.empty())
+    EXPECT_EQ(testwelt::lesen(w.ordnerdatei), testwelt::text(w.export_ordner));
+  else
+    EXPECT_EQ(meldung,
+              "App-H\u00fclle: Export-Ordner nicht gemerkt (" + testwelt::os_fehler(5) + ")\n");
+  EXPECT_EQ(testwelt::inhalt(w.config_dir), std::set<std::string>{"export-ordner.txt"});
+}
+#else
 TEST(OrdnerSetzen, ReplacesTheFileInsteadOfTruncatingIt) {
   Welt w(Optionen{.ordnerdatei = "/alt/Ordner"});
   int alt = ::open(w.ordnerdatei.c_str(), O_RDONLY);
@@ -124,9 +166,10 @@ TEST(OrdnerSetzen, ReplacesTheFileInsteadOfTruncatingIt) {
   ASSERT_EQ(::pread(alt, buffer, sizeof buffer - 1, 0), 11);
   EXPECT_STREQ(buffer, "/alt/Ordner");
   ::close(alt);
-  EXPECT_EQ(testwelt::lesen(w.ordnerdatei), w.export_ordner.string());
+  EXPECT_EQ(testwelt::lesen(w.ordnerdatei), testwelt::text(w.export_ordner));
   EXPECT_EQ(testwelt::inhalt(w.config_dir), std::set<std::string>{"export-ordner.txt"});
 }
+#endif
 
 TEST(OrdnerSetzen, FailedWriteIsSaidAndTheChoiceStillTakesEffect) {
   Welt w;
@@ -135,7 +178,8 @@ TEST(OrdnerSetzen, FailedWriteIsSaidAndTheChoiceStillTakesEffect) {
   testing::internal::CaptureStderr();
   w.ordner_setzen(w.export_ordner);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "App-Hülle: Export-Ordner nicht gemerkt (Is a directory (os error 21))\n");
+            "App-Hülle: Export-Ordner nicht gemerkt (" +
+                testwelt::os_fehler(testwelt::FEHLER_ORDNER_IM_WEG) + ")\n");
   EXPECT_TRUE(std::filesystem::is_directory(w.ordnerdatei / "belegt"));
   EXPECT_EQ(testwelt::inhalt(w.config_dir), std::set<std::string>{"export-ordner.txt"});
   EXPECT_EQ(w.gespeichert(), w.export_ordner);
@@ -162,7 +206,8 @@ TEST(OrdnerSetzen, ReadOnlyFileIsSaidAndKeepsItsContent) {
   testing::internal::CaptureStderr();
   w.ordner_setzen(w.export_ordner);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "App-Hülle: Export-Ordner nicht gemerkt (Permission denied (os error 13))\n");
+            "App-Hülle: Export-Ordner nicht gemerkt (" +
+                testwelt::os_fehler(testwelt::FEHLER_SCHREIBGESCHUETZT) + ")\n");
   EXPECT_EQ(testwelt::lesen(w.ordnerdatei), "/alt/Ordner");
   EXPECT_EQ(testwelt::inhalt(w.config_dir), std::set<std::string>{"export-ordner.txt"});
   // In force for the rest of the run all the same.
@@ -170,13 +215,24 @@ TEST(OrdnerSetzen, ReadOnlyFileIsSaidAndKeepsItsContent) {
   EXPECT_EQ(w.zustand()->eintrag()->label(), "Export-Ordner: Kunden \u2026");
 }
 
+#ifdef _WIN32
+// Windows keeps no permission bits in the file; its attributes (hidden, here) carry over.
+TEST(OrdnerSetzen, ReplacedFileKeepsItsAttributes) {
+  Welt w(Optionen{.ordnerdatei = "/alt/Ordner"});
+  ASSERT_TRUE(SetFileAttributesW(w.ordnerdatei.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  w.ordner_setzen(w.export_ordner);
+  EXPECT_EQ(testwelt::lesen(w.ordnerdatei), testwelt::text(w.export_ordner));
+  EXPECT_TRUE(GetFileAttributesW(w.ordnerdatei.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+#else
 TEST(OrdnerSetzen, ReplacedFileKeepsItsPermissions) {
   Welt w(Optionen{.ordnerdatei = "/alt/Ordner"});
   const auto nur_eigner = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
   std::filesystem::permissions(w.ordnerdatei, nur_eigner);
   w.ordner_setzen(w.export_ordner);
-  EXPECT_EQ(testwelt::lesen(w.ordnerdatei), w.export_ordner.string());
+  EXPECT_EQ(testwelt::lesen(w.ordnerdatei), testwelt::text(w.export_ordner));
   EXPECT_EQ(std::filesystem::status(w.ordnerdatei).permissions(), nur_eigner);
 }
+#endif
 
 }  // namespace

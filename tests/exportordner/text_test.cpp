@@ -7,6 +7,27 @@ namespace {
 
 using exportordner::Path;
 
+#ifdef _WIN32
+// Windows paths are UTF-16: what is not valid there is an unpaired surrogate.
+TEST(PathToText, UnpairedSurrogatesBecomeReplacementCharacters) {
+  struct Case {
+    std::wstring path;
+    std::string_view text;
+  } cases[] = {
+      {L"C:\\Users\\anna\\Kunden", "C:\\Users\\anna\\Kunden"},
+      {L"D:\\M\u00fcller\\\u20ac", "D:\\M\xC3\xBCller\\\xE2\x82\xAC"},
+      {L"D:\\\U0001F600", "D:\\\xF0\x9F\x98\x80"},
+      {{L'a', wchar_t(0xD800), L'b'},
+       "a\xEF\xBF\xBD"
+       "b"},
+      {{L'a', wchar_t(0xDFFF)}, "a\xEF\xBF\xBD"},
+      {{wchar_t(0xDC00), wchar_t(0xD800)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (auto& c : cases) EXPECT_EQ(exportordner::path_to_text(Path(c.path)), c.text) << c.text;
+  // Text becomes the path it names, not the ANSI code page's reading of its bytes.
+  EXPECT_EQ(exportordner::path_from_text("D:\\M\xC3\xBCller").native(), L"D:\\M\u00fcller");
+}
+#else
 TEST(PathToText, InvalidBytesBecomeReplacementCharacters) {
   struct Case {
     std::string_view bytes, text;
@@ -25,6 +46,7 @@ TEST(PathToText, InvalidBytesBecomeReplacementCharacters) {
     EXPECT_EQ(exportordner::valid_utf8(c.bytes), c.bytes == c.text) << c.bytes;
   }
 }
+#endif
 
 TEST(Eintragstext, ShowsTheLastComponentOrDownloads) {
   struct Case {
@@ -37,10 +59,20 @@ TEST(Eintragstext, ShowsTheLastComponentOrDownloads) {
       {Path("/"), "Export-Ordner: Downloads \u2026"},
       {Path("/daten/.."), "Export-Ordner: Downloads \u2026"},
       {Path("relativ"), "Export-Ordner: relativ \u2026"},
+#ifdef _WIN32
+      {Path(L"D:\\Export\\Kunden"), "Export-Ordner: Kunden \u2026"},
+      {Path(L"D:\\Export\\Kunden\\"), "Export-Ordner: Kunden \u2026"},
+      {Path(L"D:\\"), "Export-Ordner: Downloads \u2026"},
+      {Path(L"\\\\nas\\Export\\Gr\u00fc\u00df"), "Export-Ordner: Gr\u00fc\u00df \u2026"},
+      {Path(std::wstring{L'D', L':', L'\\', L'G', L'r', wchar_t(0xD800)}),
+       "Export-Ordner: Gr\uFFFD \u2026"},
+#else
       {Path("/daten/Gr\xFC\xDF"), "Export-Ordner: Gr\uFFFD\uFFFD \u2026"},
+#endif
   };
   for (auto& c : cases)
-    EXPECT_EQ(exportordner::eintragstext(c.ordner), c.label) << (c.ordner ? *c.ordner : "none");
+    EXPECT_EQ(exportordner::eintragstext(c.ordner), c.label)
+        << (c.ordner ? exportordner::path_to_text(*c.ordner) : "none");
 }
 
 }  // namespace

@@ -9,11 +9,36 @@
 #include <sstream>
 
 #include "exportordner/exportordner.h"
+#include "exportordner/fileops.h"
+#include "exportordner/text.h"
 #include "tests/headless/headless.h"
 
 namespace testwelt {
 
 using shell::Path;
+
+// Paths and text as the program converts them (platform/path_text.h): a path built from a
+// std::string would read it in the ANSI code page on Windows.
+inline std::string text(const Path& path) {
+  return exportordner::path_to_text(path);
+}
+inline Path pfad(std::string_view text) {
+  return exportordner::path_from_text(text);
+}
+// An operating-system error as the message lines write it: the system's text and the code.
+inline std::string os_fehler(int code) {
+  return exportordner::fileops::OsError{code}.text();
+}
+
+// The system's error codes that the tests provoke: a folder where a file is to be replaced,
+// and a read-only file.
+#ifdef _WIN32
+inline constexpr int FEHLER_ORDNER_IM_WEG = 5;      // ERROR_ACCESS_DENIED
+inline constexpr int FEHLER_SCHREIBGESCHUETZT = 5;  // ERROR_ACCESS_DENIED
+#else
+inline constexpr int FEHLER_ORDNER_IM_WEG = 21;      // EISDIR
+inline constexpr int FEHLER_SCHREIBGESCHUETZT = 13;  // EACCES
+#endif
 
 inline void schreiben(const Path& path, std::string_view bytes) {
   std::filesystem::create_directories(path.parent_path());
@@ -28,7 +53,8 @@ inline std::string lesen(const Path& path) {
 // Names in a folder.
 inline std::set<std::string> inhalt(const Path& ordner) {
   std::set<std::string> names;
-  for (auto& e : std::filesystem::directory_iterator(ordner)) names.insert(e.path().filename());
+  for (auto& e : std::filesystem::directory_iterator(ordner))
+    names.insert(text(e.path().filename()));
   return names;
 }
 

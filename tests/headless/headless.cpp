@@ -1,17 +1,48 @@
 #include "tests/headless/headless.h"
 
-#include <stdlib.h>
-
-#include <latch>
+#include <condition_variable>
 #include <memory>
+#include <random>
 #include <stdexcept>
 
 namespace headless {
 
+namespace {
+
+// Lets a number of threads go on together. Not std::latch: with mingw, which has no futex,
+// its wait can miss the wake-up for good.
+class Treffpunkt {
+ public:
+  explicit Treffpunkt(std::size_t anzahl) : fehlend_(anzahl) {}
+  void ankommen_und_warten() {
+    std::unique_lock lock(mutex_);
+    if (--fehlend_ == 0)
+      alle_da_.notify_all();
+    else
+      alle_da_.wait(lock, [&] { return fehlend_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable alle_da_;
+  std::size_t fehlend_;
+};
+
+}  // namespace
+
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "apphuelle-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  // create_directory answers false for a folder that exists, so a name is never shared.
+  std::random_device zufall;
+  for (int versuch = 0; versuch < 100; ++versuch) {
+    Path kandidat = std::filesystem::temp_directory_path() /
+                    ("apphuelle-" + std::to_string(zufall()) + std::to_string(zufall()));
+    if (std::filesystem::create_directory(kandidat)) {
+      std::filesystem::permissions(kandidat, std::filesystem::perms::owner_all);
+      path_ = kandidat;
+      return;
+    }
+  }
+  throw std::runtime_error("no temporary folder");
 }
 
 TempDir::~TempDir() {
@@ -182,10 +213,10 @@ void HeadlessBackend::answer_open_dialogs(std::vector<std::optional<Path>> answe
       open_.pop_front();
     }
   }
-  auto together = std::make_shared<std::latch>(static_cast<std::ptrdiff_t>(answers.size()));
+  auto together = std::make_shared<Treffpunkt>(answers.size());
   for (std::size_t i = 0; i < answers.size(); ++i) {
     start_thread([together, answer = std::move(taken[i].answer), chosen = std::move(answers[i])] {
-      together->arrive_and_wait();
+      together->ankommen_und_warten();
       answer(chosen);
     });
   }

@@ -1,6 +1,10 @@
 // The window rules every backend gets: which new-window requests reach the application,
 // when the loop ends, what the standard menu shows, and the large-stack thread.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pthread.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -140,11 +144,17 @@ TEST(Thread, RunsWithTheStackAskedForOrNotAtAll) {
   bool other_thread = false;
   const auto caller = std::this_thread::get_id();
   auto ran = shell::run_on_thread_with_stack(eight_mib, [&] {
+#ifdef _WIN32
+    ULONG_PTR low = 0, high = 0;
+    GetCurrentThreadStackLimits(&low, &high);
+    stack = high - low;
+#else
     pthread_attr_t attributes;
     if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
       pthread_attr_getstacksize(&attributes, &stack);
       pthread_attr_destroy(&attributes);
     }
+#endif
     other_thread = std::this_thread::get_id() != caller;
   });
   ASSERT_TRUE(ran);

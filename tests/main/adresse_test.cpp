@@ -1,8 +1,17 @@
 #include "main/adresse.h"
 
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h.
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +24,26 @@ struct Ausgang {
   std::string meldung;
 };
 
+#ifdef _WIN32
+// Windows has no stream into memory: a file of the test's own, read back.
+Ausgang bestimmen(std::vector<std::string> argumente) {
+  static std::atomic<int> nummer{0};
+  const std::filesystem::path pfad =
+      std::filesystem::temp_directory_path() /
+      ("adresse-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(nummer++));
+  std::FILE* ausgabe = _wfopen(pfad.c_str(), L"w+b");
+  const auto adresse = hauptprogramm::adresse_bestimmen(argumente, ausgabe);
+  std::fflush(ausgabe);
+  std::rewind(ausgabe);
+  std::string geschrieben;
+  char puffer[512];
+  for (std::size_t n; (n = std::fread(puffer, 1, sizeof puffer, ausgabe)) > 0;)
+    geschrieben.append(puffer, n);
+  std::fclose(ausgabe);
+  std::filesystem::remove(pfad);
+  return {std::string(adresse.href()), geschrieben};
+}
+#else
 Ausgang bestimmen(std::vector<std::string> argumente) {
   char* puffer = nullptr;
   std::size_t laenge = 0;
@@ -25,6 +54,7 @@ Ausgang bestimmen(std::vector<std::string> argumente) {
   std::free(puffer);
   return ausgang;
 }
+#endif
 
 std::string meldung(std::string_view kandidat, std::string_view fehler) {
   return "App-Hülle: «" + std::string(kandidat) + "» ist keine gültige Adresse (" +
@@ -108,6 +138,33 @@ TEST(AdresseBestimmen, WithoutAnErrorStreamAnInvalidValueStillGivesBeta) {
             konfiguration::ADRESSE_BETA);
 }
 
+#ifdef _WIN32
+TEST(AdressePruefen, MessageIsWrittenInOnePiece) {
+  // An unbuffered stream like stderr into a message-mode pipe, which keeps each write call
+  // apart: a line assembled from several writes would arrive in pieces.
+  const std::wstring name = L"\\\\.\\pipe\\adresse-test-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE leser = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND,
+                                  PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0,
+                                  1 << 16, 0, nullptr);
+  ASSERT_NE(leser, INVALID_HANDLE_VALUE);
+  HANDLE schreiber =
+      CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(schreiber, INVALID_HANDLE_VALUE);
+  std::FILE* ausgabe =
+      _fdopen(_open_osfhandle(reinterpret_cast<intptr_t>(schreiber), _O_BINARY), "wb");
+  ASSERT_NE(ausgabe, nullptr);
+  std::setvbuf(ausgabe, nullptr, _IONBF, 0);
+  hauptprogramm::adresse_pruefen("x y", ausgabe);
+  std::fclose(ausgabe);
+  std::vector<std::string> stuecke;
+  char puffer[1 << 16];
+  DWORD n = 0;
+  while (ReadFile(leser, puffer, sizeof puffer, &n, nullptr)) stuecke.emplace_back(puffer, n);
+  CloseHandle(leser);
+  ASSERT_EQ(stuecke.size(), 1u);
+  EXPECT_EQ(stuecke[0], meldung("x y", "relative URL without a base"));
+}
+#else
 TEST(AdressePruefen, MessageIsWrittenInOnePiece) {
   // An unbuffered stream like stderr: each write call reaches the sink separately, so
   // a line assembled from several writes would arrive in pieces.
@@ -124,5 +181,7 @@ TEST(AdressePruefen, MessageIsWrittenInOnePiece) {
   ASSERT_EQ(stuecke.size(), 1u);
   EXPECT_EQ(stuecke[0], meldung("x y", "relative URL without a base"));
 }
+
+#endif
 
 }  // namespace

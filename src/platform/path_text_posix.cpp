@@ -1,0 +1,15 @@
+#include "platform/path_text.h"
+#include "url/unicode.h"
+
+namespace platform {
+
+std::string path_to_text(const Path& path) {
+  return url::to_scalar_value_string(path.native());
+}
+
+Path path_from_text(std::string_view text) {
+  // On Linux a path is bytes, and our text's bytes are the path's.
+  return Path(std::string(text));
+}
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+// What the operating system itself says and holds: its error texts, the user's known
+// folders, the process's arguments and its standard error stream.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The system's own text for an error code (errno on Linux, a Win32 error code on
+// Windows), in the system's language, without a trailing line break.
+std::string system_message(int code);
+
+// The process's arguments as UTF-8 text, program name first. Windows: the command line
+// (GetCommandLineW) split by the C runtime's rules, unpaired surrogates as U+FFFD; argv,
+// which the runtime made through the ANSI code page, is not used. Linux: argv as it is.
+std::vector<std::string> process_arguments(int argc, char** argv);
+
+// Makes the standard error stream carry our UTF-8 lines byte for byte when the starter gave
+// the process one. A desktop program on Windows usually has none; writes then go nowhere,
+// without any other effect.
+void prepare_standard_error();
+
+#ifdef _WIN32
+enum class KnownFolder { RoamingAppData, Downloads, Profile };
+// SHGetKnownFolderPath; nothing when the system cannot say.
+std::optional<std::filesystem::path> known_folder(KnownFolder folder);
+#endif
+
+}  // namespace platform
