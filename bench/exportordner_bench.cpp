@@ -10,7 +10,7 @@
 
 #include "exportordner/exportordner.h"
 #include "exportordner/fileops.h"
-#include "headless.h"
+#include "tests/headless/headless.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "konfiguration.h"
+#include "config/konfiguration.h"
 
 namespace {
 

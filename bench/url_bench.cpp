@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "url.h"
+#include "url/url.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "config/zugriff.h"
 #include "shell/shell.h"
 #include "url/url.h"
-#include "zugriff.h"
 
 namespace konfiguration {
 

@@ -1,6 +1,6 @@
-#include "zugriff.h"
+#include "config/zugriff.h"
 
-#include "adressen.h"
+#include "config/adressen.h"
 
 namespace konfiguration {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "adresse.h"
+#include "main/adresse.h"
 
 namespace {
 

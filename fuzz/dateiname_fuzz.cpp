@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "exportordner/exportordner.h"
-#include "headless.h"
+#include "tests/headless/headless.h"
 
 namespace {
 

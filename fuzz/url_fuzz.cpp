@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "record.h"
-#include "url.h"
+#include "url/record.h"
+#include "url/url.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "url.h"
+#include "url/url.h"
 
 // Walks the argument list (its first element, the program name, included) for the first
 // "--adresse VALUE" or "--adresse=VALUE", maps the keywords "beta", "test" and "lokal" to

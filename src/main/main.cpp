@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "config/konfiguration.h"
 #include "exportordner/exportordner.h"
-#include "konfiguration.h"
 #include "main/hauptfenster.h"
 #include "shell/gtk/gtk_backend.h"
 #include "shell/shell.h"

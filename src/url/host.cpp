@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "idna.h"
-#include "percent_encode.h"
-#include "record.h"
+#include "url/idna.h"
+#include "url/percent_encode.h"
+#include "url/record.h"
 
 namespace url::detail {
 namespace {

@@ -1,6 +1,6 @@
 #include <unicode/uidna.h>
 
-#include "idna.h"
+#include "url/idna.h"
 
 namespace url::idna {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "percent_encode.h"
-#include "record.h"
+#include "url/percent_encode.h"
+#include "url/record.h"
 
 namespace url::detail {
 namespace {

@@ -1,10 +1,10 @@
-#include "url.h"
+#include "url/url.h"
 
 #include <charconv>
 #include <limits>
 
-#include "percent_encode.h"
-#include "record.h"
+#include "url/percent_encode.h"
+#include "url/record.h"
 
 namespace url {
 

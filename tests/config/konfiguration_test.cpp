@@ -1,8 +1,8 @@
-#include "konfiguration.h"
+#include "config/konfiguration.h"
 
 #include <gtest/gtest.h>
 
-#include "adressen.h"
+#include "config/adressen.h"
 #include "shell/page_scripts.h"
 
 namespace konfiguration {

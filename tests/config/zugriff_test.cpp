@@ -1,9 +1,9 @@
-#include "zugriff.h"
+#include "config/zugriff.h"
 
 #include <gtest/gtest.h>
 
-#include "adressen.h"
-#include "konfiguration.h"
+#include "config/adressen.h"
+#include "config/konfiguration.h"
 
 namespace konfiguration {
 namespace {

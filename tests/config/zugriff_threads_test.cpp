@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "adressen.h"
-#include "zugriff.h"
+#include "config/adressen.h"
+#include "config/zugriff.h"
 
 namespace konfiguration {
 namespace {

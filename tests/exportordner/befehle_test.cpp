@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "welt.h"
+#include "tests/exportordner/welt.h"
 
 namespace {
 

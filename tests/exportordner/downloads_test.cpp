@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "welt.h"
+#include "tests/exportordner/welt.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <latch>
 
-#include "welt.h"
+#include "tests/exportordner/welt.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "welt.h"
+#include "tests/exportordner/welt.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "exportordner/exportordner.h"
-#include "headless.h"
+#include "tests/headless/headless.h"
 
 namespace testwelt {
 

@@ -1,4 +1,4 @@
-#include "headless.h"
+#include "tests/headless/headless.h"
 
 #include <stdlib.h>
 

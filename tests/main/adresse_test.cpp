@@ -1,4 +1,4 @@
-#include "adresse.h"
+#include "main/adresse.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "url.h"
+#include "url/url.h"
 
 namespace {
 std::atomic<int> allocations{0};

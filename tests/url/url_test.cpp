@@ -1,6 +1,6 @@
 // What the web-platform-tests data leaves out: the kinds of failure, the state overrides
 // as the URL Pattern canonicalisation drives them, and hostile input.
-#include "url.h"
+#include "url/url.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "url.h"
+#include "url/url.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // urltestdata.json, toascii.json and percent-encoding.json.
 #include <string>
 
-#include "url.h"
-#include "wpt_runner.h"
+#include "tests/wpt/wpt_runner.h"
+#include "url/url.h"
 
 namespace wpt {
 namespace {

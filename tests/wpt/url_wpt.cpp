@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "wpt_runner.h"
+#include "tests/wpt/wpt_runner.h"
 
 namespace {
 

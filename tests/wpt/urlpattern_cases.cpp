@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/wpt/wpt_runner.h"
 #include "url/urlpattern.h"
-#include "wpt_runner.h"
 
 namespace wpt {
 

@@ -1,4 +1,4 @@
-#include "wpt_runner.h"
+#include "tests/wpt/wpt_runner.h"
 
 #include <cstdio>
 #include <fstream>
