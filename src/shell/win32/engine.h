@@ -24,8 +24,9 @@ class Engine {
   // The runtime's version as the registry or the loader gives it.
   const std::wstring& version() const { return version_; }
   // Starts creating an environment; the result arrives in handler on this thread.
-  HRESULT create_environment(const std::wstring& user_data_folder,
-                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) const;
+  HRESULT create_environment(
+      const std::wstring& user_data_folder,
+      ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) const;
 
  private:
   Kind kind_ = Kind::Loader;

@@ -232,19 +232,19 @@ void WebView::on_frame(ICoreWebView2Frame* raw) {
           })
           .Get(),
       &entry.message);
-  entry.frame->add_Destroyed(make_handler<ICoreWebView2FrameDestroyedEventHandler>(
-                                 [this, key](ICoreWebView2Frame*, IUnknown*) {
-                                   auto found = frames_.find(key);
-                                   if (found == frames_.end()) return S_OK;
-                                   // Keep the entry alive until this handler returns.
-                                   Frame gone = std::move(found->second);
-                                   frames_.erase(found);
-                                   gone.frame->remove_WebMessageReceived(gone.message);
-                                   gone.frame->remove_Destroyed(gone.destroyed);
-                                   return S_OK;
-                                 })
-                                 .Get(),
-                             &entry.destroyed);
+  entry.frame->add_Destroyed(
+      make_handler<ICoreWebView2FrameDestroyedEventHandler>([this, key](ICoreWebView2Frame*,
+                                                                        IUnknown*) {
+        auto found = frames_.find(key);
+        if (found == frames_.end()) return S_OK;
+        // Keep the entry alive until this handler returns.
+        Frame gone = std::move(found->second);
+        frames_.erase(found);
+        gone.frame->remove_WebMessageReceived(gone.message);
+        gone.frame->remove_Destroyed(gone.destroyed);
+        return S_OK;
+      }).Get(),
+      &entry.destroyed);
   frames_.emplace(key, std::move(entry));
 }
 
@@ -273,7 +273,8 @@ void WebView::on_download(ICoreWebView2DownloadStartingEventArgs* args) {
       make_handler<ICoreWebView2StateChangedEventHandler>(
           [this, id](ICoreWebView2DownloadOperation* sender, IUnknown*) {
             COREWEBVIEW2_DOWNLOAD_STATE state{};
-            if (FAILED(sender->get_State(&state)) || state == COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS)
+            if (FAILED(sender->get_State(&state)) ||
+                state == COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS)
               return S_OK;
             auto found = downloads_.find(id);
             if (found == downloads_.end()) return S_OK;  // reported once only

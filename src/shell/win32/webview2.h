@@ -123,24 +123,24 @@ struct ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler : IUnkno
   APPHUELLE_WV2_METHOD(Invoke)(HRESULT errorCode, LPCWSTR id) = 0;
 };
 struct ICoreWebView2WebMessageReceivedEventHandler : IUnknown {
-  APPHUELLE_WV2_METHOD(Invoke)(ICoreWebView2* sender,
-                               ICoreWebView2WebMessageReceivedEventArgs* args) = 0;
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) = 0;
 };
 struct ICoreWebView2FrameWebMessageReceivedEventHandler : IUnknown {
-  APPHUELLE_WV2_METHOD(Invoke)(ICoreWebView2Frame* sender,
-                               ICoreWebView2WebMessageReceivedEventArgs* args) = 0;
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2Frame* sender, ICoreWebView2WebMessageReceivedEventArgs* args) = 0;
 };
 struct ICoreWebView2NewWindowRequestedEventHandler : IUnknown {
-  APPHUELLE_WV2_METHOD(Invoke)(ICoreWebView2* sender,
-                               ICoreWebView2NewWindowRequestedEventArgs* args) = 0;
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2* sender, ICoreWebView2NewWindowRequestedEventArgs* args) = 0;
 };
 struct ICoreWebView2AcceleratorKeyPressedEventHandler : IUnknown {
-  APPHUELLE_WV2_METHOD(Invoke)(ICoreWebView2Controller* sender,
-                               ICoreWebView2AcceleratorKeyPressedEventArgs* args) = 0;
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2Controller* sender, ICoreWebView2AcceleratorKeyPressedEventArgs* args) = 0;
 };
 struct ICoreWebView2DownloadStartingEventHandler : IUnknown {
-  APPHUELLE_WV2_METHOD(Invoke)(ICoreWebView2* sender,
-                               ICoreWebView2DownloadStartingEventArgs* args) = 0;
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2* sender, ICoreWebView2DownloadStartingEventArgs* args) = 0;
 };
 struct ICoreWebView2StateChangedEventHandler : IUnknown {
   APPHUELLE_WV2_METHOD(Invoke)(ICoreWebView2DownloadOperation* sender, IUnknown* args) = 0;
@@ -155,15 +155,15 @@ struct ICoreWebView2FrameDestroyedEventHandler : IUnknown {
 // --- Environment and its options ------------------------------------------------------
 
 struct ICoreWebView2Environment : IUnknown {
-  APPHUELLE_WV2_METHOD(CreateCoreWebView2Controller)(
-      HWND parentWindow, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) = 0;
-  APPHUELLE_WV2_METHOD(CreateWebResourceResponse)(IStream* content, int statusCode,
-                                                  LPCWSTR reasonPhrase, LPCWSTR headers,
-                                                  ICoreWebView2WebResourceResponse** response) = 0;
+  APPHUELLE_WV2_METHOD(CreateCoreWebView2Controller)
+  (HWND parentWindow, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) = 0;
+  APPHUELLE_WV2_METHOD(CreateWebResourceResponse)
+  (IStream* content, int statusCode, LPCWSTR reasonPhrase, LPCWSTR headers,
+   ICoreWebView2WebResourceResponse** response) = 0;
   APPHUELLE_WV2_METHOD(get_BrowserVersionString)(LPWSTR* versionInfo) = 0;
-  APPHUELLE_WV2_METHOD(add_NewBrowserVersionAvailable)(
-      ICoreWebView2NewBrowserVersionAvailableEventHandler* eventHandler,
-      EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_NewBrowserVersionAvailable)
+  (ICoreWebView2NewBrowserVersionAvailableEventHandler* eventHandler,
+   EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_NewBrowserVersionAvailable)(EventRegistrationToken token) = 0;
 };
 
@@ -188,22 +188,22 @@ struct ICoreWebView2Controller : IUnknown {
   APPHUELLE_WV2_METHOD(put_Bounds)(RECT bounds) = 0;
   APPHUELLE_WV2_METHOD(get_ZoomFactor)(double* zoomFactor) = 0;
   APPHUELLE_WV2_METHOD(put_ZoomFactor)(double zoomFactor) = 0;
-  APPHUELLE_WV2_METHOD(add_ZoomFactorChanged)(ICoreWebView2ZoomFactorChangedEventHandler* handler,
-                                              EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_ZoomFactorChanged)
+  (ICoreWebView2ZoomFactorChangedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_ZoomFactorChanged)(EventRegistrationToken token) = 0;
   APPHUELLE_WV2_METHOD(SetBoundsAndZoomFactor)(RECT bounds, double zoomFactor) = 0;
   APPHUELLE_WV2_METHOD(MoveFocus)(COREWEBVIEW2_MOVE_FOCUS_REASON reason) = 0;
-  APPHUELLE_WV2_METHOD(add_MoveFocusRequested)(ICoreWebView2MoveFocusRequestedEventHandler* handler,
-                                               EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_MoveFocusRequested)
+  (ICoreWebView2MoveFocusRequestedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_MoveFocusRequested)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(add_GotFocus)(ICoreWebView2FocusChangedEventHandler* handler,
-                                     EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_GotFocus)
+  (ICoreWebView2FocusChangedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_GotFocus)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(add_LostFocus)(ICoreWebView2FocusChangedEventHandler* handler,
-                                      EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_LostFocus)
+  (ICoreWebView2FocusChangedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_LostFocus)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(add_AcceleratorKeyPressed)(
-      ICoreWebView2AcceleratorKeyPressedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_AcceleratorKeyPressed)
+  (ICoreWebView2AcceleratorKeyPressedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_AcceleratorKeyPressed)(EventRegistrationToken token) = 0;
   APPHUELLE_WV2_METHOD(get_ParentWindow)(HWND* parentWindow) = 0;
   APPHUELLE_WV2_METHOD(put_ParentWindow)(HWND parentWindow) = 0;
@@ -219,97 +219,98 @@ struct ICoreWebView2 : IUnknown {
   APPHUELLE_WV2_METHOD(get_Source)(LPWSTR* uri) = 0;
   APPHUELLE_WV2_METHOD(Navigate)(LPCWSTR uri) = 0;
   APPHUELLE_WV2_METHOD(NavigateToString)(LPCWSTR htmlContent) = 0;
-  APPHUELLE_WV2_METHOD(add_NavigationStarting)(ICoreWebView2NavigationStartingEventHandler* handler,
-                                               EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_NavigationStarting)
+  (ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_NavigationStarting)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(add_ContentLoading)(ICoreWebView2ContentLoadingEventHandler* handler,
-                                           EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_ContentLoading)
+  (ICoreWebView2ContentLoadingEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_ContentLoading)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(add_SourceChanged)(ICoreWebView2SourceChangedEventHandler* handler,
-                                          EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_SourceChanged)
+  (ICoreWebView2SourceChangedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_SourceChanged)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(add_HistoryChanged)(ICoreWebView2HistoryChangedEventHandler* handler,
-                                           EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_HistoryChanged)
+  (ICoreWebView2HistoryChangedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_HistoryChanged)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(add_NavigationCompleted)(
-      ICoreWebView2NavigationCompletedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_NavigationCompleted)
+  (ICoreWebView2NavigationCompletedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_NavigationCompleted)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(add_FrameNavigationStarting)(
-      ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_FrameNavigationStarting)
+  (ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_FrameNavigationStarting)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(add_FrameNavigationCompleted)(
-      ICoreWebView2NavigationCompletedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_FrameNavigationCompleted)
+  (ICoreWebView2NavigationCompletedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_FrameNavigationCompleted)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(add_ScriptDialogOpening)(
-      ICoreWebView2ScriptDialogOpeningEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_ScriptDialogOpening)
+  (ICoreWebView2ScriptDialogOpeningEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_ScriptDialogOpening)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(add_PermissionRequested)(
-      ICoreWebView2PermissionRequestedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_PermissionRequested)
+  (ICoreWebView2PermissionRequestedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_PermissionRequested)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(add_ProcessFailed)(ICoreWebView2ProcessFailedEventHandler* handler,
-                                          EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_ProcessFailed)
+  (ICoreWebView2ProcessFailedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_ProcessFailed)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(AddScriptToExecuteOnDocumentCreated)(
-      LPCWSTR javaScript,
-      ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) = 0;
+  APPHUELLE_WV2_METHOD(AddScriptToExecuteOnDocumentCreated)
+  (LPCWSTR javaScript,
+   ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) = 0;
   APPHUELLE_WV2_METHOD(RemoveScriptToExecuteOnDocumentCreated)(LPCWSTR id) = 0;
-  APPHUELLE_WV2_METHOD(ExecuteScript)(LPCWSTR javaScript,
-                                      ICoreWebView2ExecuteScriptCompletedHandler* handler) = 0;
-  APPHUELLE_WV2_METHOD(CapturePreview)(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT imageFormat,
-                                       IStream* imageStream,
-                                       ICoreWebView2CapturePreviewCompletedHandler* handler) = 0;
+  APPHUELLE_WV2_METHOD(ExecuteScript)
+  (LPCWSTR javaScript, ICoreWebView2ExecuteScriptCompletedHandler* handler) = 0;
+  APPHUELLE_WV2_METHOD(CapturePreview)
+  (COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT imageFormat, IStream* imageStream,
+   ICoreWebView2CapturePreviewCompletedHandler* handler) = 0;
   APPHUELLE_WV2_METHOD(Reload)() = 0;
   APPHUELLE_WV2_METHOD(PostWebMessageAsJson)(LPCWSTR webMessageAsJson) = 0;
   APPHUELLE_WV2_METHOD(PostWebMessageAsString)(LPCWSTR webMessageAsString) = 0;
-  APPHUELLE_WV2_METHOD(add_WebMessageReceived)(ICoreWebView2WebMessageReceivedEventHandler* handler,
-                                               EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_WebMessageReceived)
+  (ICoreWebView2WebMessageReceivedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_WebMessageReceived)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(CallDevToolsProtocolMethod)(
-      LPCWSTR methodName, LPCWSTR parametersAsJson,
-      ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* handler) = 0;
+  APPHUELLE_WV2_METHOD(CallDevToolsProtocolMethod)
+  (LPCWSTR methodName, LPCWSTR parametersAsJson,
+   ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* handler) = 0;
   APPHUELLE_WV2_METHOD(get_BrowserProcessId)(UINT32* value) = 0;
   APPHUELLE_WV2_METHOD(get_CanGoBack)(BOOL* canGoBack) = 0;
   APPHUELLE_WV2_METHOD(get_CanGoForward)(BOOL* canGoForward) = 0;
   APPHUELLE_WV2_METHOD(GoBack)() = 0;
   APPHUELLE_WV2_METHOD(GoForward)() = 0;
-  APPHUELLE_WV2_METHOD(GetDevToolsProtocolEventReceiver)(
-      LPCWSTR eventName, ICoreWebView2DevToolsProtocolEventReceiver** receiver) = 0;
+  APPHUELLE_WV2_METHOD(GetDevToolsProtocolEventReceiver)
+  (LPCWSTR eventName, ICoreWebView2DevToolsProtocolEventReceiver** receiver) = 0;
   APPHUELLE_WV2_METHOD(Stop)() = 0;
-  APPHUELLE_WV2_METHOD(add_NewWindowRequested)(ICoreWebView2NewWindowRequestedEventHandler* handler,
-                                               EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_NewWindowRequested)
+  (ICoreWebView2NewWindowRequestedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_NewWindowRequested)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(add_DocumentTitleChanged)(
-      ICoreWebView2DocumentTitleChangedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_DocumentTitleChanged)
+  (ICoreWebView2DocumentTitleChangedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_DocumentTitleChanged)(EventRegistrationToken token) = 0;
   APPHUELLE_WV2_METHOD(get_DocumentTitle)(LPWSTR* title) = 0;
   APPHUELLE_WV2_METHOD(AddHostObjectToScript)(LPCWSTR name, VARIANT* object) = 0;
   APPHUELLE_WV2_METHOD(RemoveHostObjectFromScript)(LPCWSTR name) = 0;
   APPHUELLE_WV2_METHOD(OpenDevToolsWindow)() = 0;
-  APPHUELLE_WV2_METHOD(add_ContainsFullScreenElementChanged)(
-      ICoreWebView2ContainsFullScreenElementChangedEventHandler* handler,
-      EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_ContainsFullScreenElementChanged)
+  (ICoreWebView2ContainsFullScreenElementChangedEventHandler* handler,
+   EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_ContainsFullScreenElementChanged)(EventRegistrationToken token) = 0;
   APPHUELLE_WV2_METHOD(get_ContainsFullScreenElement)(BOOL* containsFullScreenElement) = 0;
-  APPHUELLE_WV2_METHOD(add_WebResourceRequested)(
-      ICoreWebView2WebResourceRequestedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_WebResourceRequested)
+  (ICoreWebView2WebResourceRequestedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_WebResourceRequested)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(AddWebResourceRequestedFilter)(
-      const LPCWSTR uri, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext) = 0;
-  APPHUELLE_WV2_METHOD(RemoveWebResourceRequestedFilter)(
-      const LPCWSTR uri, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext) = 0;
-  APPHUELLE_WV2_METHOD(add_WindowCloseRequested)(
-      ICoreWebView2WindowCloseRequestedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(AddWebResourceRequestedFilter)
+  (const LPCWSTR uri, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext) = 0;
+  APPHUELLE_WV2_METHOD(RemoveWebResourceRequestedFilter)
+  (const LPCWSTR uri, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext) = 0;
+  APPHUELLE_WV2_METHOD(add_WindowCloseRequested)
+  (ICoreWebView2WindowCloseRequestedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_WindowCloseRequested)(EventRegistrationToken token) = 0;
 };
 
 struct ICoreWebView2_2 : ICoreWebView2 {
-  APPHUELLE_WV2_METHOD(add_WebResourceResponseReceived)(
-      ICoreWebView2WebResourceResponseReceivedEventHandler* handler,
-      EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_WebResourceResponseReceived)
+  (ICoreWebView2WebResourceResponseReceivedEventHandler* handler,
+   EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_WebResourceResponseReceived)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(NavigateWithWebResourceRequest)(ICoreWebView2WebResourceRequest* request) = 0;
-  APPHUELLE_WV2_METHOD(add_DOMContentLoaded)(ICoreWebView2DOMContentLoadedEventHandler* handler,
-                                             EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(NavigateWithWebResourceRequest)
+  (ICoreWebView2WebResourceRequest* request) = 0;
+  APPHUELLE_WV2_METHOD(add_DOMContentLoaded)
+  (ICoreWebView2DOMContentLoadedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_DOMContentLoaded)(EventRegistrationToken token) = 0;
   APPHUELLE_WV2_METHOD(get_CookieManager)(ICoreWebView2CookieManager** cookieManager) = 0;
   APPHUELLE_WV2_METHOD(get_Environment)(ICoreWebView2Environment** environment) = 0;
@@ -319,18 +320,18 @@ struct ICoreWebView2_3 : ICoreWebView2_2 {
   APPHUELLE_WV2_METHOD(TrySuspend)(ICoreWebView2TrySuspendCompletedHandler* handler) = 0;
   APPHUELLE_WV2_METHOD(Resume)() = 0;
   APPHUELLE_WV2_METHOD(get_IsSuspended)(BOOL* isSuspended) = 0;
-  APPHUELLE_WV2_METHOD(SetVirtualHostNameToFolderMapping)(
-      LPCWSTR hostName, LPCWSTR folderPath, COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND accessKind) = 0;
+  APPHUELLE_WV2_METHOD(SetVirtualHostNameToFolderMapping)
+  (LPCWSTR hostName, LPCWSTR folderPath, COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND accessKind) = 0;
   APPHUELLE_WV2_METHOD(ClearVirtualHostNameToFolderMapping)(LPCWSTR hostName) = 0;
 };
 
 // The level that adds frames and downloads.
 struct ICoreWebView2_4 : ICoreWebView2_3 {
-  APPHUELLE_WV2_METHOD(add_FrameCreated)(ICoreWebView2FrameCreatedEventHandler* handler,
-                                         EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_FrameCreated)
+  (ICoreWebView2FrameCreatedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_FrameCreated)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(add_DownloadStarting)(ICoreWebView2DownloadStartingEventHandler* handler,
-                                             EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_DownloadStarting)
+  (ICoreWebView2DownloadStartingEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_DownloadStarting)(EventRegistrationToken token) = 0;
 };
 
@@ -418,14 +419,14 @@ struct ICoreWebView2DownloadStartingEventArgs : IUnknown {
 };
 
 struct ICoreWebView2DownloadOperation : IUnknown {
-  APPHUELLE_WV2_METHOD(add_BytesReceivedChanged)(
-      ICoreWebView2BytesReceivedChangedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_BytesReceivedChanged)
+  (ICoreWebView2BytesReceivedChangedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_BytesReceivedChanged)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(add_EstimatedEndTimeChanged)(
-      ICoreWebView2EstimatedEndTimeChangedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_EstimatedEndTimeChanged)
+  (ICoreWebView2EstimatedEndTimeChangedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_EstimatedEndTimeChanged)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(add_StateChanged)(ICoreWebView2StateChangedEventHandler* handler,
-                                         EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_StateChanged)
+  (ICoreWebView2StateChangedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_StateChanged)(EventRegistrationToken token) = 0;
   APPHUELLE_WV2_METHOD(get_Uri)(LPWSTR* uri) = 0;
   APPHUELLE_WV2_METHOD(get_ContentDisposition)(LPWSTR* contentDisposition) = 0;
@@ -435,8 +436,8 @@ struct ICoreWebView2DownloadOperation : IUnknown {
   APPHUELLE_WV2_METHOD(get_EstimatedEndTime)(LPWSTR* estimatedEndTime) = 0;
   APPHUELLE_WV2_METHOD(get_ResultFilePath)(LPWSTR* resultFilePath) = 0;
   APPHUELLE_WV2_METHOD(get_State)(COREWEBVIEW2_DOWNLOAD_STATE* downloadState) = 0;
-  APPHUELLE_WV2_METHOD(get_InterruptReason)(
-      COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON* interruptReason) = 0;
+  APPHUELLE_WV2_METHOD(get_InterruptReason)
+  (COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON* interruptReason) = 0;
   APPHUELLE_WV2_METHOD(Cancel)() = 0;
   APPHUELLE_WV2_METHOD(Pause)() = 0;
   APPHUELLE_WV2_METHOD(Resume)() = 0;
@@ -451,39 +452,37 @@ struct ICoreWebView2FrameCreatedEventArgs : IUnknown {
 
 struct ICoreWebView2Frame : IUnknown {
   APPHUELLE_WV2_METHOD(get_Name)(LPWSTR* name) = 0;
-  APPHUELLE_WV2_METHOD(add_NameChanged)(ICoreWebView2FrameNameChangedEventHandler* handler,
-                                        EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_NameChanged)
+  (ICoreWebView2FrameNameChangedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_NameChanged)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(AddHostObjectToScriptWithOrigins)(LPCWSTR name, VARIANT* object,
-                                                         UINT32 originsCount,
-                                                         LPCWSTR* origins) = 0;
+  APPHUELLE_WV2_METHOD(AddHostObjectToScriptWithOrigins)
+  (LPCWSTR name, VARIANT* object, UINT32 originsCount, LPCWSTR* origins) = 0;
   APPHUELLE_WV2_METHOD(RemoveHostObjectFromScript)(LPCWSTR name) = 0;
-  APPHUELLE_WV2_METHOD(add_Destroyed)(ICoreWebView2FrameDestroyedEventHandler* handler,
-                                      EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_Destroyed)
+  (ICoreWebView2FrameDestroyedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_Destroyed)(EventRegistrationToken token) = 0;
   APPHUELLE_WV2_METHOD(IsDestroyed)(BOOL* destroyed) = 0;
 };
 
 struct ICoreWebView2Frame2 : ICoreWebView2Frame {
-  APPHUELLE_WV2_METHOD(add_NavigationStarting)(
-      ICoreWebView2FrameNavigationStartingEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_NavigationStarting)
+  (ICoreWebView2FrameNavigationStartingEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_NavigationStarting)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(add_ContentLoading)(ICoreWebView2FrameContentLoadingEventHandler* handler,
-                                           EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_ContentLoading)
+  (ICoreWebView2FrameContentLoadingEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_ContentLoading)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(add_NavigationCompleted)(
-      ICoreWebView2FrameNavigationCompletedEventHandler* handler,
-      EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_NavigationCompleted)
+  (ICoreWebView2FrameNavigationCompletedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_NavigationCompleted)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(add_DOMContentLoaded)(
-      ICoreWebView2FrameDOMContentLoadedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_DOMContentLoaded)
+  (ICoreWebView2FrameDOMContentLoadedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_DOMContentLoaded)(EventRegistrationToken token) = 0;
-  APPHUELLE_WV2_METHOD(ExecuteScript)(LPCWSTR javaScript,
-                                      ICoreWebView2ExecuteScriptCompletedHandler* handler) = 0;
+  APPHUELLE_WV2_METHOD(ExecuteScript)
+  (LPCWSTR javaScript, ICoreWebView2ExecuteScriptCompletedHandler* handler) = 0;
   APPHUELLE_WV2_METHOD(PostWebMessageAsJson)(LPCWSTR webMessageAsJson) = 0;
   APPHUELLE_WV2_METHOD(PostWebMessageAsString)(LPCWSTR webMessageAsString) = 0;
-  APPHUELLE_WV2_METHOD(add_WebMessageReceived)(
-      ICoreWebView2FrameWebMessageReceivedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(add_WebMessageReceived)
+  (ICoreWebView2FrameWebMessageReceivedEventHandler* handler, EventRegistrationToken* token) = 0;
   APPHUELLE_WV2_METHOD(remove_WebMessageReceived)(EventRegistrationToken token) = 0;
 };
 

@@ -29,7 +29,8 @@ constexpr UINT kTaskMessage = WM_APP + 1;
 constexpr UINT kFirstCommand = 1000;
 constexpr int kApplicationIcon = 32512;
 
-constexpr const wchar_t* kRuntimeDownload = L"https://developer.microsoft.com/microsoft-edge/webview2/";
+constexpr const wchar_t* kRuntimeDownload =
+    L"https://developer.microsoft.com/microsoft-edge/webview2/";
 
 // Standard entries: label and accelerator.
 // NOTE: the labels are the GTK backend's; they move into neutral code with the other rules.
@@ -251,7 +252,8 @@ class Win32Backend final : public Backend {
 
   void dispatch(MSG& message) {
     HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-    if (root && accelerators_ && window_of(root) && TranslateAcceleratorW(root, accelerators_, &message))
+    if (root && accelerators_ && window_of(root) &&
+        TranslateAcceleratorW(root, accelerators_, &message))
       return;
     TranslateMessage(&message);
     DispatchMessageW(&message);
@@ -282,7 +284,8 @@ class Win32Backend final : public Backend {
       }
     };
     for (const auto& entry : menu_->items) visit(entry);
-    if (!keys.empty()) accelerators_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+    if (!keys.empty())
+      accelerators_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
   }
 
   UINT next_command() const { return kFirstCommand + static_cast<UINT>(actions_.size()); }
@@ -314,7 +317,8 @@ class Win32Backend final : public Backend {
       AppendMenuW(parent, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
                   menu_text(text ? *text : "").c_str());
     } else {
-      AppendMenuW(parent, MF_STRING, command++, standard_entry(std::get<StandardItem>(entry)).label);
+      AppendMenuW(parent, MF_STRING, command++,
+                  standard_entry(std::get<StandardItem>(entry)).label);
     }
   }
 
@@ -328,7 +332,8 @@ class Win32Backend final : public Backend {
     }
     if (!action.item) return;
     auto edit = [&](const wchar_t* command) {
-      if (window.view) window.view->execute_script(std::wstring(L"document.execCommand('") + command + L"')");
+      if (window.view)
+        window.view->execute_script(std::wstring(L"document.execCommand('") + command + L"')");
     };
     switch (*action.item) {
       case StandardItem::CloseWindow:
@@ -367,7 +372,8 @@ class Win32Backend final : public Backend {
   // A key the web view had: the window's accelerators get it as if the window had.
   bool on_engine_key(Window& window, UINT key, LPARAM lparam, bool system) {
     if (!accelerators_) return false;
-    MSG message{window.hwnd, static_cast<UINT>(system ? WM_SYSKEYDOWN : WM_KEYDOWN), key, lparam, 0, {}};
+    MSG message{window.hwnd, static_cast<UINT>(system ? WM_SYSKEYDOWN : WM_KEYDOWN), key, lparam, 0,
+                {}};
     return TranslateAcceleratorW(window.hwnd, accelerators_, &message) != 0;
   }
 
@@ -390,7 +396,8 @@ class Win32Backend final : public Backend {
         return 0;
       case WM_GETMINMAXINFO:
         if (window.min_inner_size) {
-          SIZE least = outer_size(window.hwnd, *window.min_inner_size, GetDpiForWindow(window.hwnd));
+          SIZE least =
+              outer_size(window.hwnd, *window.min_inner_size, GetDpiForWindow(window.hwnd));
           auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
           info->ptMinTrackSize = {least.cx, least.cy};
         }
@@ -444,7 +451,8 @@ void BridgeResponder::send(std::string reply) {
   });
 }
 
-LRESULT CALLBACK Win32Backend::window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK Win32Backend::window_procedure(HWND hwnd, UINT message, WPARAM wparam,
+                                                LPARAM lparam) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
@@ -504,7 +512,8 @@ WebViewEvents Win32Backend::events_for(Window& window) {
     window.new_window_hook(narrow(request.uri), features);
   };
   events.download_starting = [&window](const DownloadStart& start) -> std::optional<std::wstring> {
-    if (!window.app || !window.download_hook || !window.download_hook->requested) return std::nullopt;
+    if (!window.app || !window.download_hook || !window.download_hook->requested)
+      return std::nullopt;
     Path destination(start.proposed_path);
     std::string url = narrow(start.uri);
     DownloadRequested event{start.id, url, destination};
@@ -514,8 +523,8 @@ WebViewEvents Win32Backend::events_for(Window& window) {
   events.download_finished = [&window](const DownloadEnd& end) {
     if (!window.app || !window.download_hook || !window.download_hook->finished) return;
     std::string url = narrow(end.uri);
-    DownloadFinished event{end.id, url, end.path ? std::optional<Path>(Path(*end.path)) : std::nullopt,
-                           end.success};
+    DownloadFinished event{
+        end.id, url, end.path ? std::optional<Path>(Path(*end.path)) : std::nullopt, end.success};
     window.download_hook->finished(*window.app, event);
   };
   events.key = [this, &window](UINT key, LPARAM lparam, bool system) {
@@ -532,7 +541,8 @@ void Win32Backend::on_message(Window& window, const WebMessage& message) {
   Invocation invocation;
   invocation.command = std::move(call->command);
   invocation.arguments_json = std::move(call->arguments_json);
-  invocation.responder = std::make_shared<BridgeResponder>(this, window.serial, message.frame, call->id);
+  invocation.responder =
+      std::make_shared<BridgeResponder>(this, window.serial, message.frame, call->id);
   // NOTE: until the neutral caller rule exists, a frame speaks for nobody the policy knows.
   std::string page_address = message.frame == 0 ? narrow(message.source) : std::string();
   App app = *window.app;
@@ -542,10 +552,10 @@ void Win32Backend::on_message(Window& window, const WebMessage& message) {
 std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions options) {
   std::wstring title = widen(options.title);
   auto runtime_missing = [&]() -> std::unexpected<Error> {
-    std::wstring text = L"Die WebView2-Laufzeitumgebung von Microsoft ist auf diesem Rechner nicht "
-                        L"installiert. Ohne sie kann " +
-                        title +
-                        L" nicht starten.\n\nSie ist kostenlos erhältlich unter:\n" + kRuntimeDownload;
+    std::wstring text =
+        L"Die WebView2-Laufzeitumgebung von Microsoft ist auf diesem Rechner nicht "
+        L"installiert. Ohne sie kann " +
+        title + L" nicht starten.\n\nSie ist kostenlos erhältlich unter:\n" + kRuntimeDownload;
     MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     return std::unexpected(Error{"die WebView2-Laufzeitumgebung fehlt"});
   };
@@ -577,7 +587,8 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
   if (options.inner_size) {
     UINT dpi = GetDpiForWindow(hwnd);
     SIZE outer = outer_size(hwnd, *options.inner_size, dpi);
-    SetWindowPos(hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd, nullptr, 0, 0, outer.cx, outer.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client{};
     GetClientRect(hwnd, &client);
     int dx = scaled(options.inner_size->width, dpi) - (client.right - client.left);
@@ -601,7 +612,8 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
 
   window->view = std::make_unique<WebView>(hwnd, events_for(*window));
   auto outcome = std::make_shared<std::optional<HRESULT>>();
-  window->view->start(*engine_, std::move(settings), [outcome](HRESULT result) { *outcome = result; });
+  window->view->start(*engine_, std::move(settings),
+                      [outcome](HRESULT result) { *outcome = result; });
   std::uint64_t serial = window->serial;
   MSG message;
   while (!*outcome && !quit_requested_ && window_by_serial(serial)) {
@@ -662,7 +674,8 @@ std::expected<std::unique_ptr<Backend>, Error> create_backend() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!register_classes(instance))
     return std::unexpected(Error{"die Fensterklassen können nicht angemeldet werden"});
-  HWND loop = CreateWindowExW(0, kLoopClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+  HWND loop =
+      CreateWindowExW(0, kLoopClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
   if (!loop) return std::unexpected(Error{"das Nachrichtenfenster kann nicht erstellt werden"});
   return std::make_unique<Win32Backend>(loop);
 }

@@ -74,9 +74,10 @@ class Object : public Interfaces... {
     *object = nullptr;
     bool found = riid == __uuidof(IUnknown);
     if (found) *object = static_cast<IUnknown*>(static_cast<First*>(this));
-    found = found || ((riid == __uuidof(Interfaces) ? (*object = static_cast<Interfaces*>(this), true)
-                                                     : false) ||
-                      ...);
+    found =
+        found || ((riid == __uuidof(Interfaces) ? (*object = static_cast<Interfaces*>(this), true)
+                                                : false) ||
+                  ...);
     if (!found && !static_cast<Self*>(this)->extra_interface(riid, object)) return E_NOINTERFACE;
     AddRef();
     return S_OK;
@@ -127,8 +128,10 @@ class Event {
   std::vector<std::pair<std::int64_t, ComPtr<Handler>>> handlers_;
 };
 
-#define NOT_USED(name, ...) \
-  HRESULT STDMETHODCALLTYPE name(__VA_ARGS__) override { return E_NOTIMPL; }
+#define NOT_USED(name, ...)                              \
+  HRESULT STDMETHODCALLTYPE name(__VA_ARGS__) override { \
+    return E_NOTIMPL;                                    \
+  }
 
 // --- Work on the caller's thread, later ----------------------------------------------
 
@@ -194,7 +197,9 @@ class Settings final : public Object<Settings, ICoreWebView2Settings2> {
   }
   HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL value) override {
     dialogs = value;
-    log({{"ereignis", "einstellung"}, {"name", "AreDefaultScriptDialogsEnabled"}, {"wert", value != 0}});
+    log({{"ereignis", "einstellung"},
+         {"name", "AreDefaultScriptDialogsEnabled"},
+         {"wert", value != 0}});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_UserAgent(LPWSTR* value) override {
@@ -228,7 +233,9 @@ class MessageArgs final : public Object<MessageArgs, ICoreWebView2WebMessageRece
  public:
   MessageArgs(std::wstring source, std::wstring json)
       : source_(std::move(source)), json_(std::move(json)) {}
-  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* value) override { return out_string(source_, value); }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* value) override {
+    return out_string(source_, value);
+  }
   HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* value) override {
     return out_string(json_, value);
   }
@@ -316,7 +323,8 @@ class KeyArgs final : public Object<KeyArgs, ICoreWebView2AcceleratorKeyPressedE
   KeyArgs(UINT key, bool system) : key_(key), system_(system) {}
   BOOL handled = FALSE;
   HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* value) override {
-    *value = system_ ? COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN : COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN;
+    *value = system_ ? COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN
+                     : COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* value) override {
@@ -448,12 +456,14 @@ class Frame final : public Object<Frame, ICoreWebView2Frame2> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR value) override {
-    log({{"ereignis", "antwort"}, {"rahmen", narrow(name)}, {"json", json::parse(narrow(value), nullptr, false)}});
+    log({{"ereignis", "antwort"},
+         {"rahmen", narrow(name)},
+         {"json", json::parse(narrow(value), nullptr, false)}});
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
-      ICoreWebView2FrameWebMessageReceivedEventHandler* handler,
-      EventRegistrationToken* token) override {
+  HRESULT STDMETHODCALLTYPE
+  add_WebMessageReceived(ICoreWebView2FrameWebMessageReceivedEventHandler* handler,
+                         EventRegistrationToken* token) override {
     return message.add(handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override {
@@ -466,7 +476,8 @@ class Frame final : public Object<Frame, ICoreWebView2Frame2> {
   NOT_USED(add_NavigationStarting, ICoreWebView2FrameNavigationStartingEventHandler*,
            EventRegistrationToken*)
   NOT_USED(remove_NavigationStarting, EventRegistrationToken)
-  NOT_USED(add_ContentLoading, ICoreWebView2FrameContentLoadingEventHandler*, EventRegistrationToken*)
+  NOT_USED(add_ContentLoading, ICoreWebView2FrameContentLoadingEventHandler*,
+           EventRegistrationToken*)
   NOT_USED(remove_ContentLoading, EventRegistrationToken)
   NOT_USED(add_NavigationCompleted, ICoreWebView2FrameNavigationCompletedEventHandler*,
            EventRegistrationToken*)
@@ -495,10 +506,14 @@ class FrameArgs final : public Object<FrameArgs, ICoreWebView2FrameCreatedEventA
 class WebView final : public Object<WebView, ICoreWebView2_4> {
  public:
   bool extra_interface(REFIID riid, void** object) {
-    if (riid == __uuidof(ICoreWebView2)) *object = static_cast<ICoreWebView2*>(this);
-    else if (riid == __uuidof(ICoreWebView2_2)) *object = static_cast<ICoreWebView2_2*>(this);
-    else if (riid == __uuidof(ICoreWebView2_3)) *object = static_cast<ICoreWebView2_3*>(this);
-    else return false;
+    if (riid == __uuidof(ICoreWebView2))
+      *object = static_cast<ICoreWebView2*>(this);
+    else if (riid == __uuidof(ICoreWebView2_2))
+      *object = static_cast<ICoreWebView2_2*>(this);
+    else if (riid == __uuidof(ICoreWebView2_3))
+      *object = static_cast<ICoreWebView2_3*>(this);
+    else
+      return false;
     return true;
   }
   ComPtr<Settings> settings = make<Settings>();
@@ -532,7 +547,8 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
-      LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
+      LPCWSTR script,
+      ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
     if (!script) return E_INVALIDARG;
     scripts.push_back(script);
     std::wstring id = std::to_wstring(scripts.size());
@@ -548,18 +564,22 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR value) override {
-    log({{"ereignis", "antwort"}, {"rahmen", nullptr}, {"json", json::parse(narrow(value), nullptr, false)}});
+    log({{"ereignis", "antwort"},
+         {"rahmen", nullptr},
+         {"json", json::parse(narrow(value), nullptr, false)}});
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
-                                                   EventRegistrationToken* token) override {
+  HRESULT STDMETHODCALLTYPE
+  add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
+                         EventRegistrationToken* token) override {
     return message.add(handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override {
     return message.remove(token);
   }
-  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
-                                                   EventRegistrationToken* token) override {
+  HRESULT STDMETHODCALLTYPE
+  add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                         EventRegistrationToken* token) override {
     return new_window.add(handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override {
@@ -581,7 +601,8 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   }
 
   NOT_USED(NavigateToString, LPCWSTR)
-  NOT_USED(add_NavigationStarting, ICoreWebView2NavigationStartingEventHandler*, EventRegistrationToken*)
+  NOT_USED(add_NavigationStarting, ICoreWebView2NavigationStartingEventHandler*,
+           EventRegistrationToken*)
   NOT_USED(remove_NavigationStarting, EventRegistrationToken)
   NOT_USED(add_ContentLoading, ICoreWebView2ContentLoadingEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_ContentLoading, EventRegistrationToken)
@@ -589,23 +610,30 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   NOT_USED(remove_SourceChanged, EventRegistrationToken)
   NOT_USED(add_HistoryChanged, ICoreWebView2HistoryChangedEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_HistoryChanged, EventRegistrationToken)
-  NOT_USED(add_NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler*, EventRegistrationToken*)
+  NOT_USED(add_NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler*,
+           EventRegistrationToken*)
   NOT_USED(remove_NavigationCompleted, EventRegistrationToken)
-  NOT_USED(add_FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler*, EventRegistrationToken*)
+  NOT_USED(add_FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler*,
+           EventRegistrationToken*)
   NOT_USED(remove_FrameNavigationStarting, EventRegistrationToken)
-  NOT_USED(add_FrameNavigationCompleted, ICoreWebView2NavigationCompletedEventHandler*, EventRegistrationToken*)
+  NOT_USED(add_FrameNavigationCompleted, ICoreWebView2NavigationCompletedEventHandler*,
+           EventRegistrationToken*)
   NOT_USED(remove_FrameNavigationCompleted, EventRegistrationToken)
-  NOT_USED(add_ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler*, EventRegistrationToken*)
+  NOT_USED(add_ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler*,
+           EventRegistrationToken*)
   NOT_USED(remove_ScriptDialogOpening, EventRegistrationToken)
-  NOT_USED(add_PermissionRequested, ICoreWebView2PermissionRequestedEventHandler*, EventRegistrationToken*)
+  NOT_USED(add_PermissionRequested, ICoreWebView2PermissionRequestedEventHandler*,
+           EventRegistrationToken*)
   NOT_USED(remove_PermissionRequested, EventRegistrationToken)
   NOT_USED(add_ProcessFailed, ICoreWebView2ProcessFailedEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_ProcessFailed, EventRegistrationToken)
   NOT_USED(RemoveScriptToExecuteOnDocumentCreated, LPCWSTR)
-  NOT_USED(CapturePreview, COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*, ICoreWebView2CapturePreviewCompletedHandler*)
+  NOT_USED(CapturePreview, COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
+           ICoreWebView2CapturePreviewCompletedHandler*)
   NOT_USED(Reload)
   NOT_USED(PostWebMessageAsString, LPCWSTR)
-  NOT_USED(CallDevToolsProtocolMethod, LPCWSTR, LPCWSTR, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*)
+  NOT_USED(CallDevToolsProtocolMethod, LPCWSTR, LPCWSTR,
+           ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*)
   NOT_USED(get_BrowserProcessId, UINT32*)
   NOT_USED(get_CanGoBack, BOOL*)
   NOT_USED(get_CanGoForward, BOOL*)
@@ -613,32 +641,39 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   NOT_USED(GoForward)
   NOT_USED(GetDevToolsProtocolEventReceiver, LPCWSTR, ICoreWebView2DevToolsProtocolEventReceiver**)
   NOT_USED(Stop)
-  NOT_USED(add_DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler*, EventRegistrationToken*)
+  NOT_USED(add_DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler*,
+           EventRegistrationToken*)
   NOT_USED(remove_DocumentTitleChanged, EventRegistrationToken)
   NOT_USED(get_DocumentTitle, LPWSTR*)
   NOT_USED(AddHostObjectToScript, LPCWSTR, VARIANT*)
   NOT_USED(RemoveHostObjectFromScript, LPCWSTR)
   NOT_USED(OpenDevToolsWindow)
-  NOT_USED(add_ContainsFullScreenElementChanged, ICoreWebView2ContainsFullScreenElementChangedEventHandler*, EventRegistrationToken*)
+  NOT_USED(add_ContainsFullScreenElementChanged,
+           ICoreWebView2ContainsFullScreenElementChangedEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_ContainsFullScreenElementChanged, EventRegistrationToken)
   NOT_USED(get_ContainsFullScreenElement, BOOL*)
-  NOT_USED(add_WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler*, EventRegistrationToken*)
+  NOT_USED(add_WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler*,
+           EventRegistrationToken*)
   NOT_USED(remove_WebResourceRequested, EventRegistrationToken)
   NOT_USED(AddWebResourceRequestedFilter, const LPCWSTR, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT)
   NOT_USED(RemoveWebResourceRequestedFilter, const LPCWSTR, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT)
-  NOT_USED(add_WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler*, EventRegistrationToken*)
+  NOT_USED(add_WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler*,
+           EventRegistrationToken*)
   NOT_USED(remove_WindowCloseRequested, EventRegistrationToken)
-  NOT_USED(add_WebResourceResponseReceived, ICoreWebView2WebResourceResponseReceivedEventHandler*, EventRegistrationToken*)
+  NOT_USED(add_WebResourceResponseReceived, ICoreWebView2WebResourceResponseReceivedEventHandler*,
+           EventRegistrationToken*)
   NOT_USED(remove_WebResourceResponseReceived, EventRegistrationToken)
   NOT_USED(NavigateWithWebResourceRequest, ICoreWebView2WebResourceRequest*)
-  NOT_USED(add_DOMContentLoaded, ICoreWebView2DOMContentLoadedEventHandler*, EventRegistrationToken*)
+  NOT_USED(add_DOMContentLoaded, ICoreWebView2DOMContentLoadedEventHandler*,
+           EventRegistrationToken*)
   NOT_USED(remove_DOMContentLoaded, EventRegistrationToken)
   NOT_USED(get_CookieManager, ICoreWebView2CookieManager**)
   NOT_USED(get_Environment, ICoreWebView2Environment**)
   NOT_USED(TrySuspend, ICoreWebView2TrySuspendCompletedHandler*)
   NOT_USED(Resume)
   NOT_USED(get_IsSuspended, BOOL*)
-  NOT_USED(SetVirtualHostNameToFolderMapping, LPCWSTR, LPCWSTR, COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND)
+  NOT_USED(SetVirtualHostNameToFolderMapping, LPCWSTR, LPCWSTR,
+           COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND)
   NOT_USED(ClearVirtualHostNameToFolderMapping, LPCWSTR)
 };
 
@@ -672,8 +707,9 @@ class Controller final : public Object<Controller, ICoreWebView2Controller> {
          {"hoehe", value.bottom - value.top}});
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(
-      ICoreWebView2AcceleratorKeyPressedEventHandler* handler, EventRegistrationToken* token) override {
+  HRESULT STDMETHODCALLTYPE
+  add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                            EventRegistrationToken* token) override {
     return keys.add(handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken token) override {
@@ -692,10 +728,12 @@ class Controller final : public Object<Controller, ICoreWebView2Controller> {
   }
   NOT_USED(get_ZoomFactor, double*)
   NOT_USED(put_ZoomFactor, double)
-  NOT_USED(add_ZoomFactorChanged, ICoreWebView2ZoomFactorChangedEventHandler*, EventRegistrationToken*)
+  NOT_USED(add_ZoomFactorChanged, ICoreWebView2ZoomFactorChangedEventHandler*,
+           EventRegistrationToken*)
   NOT_USED(remove_ZoomFactorChanged, EventRegistrationToken)
   NOT_USED(SetBoundsAndZoomFactor, RECT, double)
-  NOT_USED(add_MoveFocusRequested, ICoreWebView2MoveFocusRequestedEventHandler*, EventRegistrationToken*)
+  NOT_USED(add_MoveFocusRequested, ICoreWebView2MoveFocusRequestedEventHandler*,
+           EventRegistrationToken*)
   NOT_USED(remove_MoveFocusRequested, EventRegistrationToken)
   NOT_USED(add_GotFocus, ICoreWebView2FocusChangedEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_GotFocus, EventRegistrationToken)
@@ -729,14 +767,18 @@ class Environment final : public Object<Environment, ICoreWebView2Environment> {
   HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* value) override {
     return out_string(L"131.0.0.0", value);
   }
-  NOT_USED(CreateWebResourceResponse, IStream*, int, LPCWSTR, LPCWSTR, ICoreWebView2WebResourceResponse**)
-  NOT_USED(add_NewBrowserVersionAvailable, ICoreWebView2NewBrowserVersionAvailableEventHandler*, EventRegistrationToken*)
+  NOT_USED(CreateWebResourceResponse, IStream*, int, LPCWSTR, LPCWSTR,
+           ICoreWebView2WebResourceResponse**)
+  NOT_USED(add_NewBrowserVersionAvailable, ICoreWebView2NewBrowserVersionAvailableEventHandler*,
+           EventRegistrationToken*)
   NOT_USED(remove_NewBrowserVersionAvailable, EventRegistrationToken)
 };
 
 // --- What a test asks for -------------------------------------------------------------
 
-HWND root() { return current ? GetAncestor(current->parent, GA_ROOT) : nullptr; }
+HWND root() {
+  return current ? GetAncestor(current->parent, GA_ROOT) : nullptr;
+}
 
 json menu_entries(HMENU menu) {
   json entries = json::array();
@@ -763,7 +805,8 @@ void run_command(const json& command) {
   std::string kind = command.value("art", "");
   if (kind == "menue") {
     HWND window = root();
-    log({{"ereignis", "menue"}, {"eintraege", window ? menu_entries(GetMenu(window)) : json::array()}});
+    log({{"ereignis", "menue"},
+         {"eintraege", window ? menu_entries(GetMenu(window)) : json::array()}});
   } else if (kind == "befehl_waehlen") {
     // As a click on a menu entry does it.
     if (HWND window = root()) PostMessageW(window, WM_COMMAND, command.value("id", 0), 0);
@@ -790,11 +833,13 @@ void run_command(const json& command) {
     log({{"ereignis", "fehler"}, {"text", "keine Ansicht"}, {"befehl", command}});
   } else if (kind == "nachricht") {
     WebView& view = *current->view.Get();
-    auto args = make<MessageArgs>(widen(command.value("quelle", "")), widen(command.value("json", "")));
+    auto args =
+        make<MessageArgs>(widen(command.value("quelle", "")), widen(command.value("json", "")));
     if (command.contains("rahmen") && command["rahmen"].is_string()) {
       auto found = view.frames.find(widen(command["rahmen"].get<std::string>()));
       if (found != view.frames.end())
-        found->second->message.fire(static_cast<ICoreWebView2Frame*>(found->second.Get()), args.Get());
+        found->second->message.fire(static_cast<ICoreWebView2Frame*>(found->second.Get()),
+                                    args.Get());
     } else {
       view.message.fire(static_cast<ICoreWebView2*>(&view), args.Get());
     }
@@ -804,7 +849,9 @@ void run_command(const json& command) {
     view.frames[frame->name] = frame;
     auto args = make<FrameArgs>(frame);
     view.frame_created.fire(static_cast<ICoreWebView2*>(&view), args.Get());
-    log({{"ereignis", "rahmen"}, {"name", command.value("name", "")}, {"abonniert", frame->message.size()}});
+    log({{"ereignis", "rahmen"},
+         {"name", command.value("name", "")},
+         {"abonniert", frame->message.size()}});
   } else if (kind == "rahmen_weg") {
     WebView& view = *current->view.Get();
     auto found = view.frames.find(widen(command.value("name", "")));
@@ -812,13 +859,19 @@ void run_command(const json& command) {
     ComPtr<Frame> frame = found->second;
     view.frames.erase(found);
     frame->destroyed = true;
-    frame->gone.fire(static_cast<ICoreWebView2Frame*>(frame.Get()), static_cast<IUnknown*>(nullptr));
-    log({{"ereignis", "rahmen_weg"}, {"name", command.value("name", "")}, {"abonniert", frame->message.size()}});
+    frame->gone.fire(static_cast<ICoreWebView2Frame*>(frame.Get()),
+                     static_cast<IUnknown*>(nullptr));
+    log({{"ereignis", "rahmen_weg"},
+         {"name", command.value("name", "")},
+         {"abonniert", frame->message.size()}});
   } else if (kind == "neues_fenster") {
     WebView& view = *current->view.Get();
-    auto args = make<NewWindowArgs>(widen(command.value("adresse", "")), command.value("nutzer", true));
+    auto args =
+        make<NewWindowArgs>(widen(command.value("adresse", "")), command.value("nutzer", true));
     view.new_window.fire(static_cast<ICoreWebView2*>(&view), args.Get());
-    log({{"ereignis", "neues_fenster"}, {"handled", args->handled != 0}, {"neues_fenster", args->new_window != nullptr}});
+    log({{"ereignis", "neues_fenster"},
+         {"handled", args->handled != 0},
+         {"neues_fenster", args->new_window != nullptr}});
   } else if (kind == "download") {
     WebView& view = *current->view.Get();
     auto download = make<Download>(widen(command.value("adresse", "")));
@@ -851,7 +904,9 @@ void run_command(const json& command) {
                                                     : COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED;
     download->state_changed.fire(static_cast<ICoreWebView2DownloadOperation*>(download.Get()),
                                  static_cast<IUnknown*>(nullptr));
-    log({{"ereignis", "download_ende"}, {"nr", command.value("nr", 0)}, {"abonniert", download->state_changed.size()}});
+    log({{"ereignis", "download_ende"},
+         {"nr", command.value("nr", 0)},
+         {"abonniert", download->state_changed.size()}});
   } else if (kind == "taste") {
     // A key while the engine's content has the focus: the engine asks the host first.
     auto args = make<KeyArgs>(command.value("taste", 0), false);
@@ -867,7 +922,6 @@ void run_command(const json& command) {
     log({{"ereignis", "taste"}, {"handled", args->handled != 0}});
   }
 }
-
 
 void poll_commands() {
   if (control_folder().empty()) return;
@@ -887,7 +941,8 @@ void poll_commands() {
     std::string text;
     char buffer[4096];
     DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) text.append(buffer, read);
+    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+      text.append(buffer, read);
     CloseHandle(file);
     DeleteFileW(path.c_str());
     auto command = json::parse(text, nullptr, false);
@@ -916,7 +971,9 @@ HRESULT create_environment(PCWSTR folder, PCWSTR user_data, IUnknown* options,
   return S_OK;
 }
 
-bool without_runtime() { return environment(L"APPHUELLE_STANDIN_MODUS") == L"ohne-laufzeit"; }
+bool without_runtime() {
+  return environment(L"APPHUELLE_STANDIN_MODUS") == L"ohne-laufzeit";
+}
 
 }  // namespace
 
@@ -931,8 +988,8 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOp
                             "loader");
 }
 
-__declspec(dllexport) HRESULT STDAPICALLTYPE GetAvailableCoreWebView2BrowserVersionString(
-    PCWSTR, LPWSTR* versionInfo) {
+__declspec(dllexport) HRESULT STDAPICALLTYPE
+    GetAvailableCoreWebView2BrowserVersionString(PCWSTR, LPWSTR* versionInfo) {
   if (!versionInfo) return E_POINTER;
   *versionInfo = nullptr;
   if (without_runtime()) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
