@@ -72,12 +72,13 @@ _anzeige = None
 
 
 def anzeige():
-    """An X server of this test's own; -displayfd picks a free display."""
+    """An X server of this test's own; -displayfd picks a free display. Large enough for
+    the window at 144 dpi, which the system would otherwise fit to the screen."""
     global _xvfb, _anzeige
     if _anzeige is None:
         lesen, schreiben = os.pipe()
         _xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0",
-                                  "1920x1200x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
+                                  "3840x2400x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(schreiben)
         with os.fdopen(lesen) as f:
@@ -127,6 +128,15 @@ class Programm:
         shutil.copy(PROGRAMM, self.exe)
         if engine:
             shutil.copy(STANDIN, os.path.join(self.ordner, "WebView2Loader.dll"))
+        # Stand-ins for the default applications Wine hands web and mail addresses to.
+        self.geoeffnet_datei = os.path.join(self.wurzel, "geoeffnet.txt")
+        self.werkzeuge = os.path.join(self.wurzel, "werkzeuge")
+        os.makedirs(self.werkzeuge)
+        for werkzeug in ("xdg-open", "xdg-email"):
+            pfad = os.path.join(self.werkzeuge, werkzeug)
+            with open(pfad, "w") as f:
+                f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{self.geoeffnet_datei}"\n')
+            os.chmod(pfad, 0o755)
         self.modus = modus
         self.prozess = None
         self.gelesen = 0
@@ -139,7 +149,8 @@ class Programm:
     def umgebung(self):
         umgebung = dict(os.environ, WINEPREFIX=self.praefix, HOME=self.home, WINEDEBUG="-all",
                         WINEDLLOVERRIDES="winedbg.exe=d", DISPLAY=anzeige(),
-                        APPHUELLE_STANDIN=windows_pfad(self.steuerung))
+                        APPHUELLE_STANDIN=windows_pfad(self.steuerung),
+                        PATH=self.werkzeuge + os.pathsep + os.environ.get("PATH", ""))
         if self.modus:
             umgebung["APPHUELLE_STANDIN_MODUS"] = self.modus
         return umgebung
@@ -147,6 +158,13 @@ class Programm:
     def wine(self, argumente):
         subprocess.run([WINE] + argumente, env=self.umgebung(), check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def geoeffnet(self):
+        """What the default applications were asked to open, one address a line."""
+        if not os.path.exists(self.geoeffnet_datei):
+            return []
+        with open(self.geoeffnet_datei) as f:
+            return f.read().splitlines()
 
     def ordnerdatei(self):
         return os.path.join(self.appdata, KENNUNG, "export-ordner.txt")
