@@ -254,16 +254,19 @@ class Programm:
             return ergebnis.stdout.split() or None
         return warten(suchen, sekunden, f"Fenster {name}")
 
+    # Keys go to the focused window as real input (XTEST): Wine takes synthetic events sent
+    # to a window without their modifiers, and ignores some of them.
     def tasten(self, fenster, *tasten):
         umgebung = self.umgebung()
         subprocess.run(["xdotool", "windowfocus", "--sync", fenster], env=umgebung, check=True)
         for taste in tasten:
-            subprocess.run(["xdotool", "key", "--window", fenster, taste], env=umgebung, check=True)
+            subprocess.run(["xdotool", "key", taste], env=umgebung, check=True)
             time.sleep(0.2)
 
     def tippen(self, fenster, text):
-        subprocess.run(["xdotool", "type", "--window", fenster, text], env=self.umgebung(),
-                       check=True)
+        umgebung = self.umgebung()
+        subprocess.run(["xdotool", "windowfocus", "--sync", fenster], env=umgebung, check=True)
+        subprocess.run(["xdotool", "type", "--delay", "20", text], env=umgebung, check=True)
 
     def ende(self, sekunden=30):
         """Waits for the process to end: exit status and what it wrote to stderr."""
