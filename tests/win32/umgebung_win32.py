@@ -175,8 +175,13 @@ class Programm:
             f.write(windows_pfad(pfad))
 
     def starten(self, argumente=()):
-        self.prozess = subprocess.Popen([WINE, self.exe] + list(argumente), env=self.umgebung(),
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        # Standard error into a file, not a pipe: Wine's own processes, started with the
+        # program, may inherit it and hold a pipe open long after the program has ended.
+        self.fehlerdatei = os.path.join(self.wurzel, "stderr.txt")
+        with open(self.fehlerdatei, "wb") as fehler:
+            self.prozess = subprocess.Popen([WINE, self.exe] + list(argumente),
+                                            env=self.umgebung(), stdout=subprocess.DEVNULL,
+                                            stderr=fehler)
         return self
 
     # --- The stand-in's log and commands -----------------------------------------------
@@ -247,9 +252,10 @@ class Programm:
         raise KeyError(pfad)
 
     def fenster(self, name, sekunden=20.0):
-        """The X window ids of top-level windows with exactly this title."""
+        """The X window ids of shown top-level windows with exactly this title (a window
+        that is not mapped yet cannot take the focus)."""
         def suchen():
-            ergebnis = subprocess.run(["xdotool", "search", "--name", f"^{name}$"],
+            ergebnis = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"],
                                       env=self.umgebung(), capture_output=True, text=True)
             return ergebnis.stdout.split() or None
         return warten(suchen, sekunden, f"Fenster {name}")
@@ -271,15 +277,14 @@ class Programm:
     def ende(self, sekunden=30):
         """Waits for the process to end: exit status and what it wrote to stderr."""
         try:
-            _, fehlerausgabe = self.prozess.communicate(timeout=sekunden)
+            status = self.prozess.wait(timeout=sekunden)
         except subprocess.TimeoutExpired:
             self.prozess.kill()
-            _, fehlerausgabe = self.prozess.communicate()
+            self.prozess.wait()
             status = "hängt"
-        else:
-            status = self.prozess.returncode
         subprocess.run(["wineserver", "-k"], env=self.umgebung(), stderr=subprocess.DEVNULL)
-        return status, fehlerausgabe.decode("utf-8", "replace")
+        with open(self.fehlerdatei, "rb") as f:
+            return status, f.read().decode("utf-8", "replace")
 
 
 if __name__ == "__main__" and len(sys.argv) == 3 and sys.argv[1] == "--vorlage":
