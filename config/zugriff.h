@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "shell/shell.h"
+#include "url/pattern/pattern.h"
 #include "url/url.h"
-#include "url/urlpattern.h"
 
 namespace konfiguration {
 

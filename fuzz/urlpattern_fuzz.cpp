@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "url/pattern/pattern.h"
 #include "url/url.h"
-#include "url/urlpattern.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

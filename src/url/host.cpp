@@ -6,24 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "url/ascii.h"
 #include "url/idna.h"
 #include "url/percent_encode.h"
 #include "url/record.h"
+#include "url/unicode.h"
 
 namespace url::detail {
 namespace {
 
 using Ipv6Address = std::array<std::uint16_t, 8>;
-
-bool is_ascii_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-int hex_value(char c) {
-  if (is_ascii_digit(c)) return c - '0';
-  const char l = static_cast<char>(c | 0x20);
-  if (l >= 'a' && l <= 'f') return l - 'a' + 10;
-  return -1;
-}
 
 constexpr std::array<bool, 256> byte_table(bool (*member)(unsigned char)) {
   std::array<bool, 256> table{};
@@ -69,11 +61,6 @@ bool is_forbidden_host_code_point(char c) {
 }
 bool is_forbidden_domain_code_point(char c) {
   return kForbiddenDomain[static_cast<unsigned char>(c)];
-}
-
-bool is_well_formed_utf8(std::string_view s) {
-  std::string storage;
-  return to_scalar_value_string(s, storage).data() == s.data();
 }
 
 // https://url.spec.whatwg.org/#ipv4-number-parser
@@ -368,13 +355,11 @@ std::expected<void, ParseError> opaque_host_parse(std::string_view input, std::s
 // https://url.spec.whatwg.org/#concept-domain-to-ascii with beStrict false.
 std::expected<void, ParseError> domain_to_ascii(std::string_view domain, std::string& out) {
   const auto start = out.size();
-  bool ascii = true;
-  for (char c : domain) ascii &= static_cast<unsigned char>(c) < 0x80;
-  if (ascii) {
+  if (is_ascii(domain)) {
     // 4. If domain is an ASCII string, then set result to domain, lowercased.
     // NOTE: The strict run of step 1 only ever yields a validation error, so an ASCII
     // domain never reaches ICU.
-    for (char c : domain) out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+    for (char c : domain) out.push_back(to_ascii_lower(c));
   } else if (!idna::to_ascii(domain, out)) {
     // 5. Otherwise: set result to the result of running domain to ASCII with domain and
     //    false; if result is a failure value, then return failure.
@@ -437,7 +422,7 @@ std::expected<void, ParseError> host_parse(std::string_view input, bool is_opaqu
   std::string_view domain = input;
   if (input.find('%') != std::string_view::npos) {
     decoded = percent_decode(input);
-    if (!is_well_formed_utf8(decoded)) {
+    if (!is_valid_utf8(decoded)) {
       return std::unexpected(ParseError::InvalidInternationalDomainName);
     }
     domain = decoded;

@@ -4,7 +4,7 @@
 // it is missing: then domain to ASCII fails (an international domain name does not parse)
 // and identifier characters are known for ASCII only; everything else works.
 //
-// idna_icu.cpp and urlpattern.cpp call these as they call ICU on Linux; the build gives
+// idna_icu.cpp and the URL Pattern code call these as they call ICU on Linux; the build gives
 // them ICU's headers with U_DISABLE_RENAMING, so the calls land here.
 #include <windows.h>
 

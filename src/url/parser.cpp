@@ -8,11 +8,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "url/ascii.h"
 #include "url/percent_encode.h"
 #include "url/record.h"
 
@@ -21,25 +21,8 @@ namespace {
 
 constexpr int kEof = -1;
 
-bool is_ascii_alpha(int c) {
-  return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-}
-bool is_ascii_digit(int c) {
-  return c >= '0' && c <= '9';
-}
 bool is_scheme_code_point(int c) {
   return is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.';
-}
-char to_ascii_lower(int c) {
-  return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (to_ascii_lower(static_cast<unsigned char>(a[i])) != b[i]) return false;
-  }
-  return true;
 }
 
 // https://url.spec.whatwg.org/#single-dot-path-segment
@@ -940,61 +923,6 @@ bool is_ascii_tab_or_newline(char c) {
 constexpr ByteSet kTabOrNewline = byte_set("\t\n\r");
 
 }  // namespace
-
-std::string_view to_scalar_value_string(std::string_view input, std::string& storage) {
-  std::size_t i = 0;
-  // Eight bytes at a time while no byte has its high bit set.
-  for (std::uint64_t word; i + 8 <= input.size(); i += 8) {
-    std::memcpy(&word, input.data() + i, 8);
-    if (word & 0x8080808080808080u) break;
-  }
-  while (i < input.size() && static_cast<unsigned char>(input[i]) < 0x80) ++i;
-  if (i == input.size()) return input;
-
-  // https://encoding.spec.whatwg.org/#utf-8-decoder, replacement mode: each maximal
-  // ill-formed subsequence becomes one U+FFFD.
-  storage.assign(input.substr(0, i));
-  bool changed = false;
-  while (i < input.size()) {
-    const auto b = static_cast<unsigned char>(input[i]);
-    if (b < 0x80) {
-      storage.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    int needed = 0;
-    unsigned char lower = 0x80, upper = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      needed = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      needed = 2;
-      if (b == 0xE0) lower = 0xA0;
-      if (b == 0xED) upper = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      needed = 3;
-      if (b == 0xF0) lower = 0x90;
-      if (b == 0xF4) upper = 0x8F;
-    }
-    std::size_t j = i + 1;
-    int seen = 0;
-    while (seen < needed && j < input.size()) {
-      const auto n = static_cast<unsigned char>(input[j]);
-      if (n < lower || n > upper) break;
-      lower = 0x80;
-      upper = 0xBF;
-      ++j;
-      ++seen;
-    }
-    if (needed > 0 && seen == needed) {
-      storage.append(input.substr(i, j - i));
-    } else {
-      storage.append("\xEF\xBF\xBD");
-      changed = true;
-    }
-    i = j;
-  }
-  return changed ? std::string_view(storage) : input;
-}
 
 std::expected<OverrideResult, ParseError> run_basic_url_parser(
     std::string_view input, const Record* base, Record& url, std::optional<State> state_override) {

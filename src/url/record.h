@@ -42,14 +42,10 @@ Record from_public(const UrlRecord& r);
 UrlRecord to_public(const Record& r);
 
 // https://url.spec.whatwg.org/#concept-basic-url-parser
-// Input must already be a scalar value string in UTF-8 (see to_scalar_value_string).
+// Input must already be a scalar value string in UTF-8 (see url/unicode.h).
 std::expected<OverrideResult, ParseError> run_basic_url_parser(std::string_view input,
                                                                const Record* base, Record& url,
                                                                std::optional<State> state_override);
-
-// Replaces every ill-formed UTF-8 subsequence by U+FFFD as the Encoding Standard's UTF-8
-// decoder does; returns input itself when it is already well formed.
-std::string_view to_scalar_value_string(std::string_view input, std::string& storage);
 
 // https://url.spec.whatwg.org/#concept-host-parser; appends the serialized host to out.
 std::expected<void, ParseError> host_parse(std::string_view input, bool is_opaque,

@@ -3,8 +3,10 @@
 #include <charconv>
 #include <limits>
 
+#include "url/ascii.h"
 #include "url/percent_encode.h"
 #include "url/record.h"
+#include "url/unicode.h"
 
 namespace url {
 
@@ -32,18 +34,6 @@ std::string_view describe(ParseError error) {
       return "URLs more than 4 GB are not supported";
   }
   return "unknown URL error";
-}
-
-bool is_special_scheme(std::string_view scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
-         scheme == "ftp" || scheme == "file";
-}
-
-std::optional<std::uint16_t> default_port(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws") return 80;
-  if (scheme == "https" || scheme == "wss") return 443;
-  if (scheme == "ftp") return 21;
-  return std::nullopt;
 }
 
 namespace detail {
@@ -224,9 +214,7 @@ struct UrlBuilder {
     std::size_t i = 0;
     while (i < in.size() && is_lower_scheme_char(in[i])) ++i;
     const std::string_view scheme = in.substr(0, i);
-    if (!(scheme == "https" || scheme == "http" || scheme == "wss" || scheme == "ws" ||
-          scheme == "ftp") ||
-        in.substr(i, 3) != "://") {
+    if (!is_special_scheme(scheme) || scheme == "file" || in.substr(i, 3) != "://") {
       return std::nullopt;
     }
     const std::size_t host_start = i + 3;
@@ -242,7 +230,7 @@ struct UrlBuilder {
     if (j < in.size() && in[j] == ':') {
       std::uint32_t value = 0;
       std::size_t k = j + 1;
-      while (k < in.size() && in[k] >= '0' && in[k] <= '9' && k - j <= 5) {
+      while (k < in.size() && detail::is_ascii_digit(in[k]) && k - j <= 5) {
         value = value * 10 + static_cast<std::uint32_t>(in[k] - '0');
         ++k;
       }
@@ -319,8 +307,8 @@ struct UrlBuilder {
   static constexpr detail::EncodeSet kSimpleHostChars = [] {
     detail::EncodeSet set{};
     for (int c = 0; c < 256; ++c) {
-      set[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '-' || c == '.' || c == '_';
+      set[c] = detail::is_ascii_alpha(c) || detail::is_ascii_digit(c) || c == '-' || c == '.' ||
+               c == '_';
     }
     return set;
   }();
@@ -334,7 +322,7 @@ struct UrlBuilder {
     const auto dot = host.rfind('.');
     const auto last = dot == std::string_view::npos ? host : host.substr(dot + 1);
     if (last.empty()) return true;
-    if (last[0] < '0' || last[0] > '9') return false;
+    if (!detail::is_ascii_digit(last[0])) return false;
     return !is_serialized_ipv4(host);
   }
   static bool is_serialized_ipv4(std::string_view host) {
@@ -343,7 +331,7 @@ struct UrlBuilder {
     while (parts < 4) {
       std::size_t digits = 0;
       unsigned value = 0;
-      while (i < host.size() && host[i] >= '0' && host[i] <= '9' && digits < 4) {
+      while (i < host.size() && detail::is_ascii_digit(host[i]) && digits < 4) {
         value = value * 10 + static_cast<unsigned>(host[i] - '0');
         ++i;
         ++digits;
@@ -450,7 +438,7 @@ std::string Url::origin() const {
     }
     return "null";
   }
-  if (s == "ftp" || s == "http" || s == "https" || s == "ws" || s == "wss") {
+  if (is_special_scheme(s) && s != "file") {
     std::string out;
     out.reserve(port_end_);
     out.append(protocol());
@@ -477,7 +465,7 @@ std::expected<Url, ParseError> detail::parse_without_shortcut(std::string_view i
   thread_local detail::Record record;
   thread_local detail::Record base_record;
   thread_local std::string decoded;
-  const std::string_view scalar = detail::to_scalar_value_string(input, decoded);
+  const std::string_view scalar = to_scalar_value_string(input, decoded);
   const detail::Record* base_ptr = nullptr;
   if (base) {
     UrlBuilder::to_record(*base, base_record);
@@ -501,7 +489,7 @@ std::expected<OverrideResult, ParseError> basic_url_parse(std::string_view input
     return std::unexpected(ParseError::CannotBeABaseUrlDoesntHaveAHostToSet);
   }
   std::string decoded;
-  const std::string_view scalar = detail::to_scalar_value_string(input, decoded);
+  const std::string_view scalar = to_scalar_value_string(input, decoded);
   detail::Record working = detail::from_public(url);
   std::optional<detail::Record> base_record;
   if (base) base_record = detail::from_public(*base);

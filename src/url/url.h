@@ -2,6 +2,7 @@
 // Depends on nothing else of the project.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -26,10 +27,39 @@ enum class ParseError {
 
 std::string_view describe(ParseError error);
 
-// https://url.spec.whatwg.org/#special-scheme
-bool is_special_scheme(std::string_view scheme);
+// https://url.spec.whatwg.org/#special-scheme: the special schemes and their default ports
+// ("file" has none). The one table of them in the tree.
+struct SpecialScheme {
+  std::string_view name;
+  std::optional<std::uint16_t> default_port;
+};
+inline constexpr std::array<SpecialScheme, 6> kSpecialSchemes = {{
+    {"ftp", 21},
+    {"file", std::nullopt},
+    {"http", 80},
+    {"https", 443},
+    {"ws", 80},
+    {"wss", 443},
+}};
+
+// Both look-ups are unrolled, so that each comparison is one against a constant as in a
+// written-out chain: the parser's shortcut asks them for every URL, and a loop over the
+// table costs it about a tenth of its speed.
+
+// https://url.spec.whatwg.org/#is-special
+constexpr bool is_special_scheme(std::string_view scheme) {
+#pragma GCC unroll 8
+  for (const SpecialScheme& special : kSpecialSchemes)
+    if (special.name == scheme) return true;
+  return false;
+}
 // https://url.spec.whatwg.org/#default-port (nullopt for "file" and non-special schemes)
-std::optional<std::uint16_t> default_port(std::string_view scheme);
+constexpr std::optional<std::uint16_t> default_port(std::string_view scheme) {
+#pragma GCC unroll 8
+  for (const SpecialScheme& special : kSpecialSchemes)
+    if (special.name == scheme) return special.default_port;
+  return std::nullopt;
+}
 
 // https://url.spec.whatwg.org/#url-representation
 // The record the basic URL parser works on. URL Pattern's canonicalisation drives the

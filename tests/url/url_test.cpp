@@ -1,6 +1,7 @@
 // What the web-platform-tests data leaves out: the kinds of failure, the state overrides
 // as the URL Pattern canonicalisation drives them, and hostile input.
 #include "url/url.h"
+#include "url/unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,37 @@ TEST(Parse, IllFormedUtf8BecomesReplacementCharacter) {
   EXPECT_EQ(url::parse("http://\xFF/").error(), url::ParseError::InvalidInternationalDomainName);
   EXPECT_EQ(url::parse(std::string("http://a\0b/", 11)).error(),
             url::ParseError::InvalidDomainCharacter);
+}
+
+// The decoder's step on its own: what it reads and how many bytes an error spans (the
+// maximal subpart), which the code outside the URL library relies on.
+TEST(DecodeUtf8, ErrorSpansTheMaximalSubpart) {
+  const struct {
+    std::string bytes;
+    char32_t code_point;
+    std::size_t length;
+    bool is_error;
+  } cases[] = {
+      {"a", U'a', 1, false},
+      {"\xC3\xA9", U'\u00E9', 2, false},
+      {"\xF0\x9F\x98\x80", U'\U0001F600', 4, false},
+      {"\xEF\xBF\xBD", U'\uFFFD', 3, false},
+      {"\xE2\x82", U'\uFFFD', 2, true},
+      {"\xF0\x9F\x98!", U'\uFFFD', 3, true},
+      {"\xED\xA0\x80", U'\uFFFD', 1, true},      // a surrogate: ED allows 80..9F next
+      {"\xF4\x90\x80\x80", U'\uFFFD', 1, true},  // above U+10FFFF
+      {"\xE0\x80\x80", U'\uFFFD', 1, true},      // overlong
+      {"\xC0\xAF", U'\uFFFD', 1, true},
+      {"\x80", U'\uFFFD', 1, true},
+      {"\xFF", U'\uFFFD', 1, true},
+  };
+  for (const auto& c : cases) {
+    const url::DecodedCodePoint d = url::decode_utf8(c.bytes, 0);
+    EXPECT_EQ(d.code_point, c.code_point) << c.bytes;
+    EXPECT_EQ(d.length, c.length) << c.bytes;
+    EXPECT_EQ(d.is_error, c.is_error) << c.bytes;
+    EXPECT_EQ(url::is_valid_utf8(c.bytes), !c.is_error) << c.bytes;
+  }
 }
 
 TEST(Parse, LargeInputsStayLinear) {

@@ -1,6 +1,6 @@
 // What the pattern data does not pin down: error values, the direct matcher against the
 // regular-expression path, the allocation-free test() on a parsed URL, hostile input.
-#include "url/urlpattern.h"
+#include "url/pattern/pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +169,35 @@ TEST(UrlPattern, TestAufGeparsterAdresseWieExec) {
       ASSERT_TRUE(parsed.has_value());
       EXPECT_EQ(p->test(*parsed), *p->test(std::string(address))) << text << " " << address;
     }
+  }
+}
+
+TEST(UrlPattern, UngueltigesUtf8WieImUrlParser) {
+  // Each maximal ill-formed subsequence is one U+FFFD, in the pattern, in exec() and in
+  // the URL parser alike, so test() on a parsed URL and on its text agree.
+  const struct {
+    const char* address;
+    const char* pathname;
+  } cases[] = {
+      {"http://h/\xE2\x82", "/\xE2\x82"},
+      {"http://h/a\xF0\x9F\x98"
+       "b",
+       "/a\xF0\x9F\x98"
+       "b"},
+      {"http://h/\xED\xA0\x80", "/\xED\xA0\x80"},
+      {"http://h/\xC3\xA9\xFF\xC3", "/\xC3\xA9\xFF\xC3"},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse(c.address);
+    ASSERT_TRUE(parsed.has_value()) << c.address;
+    auto p = UrlPattern::create(pathname(c.pathname));
+    ASSERT_TRUE(p.has_value()) << c.address;
+    EXPECT_EQ(p->pathname(), parsed->pathname()) << c.address;
+    EXPECT_TRUE(p->test(*parsed)) << c.address;
+    EXPECT_TRUE(*p->test(std::string(c.address))) << c.address;
+    auto result = p->exec(std::string(c.address));
+    ASSERT_TRUE(result.has_value() && result->has_value()) << c.address;
+    EXPECT_EQ((*result)->pathname.input, parsed->pathname()) << c.address;
   }
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/wpt/wpt_runner.h"
-#include "url/urlpattern.h"
+#include "url/pattern/pattern.h"
 
 namespace wpt {
 

@@ -1,9 +1,9 @@
-#include "url/urlpattern_regex.h"
+#include "url/pattern/regex.h"
 
 #include <regex>
 #include <vector>
 
-namespace url {
+namespace url::pattern {
 
 struct PatternRegex::Impl {
   std::regex regex;
@@ -257,4 +257,4 @@ bool PatternRegex::match(std::string_view input,
   }
 }
 
-}  // namespace url
+}  // namespace url::pattern

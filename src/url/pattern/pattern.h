@@ -3,7 +3,7 @@
 //
 // A pattern is compiled once; every component whose parts are fixed text and wildcards
 // matches directly, without a regular-expression engine. Only components with regexp
-// groups or modifiers go through urlpattern_regex.h.
+// groups or modifiers go through regex.h. src/url/README.md names the layers below.
 #pragma once
 
 #include <cstdint>
@@ -72,7 +72,7 @@ struct UrlPatternResult {
 // For callers that adjust the dictionary before creating the pattern from it.
 std::expected<UrlPatternInit, PatternError> parse_constructor_string(std::string_view input);
 
-namespace detail {
+namespace pattern {
 struct Component;
 }
 
@@ -108,7 +108,7 @@ class UrlPattern {
 
  private:
   UrlPattern() = default;
-  std::shared_ptr<const detail::Component> components_[8];
+  std::shared_ptr<const pattern::Component> components_[8];
 };
 
 }  // namespace url

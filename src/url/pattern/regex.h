@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace url {
+namespace url::pattern {
 
 enum class RegexError { Unsupported };
 
@@ -21,6 +21,9 @@ class PatternRegex {
 
   // Whole-string match. On success `groups` holds the capture groups 1..n, nullopt for a
   // group that did not take part. A match that the engine gives up on counts as none.
+  // NOTE: An expression that only the engine's depth-first executor takes (one with a
+  // back reference) recurses once per input character, so for it an input over 2048
+  // characters (bytes of UTF-8) counts as no match, never as a crash.
   bool match(std::string_view input, std::vector<std::optional<std::string>>* groups) const;
 
  private:
@@ -28,4 +31,4 @@ class PatternRegex {
   std::shared_ptr<const Impl> impl_;
 };
 
-}  // namespace url
+}  // namespace url::pattern
