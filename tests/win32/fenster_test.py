@@ -30,6 +30,15 @@ def main():
                 {"titel": "Orvane", "sichtbar": True, "dpi": 96, "innen": [1440, 900],
                  "minimum innen": [960, 640], "web view": [1440, 900]})
         pruefen("Menüleiste", programm.menue(), MENUE)
+        # Moved to a monitor of another DPI: the window takes the rectangle the system
+        # suggests, and the web view the new inner size.
+        wechsel = programm.abfrage("dpi_wechsel", "dpi_wechsel", dpi=144, links=50, oben=40,
+                                   breite=2176, hoehe=1418)
+        pruefen("DPI-Wechsel: vorgeschlagenes Rechteck", wechsel["aussen"], [50, 40, 2176, 1418])
+        groesse = programm.abfrage("groesse", "groesse")
+        pruefen("DPI-Wechsel: Web-Ansicht folgt",
+                [programm.ereignisse("bounds")[-1][k] for k in ("breite", "hoehe")],
+                groesse["innen"])
 
         faelle = [
             ("https aus einem Klick", "https://example.org/seite?x=1", True,

@@ -827,6 +827,18 @@ void run_command(const json& command) {
          {"titel", narrow(title)},
          {"sichtbar", IsWindowVisible(window) != 0},
          {"symbol", GetClassLongPtrW(window, GCLP_HICON) != 0}});
+  } else if (kind == "dpi_wechsel") {
+    // What the system sends when the window moves to a monitor of another DPI.
+    HWND window = root();
+    UINT dpi = command.value("dpi", 96);
+    RECT suggested{command.value("links", 0), command.value("oben", 0),
+                   command.value("links", 0) + command.value("breite", 0),
+                   command.value("oben", 0) + command.value("hoehe", 0)};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    log({{"ereignis", "dpi_wechsel"},
+         {"aussen", {outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}}});
   } else if (kind == "schliessen") {
     if (HWND window = root()) PostMessageW(window, WM_CLOSE, 0, 0);
   } else if (!current) {
