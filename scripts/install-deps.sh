@@ -1,10 +1,11 @@
 #!/bin/sh
 # Installs the Debian packages the project needs; does nothing for those already there.
+# clang-tidy is the 16 one: clang 14 cannot parse libstdc++ 12's <expected>.
 set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config git
-libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev
+libicu-dev nlohmann-json3-dev libgtest-dev
 libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
-clang-16 libclang-rt-16-dev clang-format
+clang-16 libclang-rt-16-dev clang-format clang-tidy-16
 xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core
 python3 curl
 g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev"

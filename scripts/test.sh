@@ -1,13 +1,16 @@
 #!/bin/sh
-# Installs what is missing, builds and runs every test: the plain build, then the whole
-# suite under ASan+UBSan, the threaded tests under TSan, and each fuzz target for a while.
+# Installs what is missing, checks the style, builds and runs every test: the plain build
+# and a Release build (whose optimiser warns where the others don't), then the whole suite
+# under ASan+UBSan, the threaded tests under TSan, and each fuzz target for a while. A build
+# stage is the CMake workflow preset of its name (CMakePresets.json).
 # STAGES="default asan" limits the stages; FUZZ_SECONDS sets each fuzz target's time.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-STAGES=${STAGES:-"default asan tsan fuzz"}
+STAGES=${STAGES:-"style default release asan tsan fuzz"}
 JOBS=${JOBS:-$(nproc)}
-export FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+export JOBS FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+export CMAKE_BUILD_PARALLEL_LEVEL="$JOBS" CTEST_PARALLEL_LEVEL="$JOBS"
 # Every stage runs; the script fails at the end if any did. Each stage's time is told at
 # the start of the next, so that the run ends with CTest's summary.
 fehlgeschlagen=""
@@ -15,16 +18,11 @@ vorige=""
 for stage in $STAGES; do
   echo "=== stage $stage${vorige:+ ($vorige)}"
   t0=$(date +%s)
-  cmake --preset "$stage" >/dev/null
-  cmake --build --preset "$stage" -j "$JOBS"
   case "$stage" in
-    tsan) auswahl="-L threaded" ;;
-    fuzz) auswahl="-L fuzz" ;;
-    *) auswahl="" ;;
+    style) scripts/check-style.sh --all || fehlgeschlagen="$fehlgeschlagen $stage" ;;
+    *) cmake --workflow --preset "$stage" || fehlgeschlagen="$fehlgeschlagen $stage" ;;
   esac
-  # shellcheck disable=SC2086
-  ctest --test-dir "build/$stage" --output-on-failure -j "$JOBS" $auswahl ||
-    fehlgeschlagen="$fehlgeschlagen $stage"
   vorige="$stage took $(( $(date +%s) - t0 ))s"
 done
+[ -z "$fehlgeschlagen" ] || echo "failed stages:$fehlgeschlagen"
 [ -z "$fehlgeschlagen" ]

@@ -32,7 +32,7 @@ std::string temporaerer_name(std::string_view name, std::uint64_t nummer) {
     while (ende > 0 && (static_cast<unsigned char>(name[ende]) & 0xC0) == 0x80) --ende;
     name = name.substr(0, ende);
   }
-  return "." + std::string(name) + "." + std::to_string(nummer) + ".laeuft";
+  return std::string(".").append(name).append(".").append(std::to_string(nummer)).append(".laeuft");
 }
 
 }  // namespace

@@ -99,8 +99,11 @@ std::expected<void, OsError> replace_contents(const Path& path, std::string_view
   // Unique per process and call, so that two writers never share a temporary file.
   static std::atomic<std::uint64_t> serial{0};
   Path temporary = path;
-  temporary += "." + std::to_string(::getpid()) + "." +
-               std::to_string(serial.fetch_add(1, std::memory_order_relaxed)) + ".neu";
+  temporary += std::string(".")
+                   .append(std::to_string(::getpid()))
+                   .append(".")
+                   .append(std::to_string(serial.fetch_add(1, std::memory_order_relaxed)))
+                   .append(".neu");
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return last_error();
   auto written = write_all(fd, content);

@@ -80,7 +80,6 @@ struct WindowOptions {
   NewWindowHook new_window_hook;
 };
 
-
 // --- Dialog facility -------------------------------------------------------------------
 
 struct FolderDialog {
@@ -133,7 +132,7 @@ using SetupStep = std::function<std::expected<void, Error>(App&)>;
 
 // What start-up hands the builder: the compiled-in configuration as the shell needs it.
 struct Context {
-  std::string identifier;    // names the per-user configuration directory
+  std::string identifier;  // names the per-user configuration directory
   std::string product_name;
   std::vector<std::string> page_scripts;  // injected into every page before its own scripts
   std::shared_ptr<const AccessCheck> access;

@@ -118,7 +118,7 @@ TEST_F(Download, NameNearTheLengthLimitStillArrivesWhole) {
   auto ziel = w.anfordern(1, "u", "/tmp/" + name);
   const std::string temporaer = ziel.filename().native();
   EXPECT_LE(temporaer.size() + std::string_view(".wkdownload").size(), 255u);
-  EXPECT_EQ(temporaer, "." + name.substr(0, 200) + ".0.laeuft");
+  EXPECT_EQ(temporaer, std::string(".").append(name, 0, 200).append(".0.laeuft"));
   schreibt(ziel, "lang");
   w.beenden(1, "u", true);
   EXPECT_EQ(inhalt(w.export_ordner), std::set<std::string>{name});

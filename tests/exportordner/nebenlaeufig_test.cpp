@@ -8,7 +8,6 @@
 
 namespace {
 
-using testwelt::Optionen;
 using testwelt::Path;
 using testwelt::Welt;
 

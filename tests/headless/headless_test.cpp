@@ -24,7 +24,7 @@ TEST(Headless, DialogAnswersArriveOffTheLoop) {
   Harness h({});
   h.backend().queue_dialog_answer(shell::Path("/gewaehlt"));
   std::promise<std::pair<std::optional<shell::Path>, bool>> got;
-  h.app().pick_folder({"Titel", std::nullopt, true}, [&](std::optional<shell::Path> p) {
+  h.app().pick_folder({"Titel", std::nullopt, true}, [&](const std::optional<shell::Path>& p) {
     got.set_value({p, h.app().on_loop_thread()});
   });
   auto [path, on_loop] = got.get_future().get();
@@ -33,7 +33,7 @@ TEST(Headless, DialogAnswersArriveOffTheLoop) {
 
   // Without a scripted answer the dialog stays open until the test answers it.
   std::promise<std::optional<shell::Path>> second;
-  h.app().pick_folder({}, [&](std::optional<shell::Path> p) { second.set_value(p); });
+  h.app().pick_folder({}, [&](const std::optional<shell::Path>& p) { second.set_value(p); });
   h.backend().wait_for_open_dialogs(1);
   h.backend().answer_open_dialogs({std::nullopt});
   EXPECT_EQ(second.get_future().get(), std::nullopt);

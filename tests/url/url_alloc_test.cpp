@@ -12,6 +12,9 @@ namespace {
 std::atomic<int> allocations{0};
 }  // namespace
 
+// The analyzer takes these replacements for callers of the global operators and reports the
+// free as a second release.
+// NOLINTBEGIN(clang-analyzer-cplusplus.NewDelete)
 void* operator new(std::size_t size) {
   ++allocations;
   if (void* p = std::malloc(size ? size : 1)) return p;
@@ -23,6 +26,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
+// NOLINTEND(clang-analyzer-cplusplus.NewDelete)
 
 namespace {
 

@@ -134,7 +134,7 @@ void run_percent_encoding(const json& data, Reporter& reporter) {
   for (const auto& c : data) {
     if (!c.is_object() || !c.at("output").contains("utf-8")) continue;
     const auto input = c.at("input").get<std::string>();
-    const auto want = "?" + c.at("output").at("utf-8").get<std::string>();
+    const std::string want = "?" + c.at("output").at("utf-8").get_ref<const std::string&>();
     const auto parsed = url::parse("https://doesnotmatter.invalid/?" + input + "#");
     std::string what;
     if (!parsed) {

@@ -337,7 +337,7 @@ class GtkBackend final : public Backend {
   }
 
   GtkWidget* standard_widget(WindowRecord& window, StandardItem item) {
-    const char* label = "";
+    const char* label = nullptr;
     guint key = 0;
     switch (item) {
       case StandardItem::CloseWindow:

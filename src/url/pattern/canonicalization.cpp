@@ -19,7 +19,7 @@ UrlRecord create_a_dummy_url() {
   UrlRecord url;
   url.scheme = "https";
   url.host = "dummy.invalid";
-  url.path = "/";
+  url.path.push_back('/');
   return url;
 }
 

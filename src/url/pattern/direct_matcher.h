@@ -187,7 +187,7 @@ class DirectMatcher {
         pos += element.text.size();
         continue;
       }
-      std::size_t end = pos, chosen = pos;
+      std::size_t end = pos, chosen = 0;
       if (element.kind == Kind::Full) {
         while (end < n && !stops(Kind::Full, input, end)) end = next_boundary(input, end);
         for (chosen = end; !at(e + 1, chosen);) {

@@ -111,8 +111,8 @@ struct PatternParser {
   }
 
   // https://urlpattern.spec.whatwg.org/#add-a-part
-  Result<void> add_a_part(std::string prefix, const Token* name_token,
-                          const Token* regexp_or_wildcard_token, std::string suffix,
+  Result<void> add_a_part(std::string_view prefix, const Token* name_token,
+                          const Token* regexp_or_wildcard_token, std::string_view suffix,
                           const Token* modifier_token) {
     Modifier modifier = Modifier::None;
     if (modifier_token) {
@@ -208,8 +208,8 @@ Result<std::vector<Part>> parse_a_pattern_string(std::string_view input, const O
       if (auto r = parser.maybe_add_a_part_from_the_pending_fixed_value(); !r)
         return Unexpected(r.error());
       const Token* modifier_token = parser.try_to_consume_a_modifier_token();
-      if (auto r = parser.add_a_part(std::move(prefix), name_token, regexp_or_wildcard_token, "",
-                                     modifier_token);
+      if (auto r =
+              parser.add_a_part(prefix, name_token, regexp_or_wildcard_token, "", modifier_token);
           !r)
         return Unexpected(r.error());
       continue;
@@ -229,8 +229,8 @@ Result<std::vector<Part>> parse_a_pattern_string(std::string_view input, const O
       if (auto r = parser.consume_a_required_token(TokenType::Close); !r)
         return Unexpected(r.error());
       const Token* modifier_token = parser.try_to_consume_a_modifier_token();
-      if (auto r = parser.add_a_part(std::move(prefix), name_token, regexp_or_wildcard_token,
-                                     std::move(suffix), modifier_token);
+      if (auto r = parser.add_a_part(prefix, name_token, regexp_or_wildcard_token, suffix,
+                                     modifier_token);
           !r)
         return Unexpected(r.error());
       continue;
@@ -282,9 +282,9 @@ std::pair<std::string, std::vector<std::string>> generate_a_regular_expression_a
       result += convert_a_modifier_to_a_string(part.modifier);
       continue;
     }
-    result += "(?:" + escape_a_regexp_string(part.prefix) + "((?:" + regexp_value +
-              ")(?:" + escape_a_regexp_string(part.suffix) + escape_a_regexp_string(part.prefix) +
-              "(?:" + regexp_value + "))*)" + escape_a_regexp_string(part.suffix) + ")";
+    result += "(?:" + escape_a_regexp_string(part.prefix) + "((?:" + regexp_value + ")(?:";
+    result += escape_a_regexp_string(part.suffix) + escape_a_regexp_string(part.prefix) + "(?:";
+    result += regexp_value + "))*)" + escape_a_regexp_string(part.suffix) + ")";
     if (part.modifier == Modifier::ZeroOrMore) result += "?";
   }
   result += "$";
@@ -303,7 +303,7 @@ std::string generate_a_pattern_string(const std::vector<Part>& part_list, const 
         result += escape_a_pattern_string(part.value);
         continue;
       }
-      result += "{" + escape_a_pattern_string(part.value) + "}";
+      result.append("{").append(escape_a_pattern_string(part.value)).append("}");
       result += convert_a_modifier_to_a_string(part.modifier);
       continue;
     }
@@ -329,14 +329,14 @@ std::string generate_a_pattern_string(const std::vector<Part>& part_list, const 
     if (part.type == PartType::Regexp) {
       result += "(" + part.value + ")";
     } else if (part.type == PartType::SegmentWildcard && !custom_name) {
-      result += "(" + generate_a_segment_wildcard_regexp(options) + ")";
+      result.append("(").append(generate_a_segment_wildcard_regexp(options)).append(")");
     } else if (part.type == PartType::FullWildcard) {
       if (!custom_name &&
           (!previous_part || previous_part->type == PartType::FixedText ||
            previous_part->modifier != Modifier::None || needs_grouping || !part.prefix.empty()))
         result += "*";
       else
-        result += "(" + std::string(kFullWildcardRegexpValue) + ")";
+        result.append("(").append(kFullWildcardRegexpValue).append(")");
     }
     if (part.type == PartType::SegmentWildcard && custom_name && !part.suffix.empty() &&
         first_is_valid_name_code_point(part.suffix))
