@@ -49,7 +49,7 @@ int main() {
     return app.set_app_menu(std::move(*menu));
   });
   headless::Harness h({tmp / "config", tmp / "Downloads", tmp / "home"}, std::move(builder));
-  exportordner::ordner_setzen(h.app(), tmp / "Export");
+  h.app().state<exportordner::ExportOrdnerZustand>()->ordner_setzen(h.app(), tmp / "Export");
   auto hook = exportordner::download_hook();
 
   // One download, each in a fresh final name, on the event loop as the shell delivers it.
@@ -59,11 +59,12 @@ int main() {
   h.on_loop([&] {
     vorher = jetzt();
     for (int i = 0; i < kDownloads; ++i) {
-      shell::Path ziel = "Bericht-" + std::to_string(i) + ".pdf";
+      std::string name = "Bericht-" + std::to_string(i) + ".pdf";
       std::string url = "https://example.test/bericht/" + std::to_string(i);
       auto start = Clock::now();
-      shell::DownloadRequested angefordert{shell::DownloadId(i), url, ziel};
-      hook.requested(h.app(), angefordert);
+      auto ziel =
+          hook.requested(h.app(), shell::DownloadRequested{shell::DownloadId(i), url, name, {}})
+              .value_or(name);
       auto mitte = Clock::now();
       engine_schreibt(ziel);  // what the engine does, not measured
       auto wieder = Clock::now();

@@ -72,11 +72,11 @@ std::expected<SemVer, std::string> semver_parse(std::string_view text) {
   return v;
 }
 
-shell::Context Kontext::shell_context() const {
-  return {configuration.identifier, configuration.product_name, page_scripts, access};
+shell::Context Configuration::shell_context() const {
+  return {settings.identifier, settings.product_name, page_scripts, access};
 }
 
-std::expected<Kontext, KonfigFehler> konfiguration_erstellen() {
+std::expected<Configuration, KonfigFehler> konfiguration_erstellen() {
   using Art = KonfigFehler::Art;
   // 1. The texts of the product name, the version and the identifier.
   std::string product_name(PRODUKTNAME), version(VERSION), identifier(KENNUNG);
@@ -87,9 +87,9 @@ std::expected<Kontext, KonfigFehler> konfiguration_erstellen() {
         Art::Frontendadresse, "«" + std::string(ADRESSE_BETA) + "» ist keine gültige Adresse (" +
                                   std::string(url::describe(frontend.error())) + ")"});
   // 3. The packaging icons; every other section keeps its defaults.
-  Configuration configuration{identifier, product_name,
-                              version,    std::move(*frontend),
-                              true,       {"icons/icon.icns", "icons/icon.ico", "icons/icon.png"}};
+  Settings settings{identifier, product_name,
+                    version,    std::move(*frontend),
+                    true,       {"icons/icon.icns", "icons/icon.ico", "icons/icon.png"}};
   // 4. The default window icon is a Windows resource; there is none here.
   // 5. The package information, the version parsed as a semantic version.
   auto semver = semver_parse(version);
@@ -97,11 +97,11 @@ std::expected<Kontext, KonfigFehler> konfiguration_erstellen() {
   PackageInfo package{product_name, std::move(*semver), "", std::string(BESCHREIBUNG),
                       std::string(PAKETNAME)};
   // 6. The access policy: catalogues, then the grant tables with their patterns.
-  auto access = zugriff_erstellen(configuration.frontend_address);
+  auto access = zugriff_erstellen(settings.frontend_address);
   if (!access) return std::unexpected(KonfigFehler{Art::Zugriff, access.error()});
-  // 7. The context record with the three global page scripts.
-  return Kontext{std::move(configuration), std::move(package), std::move(*access),
-                 shell::standard_page_scripts()};
+  // 7. The whole, with the three global page scripts.
+  return Configuration{std::move(settings), std::move(package), std::move(*access),
+                       shell::standard_page_scripts()};
 }
 
 }  // namespace konfiguration

@@ -34,9 +34,9 @@ struct SemVer {
 
 std::expected<SemVer, std::string> semver_parse(std::string_view text);
 
-// The configuration record, with the fields our window shell reads; each field that it has
-// no use for is named where it would be.
-struct Configuration {
+// The settings record, with the fields our window shell reads; each field that it has no
+// use for is named where it would be.
+struct Settings {
   std::string identifier;
   std::string product_name;
   std::string version;
@@ -48,7 +48,7 @@ struct Configuration {
   bool global_script_bridge = true;
   // macOS and Linux switches of the app section: all off, our shell has none.
   // Content security policies and extra response headers: none, nothing is served.
-  // Access definitions inside the configuration: none, the policy is `Kontext::access`.
+  // Access definitions inside the settings: none, the policy is `Configuration::access`.
   // Adjustment of the security policy of served content: moot, nothing is served.
   // Asset protocol: off with no allowed paths; our shell has no such scheme.
   // Bridge pattern: plain, the only one our shell has.
@@ -57,7 +57,7 @@ struct Configuration {
   // Facility settings: empty; our facilities take none, so there is no map.
 };
 
-// Package information handed to the window shell with the configuration.
+// Package information handed to the window shell with the settings.
 struct PackageInfo {
   std::string name;
   SemVer version;
@@ -66,8 +66,10 @@ struct PackageInfo {
   std::string package_name;
 };
 
-struct Kontext {
-  Configuration configuration;
+// The whole compiled-in configuration; the window shell is handed the part it reads, its
+// shell::Context.
+struct Configuration {
+  Settings settings;
   PackageInfo package;
   // Default window icon: a Windows resource; the Linux shell has none, so no field.
   // Table of embedded files: empty, the shell serves nothing, so no field.
@@ -84,6 +86,6 @@ struct KonfigFehler {
   std::string text;  // German, for the start-up message
 };
 
-std::expected<Kontext, KonfigFehler> konfiguration_erstellen();
+std::expected<Configuration, KonfigFehler> konfiguration_erstellen();
 
 }  // namespace konfiguration

@@ -9,16 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "config/namen.h"
 #include "shell/shell.h"
 #include "url/pattern/pattern.h"
 #include "url/url.h"
 
 namespace konfiguration {
-
-// The shell's two commands.
-inline constexpr std::string_view BEFEHL_LESEN = "exportordner_lesen";
-inline constexpr std::string_view BEFEHL_WAEHLEN = "exportordner_waehlen";
-inline constexpr std::string_view FENSTER_HAUPT = "haupt";
 
 // A named rule of a permission catalogue.
 struct Permission {

@@ -1,7 +1,8 @@
 // libFuzzer target for the temporary-name and free-name rules over arbitrary names. The
-// input is the destination the engine proposes; whatever it is, the temporary path, the
-// final path and every free name lie directly in the target folder and name neither it
-// nor its parent, and a finished download ends there under its final or a free name.
+// input is the destination the engine proposes or the name it suggests; whatever it is,
+// the temporary path, the final path and every free name lie directly in the target
+// folder, name neither it nor its parent and fit the file system, and a finished
+// download ends there under its final or a free name.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -37,9 +38,16 @@ struct Welt {
 
   Welt() {
     vorbereiten();
-    h = std::make_unique<headless::Harness>(headless::Folders{tmp / "config", ordner, tmp.path()});
-    zustand = std::make_shared<exportordner::ExportOrdnerZustand>(nullptr, std::nullopt);
-    check(h->app().manage(zustand));
+    shell::Builder builder;
+    builder.setup([](shell::App& app) -> std::expected<void, shell::Error> {
+      auto menu = exportordner::einrichten(app);
+      if (!menu) return std::unexpected(menu.error());
+      return {};
+    });
+    h = std::make_unique<headless::Harness>(headless::Folders{tmp / "config", ordner, tmp.path()},
+                                            std::move(builder));
+    zustand = h->app().state<exportordner::ExportOrdnerZustand>();
+    check(zustand != nullptr);
   }
 
   // Taken names, so that the free-name search has to step on; a folder under a final
@@ -64,34 +72,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   Welt& w = welt();
   const bool fertig = data[0] & 1;
+  const bool nur_name = data[0] & 2;  // an engine that suggests a name only
   std::string vorschlag(reinterpret_cast<const char*>(data + 1), size - 1);
   std::erase(vorschlag, '\0');  // a path never holds one
 
   // The temporary-name rule, through the download hook's first event.
   static shell::DownloadId id = 0;
   ++id;
-  Path ziel = vorschlag;
-  exportordner::download_angefordert(w.h->app(), id, "https://example.com/d", ziel);
+  auto angefordert = w.zustand->download_angefordert(
+      w.h->app(), nur_name ? shell::DownloadRequested{id, "https://example.com/d", vorschlag, {}}
+                           : shell::DownloadRequested{id, "https://example.com/d", "", vorschlag});
+  check(angefordert.has_value());
+  Path ziel = *angefordert;
   im_ordner(w.ordner, ziel);
   check(ziel.filename().native().starts_with("."));
   check(ziel.filename().native().ends_with(".laeuft"));
-  Path endgueltig;
-  {
-    std::lock_guard sperre(w.zustand->tabelle_sperre);
-    check(w.zustand->laufend.size() == 1);
-    endgueltig = w.zustand->laufend.at(id).endgueltig;
-  }
+  check(ziel.filename().native().size() + std::string_view(".wkdownload").size() <= 255);
+  check(w.zustand->laufende_downloads() == 1);
+  Path endgueltig = w.zustand->laufender_download(id)->endgueltig;
   im_ordner(w.ordner, endgueltig);
+  check(endgueltig.filename().native().size() <= 255);
 
-  // The second event: a failed download leaves nothing; a finished one ends in the folder
-  // (names too long for the file system cannot be created and are left out).
-  const bool anlegbar = fertig && ziel.filename().native().size() < 200;
-  if (anlegbar) std::ofstream(ziel) << "neu";
-  exportordner::download_beendet(w.h->app(), id, anlegbar);
-  check(w.zustand->laufend.empty());
+  // The second event: a failed download leaves nothing; a finished one ends in the folder.
+  if (fertig) std::ofstream(ziel) << "neu";
+  w.zustand->download_beendet(id, fertig);
+  check(w.zustand->laufende_downloads() == 0);
   std::error_code fehler;
   check(!fs::exists(ziel, fehler));
-  if (anlegbar) {
+  if (fertig) {
     // Whatever name it took, it is the only new file, directly in the folder.
     std::size_t neu = 0;
     for (auto& e : fs::directory_iterator(w.ordner)) {

@@ -2,14 +2,15 @@
 #include <future>
 #include <nlohmann/json.hpp>
 
+#include "config/namen.h"
 #include "exportordner/exportordner.h"
 #include "exportordner/text.h"
 
 namespace exportordner {
 
-ExportOrdner ordner_auskunft(const shell::App& app) {
+ExportOrdner ordner_auskunft(const shell::App& app, const ExportOrdnerZustand& zustand) {
   // 1. The folder in force.
-  auto ordner = aktueller_ordner(app);
+  auto ordner = zustand.aktueller_ordner(app);
   ExportOrdner auskunft;
   // 2. Its last component, or "Downloads".
   std::optional<Path> name;
@@ -28,24 +29,24 @@ std::string als_json(const ExportOrdner& ordner) {
   return objekt.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-shell::FolderDialog ordner_dialog(const shell::App& app) {
+shell::FolderDialog ordner_dialog(const shell::App& app, const ExportOrdnerZustand& zustand) {
   // 1. An empty description: no start folder, no title, no owner.
   shell::FolderDialog dialog;
   // 2. Title, and new folders allowed.
   dialog.title = DIALOG_TITEL;
   dialog.can_create_directories = true;
   // 3. The folder in force, when there is one, is where it opens.
-  dialog.start_folder = aktueller_ordner(app);
+  dialog.start_folder = zustand.aktueller_ordner(app);
   return dialog;
 }
 
-ExportOrdner exportordner_lesen(shell::App& app) {
-  return ordner_auskunft(app);
+ExportOrdner exportordner_lesen(const shell::App& app, const ExportOrdnerZustand& zustand) {
+  return ordner_auskunft(app, zustand);
 }
 
-ExportOrdner exportordner_waehlen(shell::App& app) {
+ExportOrdner exportordner_waehlen(shell::App& app, ExportOrdnerZustand& zustand) {
   // 1. The dialog.
-  auto dialog = ordner_dialog(app);
+  auto dialog = ordner_dialog(app, zustand);
   // 2. Shown by the facility; this background task waits for the answer, the loop does not.
   // Only the answer owns the promise: a facility that drops it unanswered breaks the
   // promise, and the page still gets its record instead of waiting for good.
@@ -61,20 +62,23 @@ ExportOrdner exportordner_waehlen(shell::App& app) {
     // Never shown: as a cancel.
   }
   // 3. A choice takes effect before the answer; 4. a cancel changes nothing.
-  if (ordner) ordner_setzen(app, *ordner);
+  if (ordner) zustand.ordner_setzen(app, *ordner);
   // 5. The folder in force now.
-  return ordner_auskunft(app);
+  return ordner_auskunft(app, zustand);
 }
 
 bool befehle_verteilen(shell::App& app, shell::Invocation& aufruf) {
+  // Pages exist only after set-up, which registered the state.
+  auto zustand = app.state<ExportOrdnerZustand>();
+  if (!zustand) return false;
   // The page's arguments are never looked at.
-  if (aufruf.command == BEFEHL_LESEN) {
-    aufruf.responder->resolve(als_json(exportordner_lesen(app)));
+  if (aufruf.command == konfiguration::BEFEHL_LESEN) {
+    aufruf.responder->resolve(als_json(exportordner_lesen(app, *zustand)));
     return true;
   }
-  if (aufruf.command == BEFEHL_WAEHLEN) {
-    app.spawn([app, antwort = aufruf.responder]() mutable {
-      antwort->resolve(als_json(exportordner_waehlen(app)));
+  if (aufruf.command == konfiguration::BEFEHL_WAEHLEN) {
+    app.spawn([app, zustand, antwort = aufruf.responder]() mutable {
+      antwort->resolve(als_json(exportordner_waehlen(app, *zustand)));
     });
     return true;
   }

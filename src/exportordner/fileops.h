@@ -31,7 +31,9 @@ bool is_directory(const Path& path);
 std::expected<void, OsError> create_directories(const Path& path);
 std::expected<std::string, OsError> read_file(const Path& path);
 // Writes the whole content to a new file beside path and renames it over path, so that
-// path always holds either the old or the new content.
+// path always holds either the old or the new content. A read-only file (no write
+// permission; on Windows the read-only attribute) is left alone and refused as a write
+// into it would be; a replaced file keeps its permissions.
 std::expected<void, OsError> replace_contents(const Path& path, std::string_view content);
 
 // How many system calls of each kind the layer has made, for the benchmark.

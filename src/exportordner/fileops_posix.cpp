@@ -96,6 +96,16 @@ std::expected<std::string, OsError> read_file(const Path& path) {
 }
 
 std::expected<void, OsError> replace_contents(const Path& path, std::string_view content) {
+  // A rename replaces a file whatever its permissions say, so a read-only file is refused
+  // here, as a write into it would be; the new file keeps the old one's permissions.
+  // NOTE: No write permission bit at all counts as read-only also for root, whom the
+  // kernel would let write.
+  struct stat alt;
+  const bool vorhanden = ::stat(path.c_str(), &alt) == 0 && S_ISREG(alt.st_mode);
+  if (vorhanden) {
+    if ((alt.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return std::unexpected(OsError{EACCES});
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return last_error();
+  }
   // Unique per process and call, so that two writers never share a temporary file.
   static std::atomic<std::uint64_t> serial{0};
   Path temporary = path;
@@ -107,6 +117,7 @@ std::expected<void, OsError> replace_contents(const Path& path, std::string_view
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return last_error();
   auto written = write_all(fd, content);
+  if (written && vorhanden && ::fchmod(fd, alt.st_mode & 07777) != 0) written = last_error();
   // Without the flush a crash soon after the rename can leave an empty file behind it.
   if (written && ::fsync(fd) != 0) written = last_error();
   if (::close(fd) != 0 && written) written = last_error();

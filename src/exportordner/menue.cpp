@@ -30,18 +30,22 @@ std::expected<shell::Menu, shell::Error> einrichten(shell::App& app) {
   }
   // 8. The state, registered only now that nothing can fail any more.
   // A second set-up would leave an entry whose label no choice ever changes.
-  if (!app.manage(std::make_shared<ExportOrdnerZustand>(*eintrag, std::move(gemerkt))))
+  std::shared_ptr<ExportOrdnerZustand> zustand(
+      new ExportOrdnerZustand(*eintrag, std::move(gemerkt)));
+  if (!app.manage(std::move(zustand)))
     return std::unexpected(shell::Error{"Export-Ordner-Zustand ist schon registriert"});
   // 9.
   return menue;
 }
 
 void menue_ereignis(shell::App& app, std::string_view id) {
-  // Any other id is not ours.
+  // Any other id is not ours; ours exists only once set-up has registered the state.
   if (id != EINTRAG_ID) return;
+  auto zustand = app.state<ExportOrdnerZustand>();
+  if (!zustand) return;
   // The dialog runs on a thread of its own, and so does the choice; the loop goes on.
-  app.pick_folder(ordner_dialog(app), [app](std::optional<Path> ordner) mutable {
-    if (ordner) ordner_setzen(app, *ordner);
+  app.pick_folder(ordner_dialog(app, *zustand), [app, zustand](std::optional<Path> ordner) mutable {
+    if (ordner) zustand->ordner_setzen(app, *ordner);
   });
 }
 

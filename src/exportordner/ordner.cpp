@@ -41,39 +41,37 @@ std::optional<Path> ordner_aus_inhalt(std::string_view inhalt) {
   auto text = trim_white_space(inhalt);
   // 4. Empty is no folder; anything else is kept as it is, untested.
   if (text.empty()) return std::nullopt;
-  return Path(std::string(text));
+  return path_from_text(text);
 }
 
-std::optional<Path> aktueller_ordner(const shell::App& app) {
+std::optional<Path> ExportOrdnerZustand::aktueller_ordner(const shell::App& app) const {
   // 1. The stored folder, if it is an existing directory now.
-  if (auto zustand = app.state<ExportOrdnerZustand>()) {
-    std::optional<Path> kopie;
-    {
-      std::lock_guard sperre(zustand->ordner_sperre);
-      kopie = zustand->ordner;
-    }
-    // NOTE: The directory test runs after the lock is released: the lock then guards the
-    // copy only, and never waits on the file system. The result is the copy either way.
-    if (kopie && fileops::is_directory(*kopie)) return kopie;
-  }
+  // NOTE: The directory test runs after the lock is released: the lock then guards the
+  // copy only, and never waits on the file system. The result is the copy either way.
+  if (auto kopie = gespeicherter_ordner(); kopie && fileops::is_directory(*kopie)) return kopie;
   // 2. The Downloads folder, 3. else the profile folder, 4. else nothing.
   if (auto downloads = app.download_dir()) return downloads;
   return app.home_dir();
 }
 
+std::optional<Path> ExportOrdnerZustand::gespeicherter_ordner() const {
+  std::lock_guard sperre(ordner_sperre_);
+  return ordner_;
+}
+
 std::string eintragstext(const std::optional<Path>& ordner) {
   std::optional<Path> name;
   if (ordner) name = last_component(*ordner);
-  return "Export-Ordner: " + (name ? path_to_text(*name) : std::string("Downloads")) + " \u2026";
+  std::string text = "Export-Ordner: ";
+  text.append(name ? path_to_text(*name) : std::string("Downloads")).append(" \u2026");
+  return text;
 }
 
-void ordner_setzen(shell::App& app, const Path& neuer_ordner) {
-  auto zustand = app.state<ExportOrdnerZustand>();
+void ExportOrdnerZustand::ordner_setzen(shell::App& app, const Path& neuer_ordner) {
   {
     // Serialised as a whole, so that two choices at once leave file and stored folder
     // naming the same folder. Nothing in here waits for the event loop.
-    std::unique_lock<std::mutex> ganz;
-    if (zustand) ganz = std::unique_lock(zustand->setzen_sperre);
+    std::lock_guard ganz(setzen_sperre_);
 
     // 1. The file's path; without it nothing is written and nothing is said.
     if (auto datei = ordnerdatei_pfad(app)) {
@@ -81,32 +79,27 @@ void ordner_setzen(shell::App& app, const Path& neuer_ordner) {
       (void)fileops::create_directories(datei->parent_path());
       // 3. The path as text is the whole content.
       // NOTE: Written beside the file and renamed over it, never cut to zero and then
-      // written: a crash in between would lose the remembered folder.
+      // written: a crash in between would lose the remembered folder. A read-only file is
+      // refused as a write into it would be.
       auto geschrieben = fileops::replace_contents(*datei, path_to_text(neuer_ordner));
       // 4. A failed write is said, and the choice still takes effect.
-      if (!geschrieben) meldung("Export-Ordner nicht gemerkt (" + geschrieben.error().text() + ")");
+      if (!geschrieben) {
+        std::string zeile = "Export-Ordner nicht gemerkt (";
+        zeile.append(geschrieben.error().text()).append(")");
+        meldung(zeile);
+      }
     }
 
-    // 5. Without the state only the file is written.
-    if (!zustand) return;
-
-    // 7. The stored folder, exactly as handed over.
-    std::lock_guard sperre(zustand->ordner_sperre);
-    zustand->ordner = neuer_ordner;
+    // 5. The stored folder, exactly as handed over.
+    std::lock_guard sperre(ordner_sperre_);
+    ordner_ = neuer_ordner;
   }
 
   // 6. The label, on the event loop while this thread waits; a failure is ignored.
   // NOTE: Set after the folder is stored, from the folder stored when the loop gets to it,
   // and with no lock held during the wait: the last label change of two choices at once
   // then names the folder that stays stored, and the loop can never wait back on us.
-  app.run_on_loop([&] {
-    std::optional<Path> gespeichert;
-    {
-      std::lock_guard sperre(zustand->ordner_sperre);
-      gespeichert = zustand->ordner;
-    }
-    (void)zustand->eintrag->set_label(eintragstext(gespeichert));
-  });
+  app.run_on_loop([&] { (void)eintrag_->set_label(eintragstext(gespeicherter_ordner())); });
 }
 
 }  // namespace exportordner

@@ -26,6 +26,10 @@ std::string path_to_text(const std::filesystem::path& path) {
   return utf8_lossy(path.native());
 }
 
+std::filesystem::path path_from_text(std::string_view text) {
+  return std::filesystem::path(std::string(text));
+}
+
 std::string_view trim_white_space(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {

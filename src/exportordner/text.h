@@ -17,6 +17,8 @@ bool valid_utf8(std::string_view bytes);
 // Native path as UTF-8 text. On Linux a path is bytes; those that are not UTF-8 become
 // U+FFFD.
 std::string path_to_text(const std::filesystem::path& path);
+// The path that UTF-8 text names.
+std::filesystem::path path_from_text(std::string_view text);
 
 // Removes characters with the Unicode property White_Space from both ends of valid UTF-8.
 std::string_view trim_white_space(std::string_view text);

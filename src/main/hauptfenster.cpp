@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "config/namen.h"
 #include "exportordner/exportordner.h"
 #include "main/adresse.h"
 
@@ -40,7 +41,8 @@ std::expected<void, shell::Error> hauptfenster_erstellen(shell::App& app) {
   // 3. The hook holds its own copy of the handle.
   shell::App kopie = app;
   // 4.-5. Build the window, settings in their order.
-  return shell::WindowBuilder(app, std::string(HAUPTFENSTER), std::string(adresse.href()))
+  return shell::WindowBuilder(app, std::string(konfiguration::FENSTER_HAUPT),
+                              std::string(adresse.href()))
       .title(std::string(FENSTERTITEL))
       .inner_size(1440, 900)
       .min_inner_size(960, 640)

@@ -8,7 +8,6 @@
 
 #include "shell/shell.h"
 
-inline constexpr std::string_view HAUPTFENSTER = "haupt";
 inline constexpr std::string_view FENSTERTITEL = "Orvane";
 inline constexpr std::string_view UA_BASIS =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "

@@ -34,10 +34,13 @@ class Backend;
 // The engine's own identity of one download, the same in both of its events.
 using DownloadId = std::uint64_t;
 
+// What the engine says of a download it is about to write. The backend passes both as the
+// engine gives them, unchecked; the hook alone decides the name and the folder.
 struct DownloadRequested {
   DownloadId id;
   std::string_view url;
-  Path& destination;  // proposed by the engine; the hook may replace it
+  std::string_view suggested_name;    // from the server or the page; may be empty or a path
+  std::optional<Path> proposed_path;  // where the engine would write, when it says so
 };
 
 struct DownloadFinished {
@@ -48,7 +51,8 @@ struct DownloadFinished {
 };
 
 struct DownloadHook {
-  std::function<void(App&, DownloadRequested&)> requested;
+  // The destination to write to; nullopt leaves the engine its own choice.
+  std::function<std::optional<Path>(App&, const DownloadRequested&)> requested;
   std::function<void(App&, const DownloadFinished&)> finished;
 };
 

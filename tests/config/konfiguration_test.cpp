@@ -9,9 +9,9 @@ namespace konfiguration {
 namespace {
 
 TEST(Konfiguration, WirdErstellt) {
-  auto kontext = konfiguration_erstellen();
-  ASSERT_TRUE(kontext.has_value()) << kontext.error().text;
-  const Configuration& c = kontext->configuration;
+  auto ergebnis = konfiguration_erstellen();
+  ASSERT_TRUE(ergebnis.has_value()) << ergebnis.error().text;
+  const Settings& c = ergebnis->settings;
   EXPECT_EQ(c.identifier, "studio.feldmark.orvane");
   EXPECT_EQ(c.product_name, "Orvane (Beta)");
   EXPECT_EQ(c.version, "0.1.0");
@@ -20,20 +20,20 @@ TEST(Konfiguration, WirdErstellt) {
   EXPECT_EQ(c.packaging_icons,
             (std::vector<std::string>{"icons/icon.icns", "icons/icon.ico", "icons/icon.png"}));
 
-  const PackageInfo& p = kontext->package;
+  const PackageInfo& p = ergebnis->package;
   EXPECT_EQ(p.name, "Orvane (Beta)");
   EXPECT_EQ(p.version, (SemVer{0, 1, 0, {}, {}}));
   EXPECT_EQ(p.authors, "");
   EXPECT_EQ(p.description, "Feldmark Studio — die App-Hülle (Spec #583)");
   EXPECT_EQ(p.package_name, "feldmark-studio-app-huelle");
 
-  EXPECT_EQ(kontext->page_scripts, shell::standard_page_scripts());
-  ASSERT_EQ(kontext->page_scripts.size(), 3u);
+  EXPECT_EQ(ergebnis->page_scripts, shell::standard_page_scripts());
+  ASSERT_EQ(ergebnis->page_scripts.size(), 3u);
 
-  shell::Context context = kontext->shell_context();
+  shell::Context context = ergebnis->shell_context();
   EXPECT_EQ(context.identifier, "studio.feldmark.orvane");
   EXPECT_EQ(context.product_name, "Orvane (Beta)");
-  EXPECT_EQ(context.page_scripts, kontext->page_scripts);
+  EXPECT_EQ(context.page_scripts, ergebnis->page_scripts);
   ASSERT_NE(context.access, nullptr);
   // The policy in the context is the compiled one: own content admitted, others not.
   EXPECT_EQ(context.access->refuse("exportordner_lesen", "haupt", "haupt", ADRESSE_BETA),
@@ -43,9 +43,9 @@ TEST(Konfiguration, WirdErstellt) {
 }
 
 TEST(Konfiguration, EigeneInhalteLiegenUnterDerFrontendAdresse) {
-  auto kontext = konfiguration_erstellen();
-  ASSERT_TRUE(kontext.has_value());
-  const auto& policy = *kontext->access;
+  auto ergebnis = konfiguration_erstellen();
+  ASSERT_TRUE(ergebnis.has_value());
+  const auto& policy = *ergebnis->access;
   auto own = [&](std::string_view page) {
     auto d = policy.decide("exportordner_lesen", "haupt", "", page);
     return d && !d->empty() && d->front()->own_content;

@@ -1,7 +1,8 @@
 """Real downloads of the engine, redirected into the remembered export folder: the
 temporary name while one runs, the final name after, an older file replaced, one that
-cannot be replaced put beside it with a message line, an aborted one leaving nothing;
-the remembered folder's menu label; and exit 0 while a download still runs."""
+cannot be replaced put beside it with a message line, an over-long name shortened, an
+aborted one leaving nothing; the remembered folder's menu label; and exit 0 while a
+download still runs."""
 
 import os
 
@@ -57,8 +58,11 @@ def main():
                 [n for n in dateien() if n.startswith(".")], [])
         pruefen("Inhalt vollständig", os.path.getsize(os.path.join(kunden, "gross.bin")), 200000)
 
+        # A name longer than the file system takes arrives shortened, its extension kept
+        # (WebKitGTK already cuts what it suggests; the shell does not rely on that).
         for pfad, name in [("/datei/einfach.txt", "einfach.txt"),
                            ("/benannt/bericht.csv", "bericht.csv"),
+                           ("/benannt/" + "L" * 300 + ".csv", "L" * 251 + ".csv"),
                            ("/datei/alt.txt", "alt.txt"),
                            ("/datei/block.txt", "block (2).txt")]:
             laden(programm, pfad)

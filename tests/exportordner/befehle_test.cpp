@@ -28,15 +28,17 @@ TEST(ExportOrdnerJson, ExactlyNameThenPfadWithoutWhiteSpace) {
 
 TEST(OrdnerAuskunft, FollowsTheFolderInForce) {
   Welt erster_lauf;
-  EXPECT_EQ(exportordner::ordner_auskunft(erster_lauf.app()),
+  EXPECT_EQ(exportordner::ordner_auskunft(erster_lauf.app(), *erster_lauf.zustand()),
             (ExportOrdner{"Downloads", erster_lauf.downloads.string()}));
   Welt nur_home(Optionen{.downloads = false});
-  EXPECT_EQ(exportordner::ordner_auskunft(nur_home.app()),
+  EXPECT_EQ(exportordner::ordner_auskunft(nur_home.app(), *nur_home.zustand()),
             (ExportOrdner{"home", nur_home.home.string()}));
   Welt nichts(Optionen{.downloads = false, .home = false});
-  EXPECT_EQ(exportordner::ordner_auskunft(nichts.app()), (ExportOrdner{"Downloads", ""}));
+  EXPECT_EQ(exportordner::ordner_auskunft(nichts.app(), *nichts.zustand()),
+            (ExportOrdner{"Downloads", ""}));
   Welt wurzel(Optionen{.ordnerdatei = "/"});
-  EXPECT_EQ(exportordner::ordner_auskunft(wurzel.app()), (ExportOrdner{"Downloads", "/"}));
+  EXPECT_EQ(exportordner::ordner_auskunft(wurzel.app(), *wurzel.zustand()),
+            (ExportOrdner{"Downloads", "/"}));
 }
 
 TEST(Befehle, LesenAnswersAtOnceAndIgnoresArguments) {
@@ -62,7 +64,7 @@ TEST(Befehle, WaehlenStoresTheChoiceBeforeAnswering) {
   EXPECT_EQ(antwort->get(),
             "resolve " + exportordner::als_json({"Kunden", w.export_ordner.string()}));
   EXPECT_EQ(testwelt::lesen(w.ordnerdatei), w.export_ordner.string());
-  EXPECT_EQ(w.zustand()->eintrag->label(), "Export-Ordner: Kunden \u2026");
+  EXPECT_EQ(w.zustand()->eintrag()->label(), "Export-Ordner: Kunden \u2026");
   // The dialog opened where the folder in force was, allowed new folders, had no owner.
   auto dialogs = w.backend().dialogs_shown();
   ASSERT_EQ(dialogs.size(), 1u);
@@ -132,9 +134,9 @@ TEST(Einrichten, EntryAtTheTopOfFileWithLabelOfTheRememberedFolder) {
   EXPECT_TRUE(eintrag->enabled());
   // The label names the stored folder even though it does not exist.
   EXPECT_EQ(eintrag->label(), "Export-Ordner: Kunden \u2026");
-  EXPECT_EQ(w.zustand()->eintrag, eintrag);
-  EXPECT_EQ(w.zustand()->zaehler.load(), 0u);
-  EXPECT_TRUE(w.zustand()->laufend.empty());
+  EXPECT_EQ(w.zustand()->eintrag(), eintrag);
+  EXPECT_EQ(w.zustand()->vergebene_nummern(), 0u);
+  EXPECT_EQ(w.zustand()->laufende_downloads(), 0u);
   // Every other submenu is left as the shell made it.
   EXPECT_EQ(std::get<std::shared_ptr<shell::Submenu>>(menus[0].items.at(1))->items().size(), 7u);
 }
@@ -146,9 +148,22 @@ TEST(Einrichten, OnlyOnce) {
   EXPECT_FALSE(zweites);
 }
 
+// Pages and the menu entry exist only after set-up; should an event come without the
+// state, it changes nothing and the engine keeps its own choice of destination.
+TEST(ExportOrdnerZustand, EventsWithoutItChangeNothing) {
+  Welt w(Optionen{.einrichten = false});
+  EXPECT_EQ(w.aufrufen("exportordner_lesen")->get(), "reject Command exportordner_lesen not found");
+  w.h->on_loop([&] { shell::dispatch_menu_event(w.app(), "export-ordner"); });
+  w.h->wait_idle();
+  EXPECT_TRUE(w.backend().dialogs_shown().empty());
+  EXPECT_EQ(w.vorschlagen(1, "u", "a.txt"), std::nullopt);
+  w.beenden(1, "u", true);
+  EXPECT_TRUE(testwelt::inhalt(w.downloads).empty());
+}
+
 TEST(MenueEreignis, EachActivationOpensADialogAndAChoiceChangesTheLabel) {
   Welt w;
-  EXPECT_EQ(w.zustand()->eintrag->label(), "Export-Ordner: Downloads \u2026");
+  EXPECT_EQ(w.zustand()->eintrag()->label(), "Export-Ordner: Downloads \u2026");
   w.h->on_loop([&] { shell::dispatch_menu_event(w.app(), "export-ordner"); });
   w.h->on_loop([&] { shell::dispatch_menu_event(w.app(), "export-ordner"); });
   w.h->on_loop([&] { shell::dispatch_menu_event(w.app(), "quit"); });
@@ -160,7 +175,7 @@ TEST(MenueEreignis, EachActivationOpensADialogAndAChoiceChangesTheLabel) {
   EXPECT_TRUE(w.backend().label_changes().empty());
   w.backend().answer_open_dialogs({w.export_ordner});
   w.h->wait_idle();
-  EXPECT_EQ(w.zustand()->eintrag->label(), "Export-Ordner: Kunden \u2026");
+  EXPECT_EQ(w.zustand()->eintrag()->label(), "Export-Ordner: Kunden \u2026");
   EXPECT_EQ(w.gespeichert(), w.export_ordner);
   EXPECT_EQ(testwelt::lesen(w.ordnerdatei), w.export_ordner.string());
 }

@@ -32,6 +32,8 @@ TEST(FreierName, Table) {
       {".", {"export"}, "export (2)"},
       {"..", {}, "export"},
       {"Gr\xFC\xDF.txt", {}, "Gr\uFFFD\uFFFD.txt"},
+      // Never out of the folder.
+      {"../a/b.txt", {"b.txt"}, "b (2).txt"},
       // Any failed query counts as free, also one that fails for another reason.
       {"Bericht.pdf", {"Bericht.pdf/"}, "Bericht (2).pdf"},
   };
@@ -68,7 +70,7 @@ TEST(FreierName, AllNineHundredNinetyNineTakenGivesTheSeconds) {
 class Download : public testing::Test {
  protected:
   Welt w;
-  void SetUp() override { exportordner::ordner_setzen(w.app(), w.export_ordner); }
+  void SetUp() override { w.ordner_setzen(w.export_ordner); }
   Path ex(std::string_view name) { return w.export_ordner / std::string(name); }
   // The engine writing its file where it was told to.
   static void schreibt(const Path& ziel, std::string_view inhalt) { schreiben(ziel, inhalt); }
@@ -82,7 +84,7 @@ TEST_F(Download, TemporaryNameUntilFinishedThenFinalName) {
   w.beenden(7, "https://x.test/a?id=1", true);
   EXPECT_EQ(inhalt(w.export_ordner), std::set<std::string>{"Bericht.pdf"});
   EXPECT_EQ(lesen(ex("Bericht.pdf")), "neu");
-  EXPECT_TRUE(w.zustand()->laufend.empty());
+  EXPECT_EQ(w.zustand()->laufende_downloads(), 0u);
 }
 
 TEST_F(Download, NamesAndNumbers) {
@@ -104,10 +106,12 @@ TEST_F(Download, NamesAndNumbers) {
     auto ziel = w.anfordern(++id, "https://x.test/", c.vorschlag);
     EXPECT_EQ(ziel, ex(c.temporaer)) << c.vorschlag;
   }
-  std::lock_guard lock(w.zustand()->tabelle_sperre);
   for (shell::DownloadId ohne_namen : {103, 104, 105, 106})
-    EXPECT_EQ(w.zustand()->laufend.at(ohne_namen).endgueltig, ex("export")) << ohne_namen;
-  EXPECT_EQ(w.zustand()->laufend.at(107).endgueltig, ex("archiv.tar.gz"));
+    EXPECT_EQ(w.zustand()->laufender_download(ohne_namen)->endgueltig, ex("export")) << ohne_namen;
+  EXPECT_EQ(w.zustand()->laufender_download(107)->endgueltig, ex("archiv.tar.gz"));
+  // A proposed destination names the file; a suggestion counts only without one.
+  EXPECT_EQ(w.vorschlagen(108, "u", "anders.txt", "/tmp/Bericht.pdf"), ex(".Bericht.pdf.7.laeuft"));
+  EXPECT_EQ(w.vorschlagen(109, "u", "../../etc/Bericht.pdf"), ex(".Bericht.pdf.8.laeuft"));
 }
 
 TEST_F(Download, NameNearTheLengthLimitStillArrivesWhole) {
@@ -123,6 +127,34 @@ TEST_F(Download, NameNearTheLengthLimitStillArrivesWhole) {
   w.beenden(1, "u", true);
   EXPECT_EQ(inhalt(w.export_ordner), std::set<std::string>{name});
   EXPECT_EQ(lesen(ex(name)), "lang");
+}
+
+// A suggested name longer than the file system takes could be stored neither under its
+// final name nor beside it; the whole download stayed under its temporary name.
+TEST_F(Download, OverlongNameArrivesShortenedWithItsExtension) {
+  const std::string lang = std::string(300, 'L') + ".csv";
+  const std::string gekuerzt = std::string(251, 'L') + ".csv";
+  auto ziel = w.vorschlagen(1, "u", lang);
+  ASSERT_TRUE(ziel);
+  schreibt(*ziel, "a;b");
+  w.beenden(1, "u", true);
+  EXPECT_EQ(inhalt(w.export_ordner), std::set<std::string>{gekuerzt});
+  EXPECT_EQ(lesen(ex(gekuerzt)), "a;b");
+}
+
+// Beside a name at the limit, "name (2)" would be too long: its stem gives way.
+TEST_F(Download, NameAtTheLimitStillFindsAFreeNameBeside) {
+  const std::string name = std::string(251, 'L') + ".csv";
+  std::filesystem::create_directories(ex(name) / "innen");
+  auto ziel = w.vorschlagen(1, "u", name);
+  ASSERT_TRUE(ziel);
+  schreibt(*ziel, "neu");
+  testing::internal::CaptureStderr();
+  w.beenden(1, "u", true);
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  const std::string daneben = std::string(247, 'L') + " (2).csv";
+  EXPECT_EQ(inhalt(w.export_ordner), (std::set<std::string>{name, daneben}));
+  EXPECT_EQ(lesen(ex(daneben)), "neu");
 }
 
 TEST_F(Download, ReplacesAnOlderFileSilently) {
@@ -165,7 +197,7 @@ TEST_F(Download, FailedDownloadLeavesNothingAndTheOlderFileAlone) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(inhalt(w.export_ordner), std::set<std::string>{"Bericht.pdf"});
   EXPECT_EQ(lesen(ex("Bericht.pdf")), "alt");
-  EXPECT_TRUE(w.zustand()->laufend.empty());
+  EXPECT_EQ(w.zustand()->laufende_downloads(), 0u);
 }
 
 // Both downloads of one URL at once must end complete under the final name, neither
@@ -196,6 +228,18 @@ TEST_F(Download, DifferentUrlsSameNameTheLaterFinishWins) {
   EXPECT_EQ(inhalt(w.export_ordner), std::set<std::string>{"Bericht.pdf"});
 }
 
+// A relative folder in the file is found against the current directory; the engine
+// must be given it whole, or it writes elsewhere and the file never arrives.
+TEST(DownloadZiel, RelativeFolderIsHandedOverWhole) {
+  headless::TempDir t;
+  std::filesystem::create_directories(t / "Relativ");
+  auto relativ = std::filesystem::relative(t / "Relativ", std::filesystem::current_path());
+  ASSERT_TRUE(relativ.is_relative());
+  Welt w(Optionen{.ordnerdatei = relativ.string()});
+  EXPECT_EQ(w.anfordern(1, "u", "/x/a.txt"),
+            std::filesystem::absolute(relativ) / ".a.txt.0.laeuft");
+}
+
 TEST(DownloadZiel, FallbacksAndNoTarget) {
   // Stored folder gone: into Downloads.
   Welt weg(Optionen{.ordnerdatei = "/gibt/es/nicht"});
@@ -206,16 +250,8 @@ TEST(DownloadZiel, FallbacksAndNoTarget) {
   // Nothing: the engine's proposal stands, nothing recorded, no number used.
   Welt nichts(Optionen{.downloads = false, .home = false});
   EXPECT_EQ(nichts.anfordern(1, "u", "/x/a.txt"), Path("/x/a.txt"));
-  EXPECT_EQ(nichts.zustand()->zaehler.load(), 0u);
-  EXPECT_TRUE(nichts.zustand()->laufend.empty());
-}
-
-TEST(DownloadZiel, WithoutStateStraightToAFreeName) {
-  Welt w(Optionen{.einrichten = false});
-  schreiben(w.downloads / "a.txt", "alt");
-  EXPECT_EQ(w.anfordern(1, "u", "/x/a.txt"), w.downloads / "a (2).txt");
-  w.beenden(1, "u", true);
-  EXPECT_EQ(inhalt(w.downloads), std::set<std::string>{"a.txt"});
+  EXPECT_EQ(nichts.zustand()->vergebene_nummern(), 0u);
+  EXPECT_EQ(nichts.zustand()->laufende_downloads(), 0u);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(Nebenlaeufig, TwoChoicesAtOnceAgreeInTheEnd) {
     auto gespeichert = w.gespeichert();
     ASSERT_TRUE(gespeichert);
     EXPECT_EQ(testwelt::lesen(w.ordnerdatei), gespeichert->string()) << runde;
-    EXPECT_EQ(w.zustand()->eintrag->label(), exportordner::eintragstext(gespeichert)) << runde;
+    EXPECT_EQ(w.zustand()->eintrag()->label(), exportordner::eintragstext(gespeichert)) << runde;
   }
 }
 
@@ -39,10 +39,8 @@ TEST(Nebenlaeufig, LoopQueriesTheFolderDuringTheLabelChange) {
   Welt w;
   std::vector<std::string> gesehen;
   w.backend().on_label_change([&](const shell::MenuItem&) {
-    gesehen.push_back(exportordner::ordner_auskunft(w.app()).pfad);
-    Path ziel("Bericht.pdf");
-    shell::DownloadRequested e{1, "u", ziel};
-    w.hook.requested(w.app(), e);
+    gesehen.push_back(exportordner::ordner_auskunft(w.app(), *w.zustand()).pfad);
+    (void)w.hook.requested(w.app(), shell::DownloadRequested{1, "u", "Bericht.pdf", {}});
   });
   w.backend().queue_dialog_answer(w.export_ordner);
   EXPECT_EQ(w.aufrufen("exportordner_waehlen")->get(),
@@ -60,11 +58,11 @@ TEST(Nebenlaeufig, ManyDownloadsWhileChoosing) {
   constexpr int kDownloads = 200;
   std::atomic<bool> fertig{false};
   std::thread waehler([&] {
-    for (int i = 0; !fertig; ++i) exportordner::ordner_setzen(w.app(), ordner[i % 2]);
+    for (int i = 0; !fertig; ++i) w.ordner_setzen(ordner[i % 2]);
   });
   std::thread frager([&] {
     while (!fertig) {
-      auto a = exportordner::ordner_auskunft(w.app());
+      auto a = exportordner::ordner_auskunft(w.app(), *w.zustand());
       EXPECT_TRUE(a.pfad == ordner[0].string() || a.pfad == ordner[1].string() ||
                   a.pfad == w.downloads.string());
     }
@@ -95,8 +93,8 @@ TEST(Nebenlaeufig, ManyDownloadsWhileChoosing) {
       alle.insert(n);
     }
   EXPECT_EQ(alle.size(), std::size_t(kDownloads));
-  EXPECT_EQ(w.zustand()->zaehler.load(), std::uint64_t(kDownloads));
-  EXPECT_TRUE(w.zustand()->laufend.empty());
+  EXPECT_EQ(w.zustand()->vergebene_nummern(), std::uint64_t(kDownloads));
+  EXPECT_EQ(w.zustand()->laufende_downloads(), 0u);
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 
 namespace {
 
-using exportordner::aktueller_ordner;
-using exportordner::ordner_setzen;
 using testwelt::Optionen;
 using testwelt::Path;
 using testwelt::Welt;
@@ -49,18 +47,16 @@ TEST(AktuellerOrdner, Fallbacks) {
   enum Gespeichert { Keiner, Vorhanden, Geloescht, Datei };
   struct Case {
     std::string_view name;
-    bool einrichten;
     Gespeichert gespeichert;
     bool downloads, home;
     std::string_view erwartet;  // "export", "downloads", "home" or ""
   } cases[] = {
-      {"stored folder exists", true, Vorhanden, true, true, "export"},
-      {"nothing stored", true, Keiner, true, true, "downloads"},
-      {"stored folder deleted", true, Geloescht, true, true, "downloads"},
-      {"stored path is a file", true, Datei, true, true, "downloads"},
-      {"no downloads folder", true, Keiner, false, true, "home"},
-      {"nothing known", true, Geloescht, false, false, ""},
-      {"state not registered", false, Keiner, true, true, "downloads"},
+      {"stored folder exists", Vorhanden, true, true, "export"},
+      {"nothing stored", Keiner, true, true, "downloads"},
+      {"stored folder deleted", Geloescht, true, true, "downloads"},
+      {"stored path is a file", Datei, true, true, "downloads"},
+      {"no downloads folder", Keiner, false, true, "home"},
+      {"nothing known", Geloescht, false, false, ""},
   };
   for (auto& c : cases) {
     headless::TempDir t;
@@ -70,17 +66,14 @@ TEST(AktuellerOrdner, Fallbacks) {
     if (c.gespeichert == Datei) datei = (t / "datei").string();
     std::filesystem::create_directories(t / "da");
     testwelt::schreiben(t / "datei", "x");
-    Welt w(Optionen{.downloads = c.downloads,
-                    .home = c.home,
-                    .einrichten = c.einrichten,
-                    .ordnerdatei = datei});
+    Welt w(Optionen{.downloads = c.downloads, .home = c.home, .ordnerdatei = datei});
     std::optional<Path> erwartet;
     if (c.erwartet == "export") erwartet = t / "da";
     if (c.erwartet == "downloads") erwartet = w.downloads;
     if (c.erwartet == "home") erwartet = w.home;
-    EXPECT_EQ(aktueller_ordner(w.app()), erwartet) << c.name;
+    EXPECT_EQ(w.aktueller_ordner(), erwartet) << c.name;
     // The query changes nothing.
-    if (c.einrichten && datei) {
+    if (datei) {
       EXPECT_EQ(w.gespeichert(), Path(*datei)) << c.name;
     }
   }
@@ -89,22 +82,22 @@ TEST(AktuellerOrdner, Fallbacks) {
 TEST(AktuellerOrdner, StoredFolderCountsAgainOnceItExists) {
   Welt w;
   auto spaeter = w.tmp / "spaeter";
-  ordner_setzen(w.app(), spaeter);
-  EXPECT_EQ(aktueller_ordner(w.app()), w.downloads);
+  w.ordner_setzen(spaeter);
+  EXPECT_EQ(w.aktueller_ordner(), w.downloads);
   std::filesystem::create_directory(spaeter);
-  EXPECT_EQ(aktueller_ordner(w.app()), spaeter);
+  EXPECT_EQ(w.aktueller_ordner(), spaeter);
 }
 
 TEST(OrdnerSetzen, WritesExactlyThePathAndChangesLabelAndFolder) {
   Welt w;
   ASSERT_FALSE(std::filesystem::exists(w.config_dir));
   testing::internal::CaptureStderr();
-  std::thread([&] { ordner_setzen(w.app(), w.export_ordner); }).join();
+  std::thread([&] { w.ordner_setzen(w.export_ordner); }).join();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(testwelt::lesen(w.ordnerdatei), w.export_ordner.string());
   EXPECT_EQ(testwelt::inhalt(w.config_dir), std::set<std::string>{"export-ordner.txt"});
   EXPECT_EQ(w.gespeichert(), w.export_ordner);
-  EXPECT_EQ(w.zustand()->eintrag->label(), "Export-Ordner: Kunden \u2026");
+  EXPECT_EQ(w.zustand()->eintrag()->label(), "Export-Ordner: Kunden \u2026");
   auto changes = w.backend().label_changes();
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0].id, "export-ordner");
@@ -114,7 +107,7 @@ TEST(OrdnerSetzen, WritesExactlyThePathAndChangesLabelAndFolder) {
 
 TEST(OrdnerSetzen, InvalidBytesAreWrittenAsReplacementCharacter) {
   Welt w;
-  ordner_setzen(w.app(), w.tmp / "Gr\xFC\xDF");
+  w.ordner_setzen(w.tmp / "Gr\xFC\xDF");
   EXPECT_EQ(testwelt::lesen(w.ordnerdatei), (w.tmp / "Gr\uFFFD\uFFFD").string());
   // The stored folder is the one handed over, unchanged.
   EXPECT_EQ(w.gespeichert(), w.tmp / "Gr\xFC\xDF");
@@ -126,7 +119,7 @@ TEST(OrdnerSetzen, ReplacesTheFileInsteadOfTruncatingIt) {
   Welt w(Optionen{.ordnerdatei = "/alt/Ordner"});
   int alt = ::open(w.ordnerdatei.c_str(), O_RDONLY);
   ASSERT_GE(alt, 0);
-  ordner_setzen(w.app(), w.export_ordner);
+  w.ordner_setzen(w.export_ordner);
   char buffer[64] = {};
   ASSERT_EQ(::pread(alt, buffer, sizeof buffer - 1, 0), 11);
   EXPECT_STREQ(buffer, "/alt/Ordner");
@@ -140,31 +133,50 @@ TEST(OrdnerSetzen, FailedWriteIsSaidAndTheChoiceStillTakesEffect) {
   // Permissions do not stop root: a folder in the file's place does.
   std::filesystem::create_directories(w.ordnerdatei / "belegt");
   testing::internal::CaptureStderr();
-  ordner_setzen(w.app(), w.export_ordner);
+  w.ordner_setzen(w.export_ordner);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "App-Hülle: Export-Ordner nicht gemerkt (Is a directory (os error 21))\n");
   EXPECT_TRUE(std::filesystem::is_directory(w.ordnerdatei / "belegt"));
   EXPECT_EQ(testwelt::inhalt(w.config_dir), std::set<std::string>{"export-ordner.txt"});
   EXPECT_EQ(w.gespeichert(), w.export_ordner);
-  EXPECT_EQ(w.zustand()->eintrag->label(), "Export-Ordner: Kunden \u2026");
+  EXPECT_EQ(w.zustand()->eintrag()->label(), "Export-Ordner: Kunden \u2026");
 }
 
 TEST(OrdnerSetzen, WithoutConfigFolderOnlyLabelAndFolderChange) {
   Welt w(Optionen{.config = false});
   testing::internal::CaptureStderr();
-  ordner_setzen(w.app(), w.export_ordner);
+  w.ordner_setzen(w.export_ordner);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(std::filesystem::exists(w.config_base));
   EXPECT_EQ(w.gespeichert(), w.export_ordner);
-  EXPECT_EQ(w.zustand()->eintrag->label(), "Export-Ordner: Kunden \u2026");
+  EXPECT_EQ(w.zustand()->eintrag()->label(), "Export-Ordner: Kunden \u2026");
 }
 
-TEST(OrdnerSetzen, WithoutStateOnlyTheFileIsWritten) {
-  Welt w(Optionen{.einrichten = false});
-  ordner_setzen(w.app(), w.export_ordner);
+// A read-only file stays as it is: a rename would replace it whatever its permissions.
+// Root may write into any file, so what counts is the file's own permission bits.
+TEST(OrdnerSetzen, ReadOnlyFileIsSaidAndKeepsItsContent) {
+  Welt w(Optionen{.ordnerdatei = "/alt/Ordner"});
+  std::filesystem::permissions(w.ordnerdatei, std::filesystem::perms::owner_read |
+                                                  std::filesystem::perms::group_read |
+                                                  std::filesystem::perms::others_read);
+  testing::internal::CaptureStderr();
+  w.ordner_setzen(w.export_ordner);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "App-Hülle: Export-Ordner nicht gemerkt (Permission denied (os error 13))\n");
+  EXPECT_EQ(testwelt::lesen(w.ordnerdatei), "/alt/Ordner");
+  EXPECT_EQ(testwelt::inhalt(w.config_dir), std::set<std::string>{"export-ordner.txt"});
+  // In force for the rest of the run all the same.
+  EXPECT_EQ(w.gespeichert(), w.export_ordner);
+  EXPECT_EQ(w.zustand()->eintrag()->label(), "Export-Ordner: Kunden \u2026");
+}
+
+TEST(OrdnerSetzen, ReplacedFileKeepsItsPermissions) {
+  Welt w(Optionen{.ordnerdatei = "/alt/Ordner"});
+  const auto nur_eigner = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+  std::filesystem::permissions(w.ordnerdatei, nur_eigner);
+  w.ordner_setzen(w.export_ordner);
   EXPECT_EQ(testwelt::lesen(w.ordnerdatei), w.export_ordner.string());
-  EXPECT_TRUE(w.backend().label_changes().empty());
-  EXPECT_EQ(aktueller_ordner(w.app()), w.downloads);
+  EXPECT_EQ(std::filesystem::status(w.ordnerdatei).permissions(), nur_eigner);
 }
 
 }  // namespace

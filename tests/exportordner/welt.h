@@ -88,19 +88,23 @@ class Welt {
   std::shared_ptr<exportordner::ExportOrdnerZustand> zustand() {
     return app().state<exportordner::ExportOrdnerZustand>();
   }
-  std::optional<Path> gespeichert() {
-    auto z = zustand();
-    std::lock_guard lock(z->ordner_sperre);
-    return z->ordner;
-  }
+  std::optional<Path> gespeichert() { return zustand()->gespeicherter_ordner(); }
+  void ordner_setzen(const Path& ordner) { zustand()->ordner_setzen(app(), ordner); }
+  std::optional<Path> aktueller_ordner() { return zustand()->aktueller_ordner(app()); }
 
-  // The two download events, delivered on the event loop as the shell delivers them.
+  // The two download events, delivered on the event loop as the shell delivers them. An
+  // engine that proposes a whole destination; where the hook leaves it, it stands.
   Path anfordern(shell::DownloadId id, std::string_view url, Path vorschlag) {
+    return vorschlagen(id, url, "", vorschlag).value_or(vorschlag);
+  }
+  // What the hook answers to a suggested name and a proposed destination, if any.
+  std::optional<Path> vorschlagen(shell::DownloadId id, std::string_view url, std::string_view name,
+                                  std::optional<Path> pfad = {}) {
+    std::optional<Path> ziel;
     h->on_loop([&] {
-      shell::DownloadRequested e{id, url, vorschlag};
-      hook.requested(app(), e);
+      ziel = hook.requested(app(), shell::DownloadRequested{id, url, name, pfad});
     });
-    return vorschlag;
+    return ziel;
   }
   void beenden(shell::DownloadId id, std::string_view url, bool erfolg) {
     h->on_loop([&] {

@@ -547,25 +547,19 @@ class GtkBackend final : public Backend {
     auto* self = static_cast<GtkBackend*>(data);
     auto* record =
         static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "apphuelle-download"));
-    Path destination;
-    if (auto dir = self->download_dir())
-      destination = *dir;
-    else if (auto home = self->home_dir())
-      destination = *home;
-    // A suggested name is the server's; it must not lead out of the folder.
-    Path name = Path(suggested ? suggested : "").filename();
-    if (name.empty() || name == "." || name == "..") name = "download";
-    destination /= name;
-    if (WindowRecord* window = self->download_window(download);
-        window && window->download_hook->requested) {
-      DownloadRequested event{record->id, record->url, destination};
-      window->download_hook->requested(*window->app, event);
-    }
     // WebKit writes to "<destination>.wkdownload" first; a leftover of an earlier run
     // must not make this download fail.
     webkit_download_set_allow_overwrite(download, TRUE);
-    gchar* uri = g_filename_to_uri(destination.c_str(), nullptr, nullptr);
-    if (uri) webkit_download_set_destination(download, uri);
+    WindowRecord* window = self->download_window(download);
+    if (!record || !window || !window->download_hook->requested) return FALSE;
+    // WebKit proposes a name only; the folder would be its own choice.
+    auto destination = window->download_hook->requested(
+        *window->app,
+        DownloadRequested{record->id, record->url, suggested ? suggested : "", std::nullopt});
+    gchar* uri = destination ? g_filename_to_uri(destination->c_str(), nullptr, nullptr) : nullptr;
+    // Returning FALSE lets WebKit's own handler choose.
+    if (!uri) return FALSE;
+    webkit_download_set_destination(download, uri);
     g_free(uri);
     return TRUE;
   }
