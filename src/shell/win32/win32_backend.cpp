@@ -514,11 +514,15 @@ WebViewEvents Win32Backend::events_for(Window& window) {
   events.download_starting = [&window](const DownloadStart& start) -> std::optional<std::wstring> {
     if (!window.app || !window.download_hook || !window.download_hook->requested)
       return std::nullopt;
-    Path destination(start.proposed_path);
-    std::string url = narrow(start.uri);
-    DownloadRequested event{start.id, url, destination};
-    window.download_hook->requested(*window.app, event);
-    return destination.wstring();
+    // The engine names no suggestion apart from its proposed path: the name is that
+    // path's last component, as the engine made it from the server's or the page's.
+    Path proposed(start.proposed_path);
+    std::string url = narrow(start.uri), name = narrow(proposed.filename().wstring());
+    DownloadRequested event{start.id, url, name,
+                            proposed.empty() ? std::nullopt : std::optional<Path>(proposed)};
+    auto destination = window.download_hook->requested(*window.app, event);
+    if (!destination) return std::nullopt;
+    return destination->wstring();
   };
   events.download_finished = [&window](const DownloadEnd& end) {
     if (!window.app || !window.download_hook || !window.download_hook->finished) return;
