@@ -1,5 +1,6 @@
 // policy_bench [ROUNDS]: the time of one access decision after start-up, for calls that
-// are admitted and calls that are refused, as the median over rounds of many calls.
+// are admitted and calls that are refused, as the median over rounds of many calls. A
+// decision includes what the shell does first: parsing the caller's address once.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -55,11 +56,19 @@ int main(int argc, char** argv) {
       std::sort(ns.begin(), ns.end());
       return ns[ns.size() / 2];
     };
+    shell::Caller caller;
+    caller.window = caller.webview = call.window;
+    caller.document_address = call.page;
+    caller.top_frame = true;
     double refuse_ns = median([&] {
-      return check.refuse(call.command, call.window, call.window, call.page).has_value() ? 1u : 0u;
+      return check.refuse(call.command, call.window, call.window, shell::calling_page(caller))
+                     .has_value()
+                 ? 1u
+                 : 0u;
     });
     double decide_ns = median([&] {
-      auto d = kontext->access->decide(call.command, call.window, call.window, call.page);
+      auto d = kontext->access->decide(call.command, call.window, call.window,
+                                       shell::calling_page(caller));
       return d ? d->size() : 0u;
     });
     std::printf("%-34s %12.1f %12.1f\n", call.name, refuse_ns, decide_ns);

@@ -1,6 +1,7 @@
 #include "config/zugriff.h"
 
 #include "config/adressen.h"
+#include "shell/protocol.h"
 
 namespace konfiguration {
 
@@ -51,10 +52,7 @@ bool GlobPattern::matches(std::string_view label) const {
 // --- Decisions --------------------------------------------------------------------------
 
 std::string refusal_text(std::string_view command) {
-  std::string text = "Command ";
-  text += command;
-  text += " not allowed by ACL";
-  return text;
+  return shell::protocol::refusal_text(command);
 }
 
 AccessPolicy::AccessPolicy(url::Url frontend_address, std::vector<PermissionCatalogue> catalogues,
@@ -83,21 +81,17 @@ bool any_matches(const std::vector<GlobPattern>& patterns, std::string_view labe
 
 }  // namespace
 
-// The calling page, parsed only once an entry's labels match: most refusals need no
-// parse at all.
+// The calling page; whether it is own content is worked out only once an entry's labels
+// match: most refusals need nothing of the page.
 struct AccessPolicy::Page {
-  std::string_view address;
-  bool parsed = false;
-  std::optional<url::Url> url{};
+  const std::optional<url::Url>& url;
+  bool own_known = false;
   bool own = false;
 
-  void parse(const AccessPolicy& policy) {
-    if (parsed) return;
-    parsed = true;
-    if (auto u = url::parse(address)) {
-      url = std::move(*u);
-      own = policy.is_own_content(*url);
-    }
+  bool is_own(const AccessPolicy& policy) {
+    if (!own_known) own = policy.is_own_content(*url);
+    own_known = true;
+    return own;
   }
 };
 
@@ -110,11 +104,10 @@ bool AccessPolicy::for_matching(const std::vector<CommandGrants>& table, std::st
     if (grants.command != command) continue;
     for (const GrantEntry& entry : grants.entries) {
       if (!any_matches(entry.windows, window) && !any_matches(entry.webviews, webview)) continue;
-      page.parse(*this);
-      if (!page.url) return matched;  // an address that does not parse matches no entry
+      if (!page.url) return matched;  // a caller without an address matches no entry
       // NOTE: A remote entry looks only at the address, so a page of the beta site is
       // admitted both as own content and by its remote entry, as the tables intend.
-      bool page_matches = entry.own_content ? page.own : entry.remote->test(*page.url);
+      bool page_matches = entry.own_content ? page.is_own(*this) : entry.remote->test(*page.url);
       if (!page_matches) continue;
       matched = true;
       if (!visit(entry)) return true;
@@ -125,8 +118,8 @@ bool AccessPolicy::for_matching(const std::vector<CommandGrants>& table, std::st
 
 AccessPolicy::Decision AccessPolicy::decide(std::string_view command, std::string_view window,
                                             std::string_view webview,
-                                            std::string_view page_address) const {
-  Page page{page_address};
+                                            const std::optional<url::Url>& page_url) const {
+  Page page{page_url};
   if (for_matching(denies_, command, window, webview, page,
                    [](const GrantEntry&) { return false; }))
     return std::unexpected(refusal_text(command));
@@ -141,9 +134,9 @@ AccessPolicy::Decision AccessPolicy::decide(std::string_view command, std::strin
 
 std::optional<std::string> AccessPolicy::refuse(std::string_view command, std::string_view window,
                                                 std::string_view webview,
-                                                std::string_view page_address) const {
+                                                const std::optional<url::Url>& page_url) const {
   // The same decision as decide(), stopping at the first matching grant.
-  Page page{page_address};
+  Page page{page_url};
   auto stop = [](const GrantEntry&) { return false; };
   if (for_matching(denies_, command, window, webview, page, stop) ||
       !for_matching(grants_, command, window, webview, page, stop))

@@ -68,12 +68,14 @@ class AccessPolicy final : public shell::AccessCheck {
   AccessPolicy(url::Url frontend_address, std::vector<PermissionCatalogue> catalogues,
                std::vector<CommandGrants> grants, std::vector<CommandGrants> denies);
 
+  // `page`: the calling page's address, parsed once by the shell (shell::calling_page);
+  // nullopt for a caller without one, which no entry admits.
   Decision decide(std::string_view command, std::string_view window, std::string_view webview,
-                  std::string_view page_address) const;
+                  const std::optional<url::Url>& page) const;
 
   std::optional<std::string> refuse(std::string_view command, std::string_view window,
                                     std::string_view webview,
-                                    std::string_view page_address) const override;
+                                    const std::optional<url::Url>& page) const override;
 
   const std::vector<PermissionCatalogue>& catalogues() const { return catalogues_; }
   const std::vector<CommandGrants>& grants() const { return grants_; }

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t laenge = 0;
   std::FILE* ausgabe = open_memstream(&puffer, &laenge);
   check(ausgabe != nullptr);
-  const url::Url adresse = adresse_bestimmen(argumente, ausgabe);
+  const url::Url adresse = hauptprogramm::adresse_bestimmen(argumente, ausgabe);
   std::fclose(ausgabe);
   const std::string meldung(puffer, laenge);
   std::free(puffer);

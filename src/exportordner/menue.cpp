@@ -19,9 +19,7 @@ std::expected<shell::Menu, shell::Error> einrichten(shell::App& app) {
   for (auto& punkt : *oben) {
     auto* untermenue = std::get_if<std::shared_ptr<shell::Submenu>>(&punkt);
     if (!untermenue) continue;
-    auto text = (*untermenue)->text();
-    if (!text) return std::unexpected(text.error());
-    if (*text != "File") continue;
+    if ((*untermenue)->id() != shell::SUBMENU_FILE) continue;
     auto trenner = app.create_separator();
     if (!trenner) return std::unexpected(trenner.error());
     if (auto r = (*untermenue)->insert(*eintrag, 0); !r) return std::unexpected(r.error());

@@ -4,6 +4,8 @@
 
 #include "config/adressen.h"
 
+namespace hauptprogramm {
+
 namespace {
 
 constexpr std::string_view OPTION = "--adresse";
@@ -83,3 +85,5 @@ url::Url adresse_bestimmen(std::span<const std::string> argumente, std::FILE* fe
   // 5. No value: the beta site, without a message.
   return adresse_pruefen(konfiguration::ADRESSE_BETA, fehlerausgabe);
 }
+
+}  // namespace hauptprogramm

@@ -9,6 +9,8 @@
 
 #include "url/url.h"
 
+namespace hauptprogramm {
+
 // Walks the argument list (its first element, the program name, included) for the first
 // "--adresse VALUE" or "--adresse=VALUE", maps the keywords "beta", "test" and "lokal" to
 // the built-in addresses and checks the result with adresse_pruefen. Without the option:
@@ -21,3 +23,5 @@ url::Url adresse_bestimmen(std::span<const std::string> argumente,
 // and the parser's error, and ADRESSE_BETA parsed. Should ADRESSE_BETA itself not parse,
 // the process ends with exit status 101 after a fatal report.
 url::Url adresse_pruefen(std::string_view kandidat, std::FILE* fehlerausgabe = stderr);
+
+}  // namespace hauptprogramm

@@ -6,6 +6,8 @@
 #include "exportordner/exportordner.h"
 #include "main/adresse.h"
 
+namespace hauptprogramm {
+
 namespace {
 
 std::mutex argumente_sperre;
@@ -62,3 +64,5 @@ std::expected<void, shell::Error> anwendung_einrichten(shell::App& app) {
     return std::unexpected(installiert.error());
   return hauptfenster_erstellen(app);
 }
+
+}  // namespace hauptprogramm

@@ -8,6 +8,8 @@
 
 #include "shell/shell.h"
 
+namespace hauptprogramm {
+
 inline constexpr std::string_view FENSTERTITEL = "Orvane";
 inline constexpr std::string_view UA_BASIS =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
@@ -26,3 +28,5 @@ void neues_fenster(shell::App& app, std::string_view adresse);
 
 // The set-up step: export folder and menu first, then the main window.
 std::expected<void, shell::Error> anwendung_einrichten(shell::App& app);
+
+}  // namespace hauptprogramm

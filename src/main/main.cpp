@@ -1,7 +1,5 @@
 // Start-up and run: assembles the application on the window shell in its fixed order,
 // builds the compiled-in configuration on a thread with a large stack, and runs the loop.
-#include <pthread.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -11,8 +9,11 @@
 #include "config/konfiguration.h"
 #include "exportordner/exportordner.h"
 #include "main/hauptfenster.h"
-#include "shell/gtk/gtk_backend.h"
+#include "shell/platform.h"
 #include "shell/shell.h"
+#include "shell/thread.h"
+
+namespace hauptprogramm {
 
 namespace {
 
@@ -26,41 +27,26 @@ constexpr std::size_t KONFIGURATIONS_STAPEL = 8 * 1024 * 1024;
   std::_Exit(101);
 }
 
-struct Konfigurationslauf {
+shell::Context konfiguration_auf_eigenem_faden() {
   std::optional<shell::Context> kontext;
   std::string fehler;
-};
-
-void* konfiguration_bauen(void* daten) {
-  auto* lauf = static_cast<Konfigurationslauf*>(daten);
-  auto ergebnis = konfiguration::konfiguration_erstellen();
-  if (ergebnis)
-    lauf->kontext = ergebnis->shell_context();
-  else
-    lauf->fehler = ergebnis.error().text;
-  return nullptr;
-}
-
-// std::thread cannot set a stack size, so the configuration thread is a POSIX thread.
-shell::Context konfiguration_auf_eigenem_faden() {
-  Konfigurationslauf lauf;
-  pthread_attr_t attribute;
-  pthread_t faden;
-  if (pthread_attr_init(&attribute) != 0 ||
-      pthread_attr_setstacksize(&attribute, KONFIGURATIONS_STAPEL) != 0 ||
-      pthread_create(&faden, &attribute, &konfiguration_bauen, &lauf) != 0)
-    abbrechen("App-Hülle: ein Faden mit 8 MiB Stapel kann nicht erstellt werden");
-  pthread_attr_destroy(&attribute);
-  pthread_join(faden, nullptr);
-  if (!lauf.kontext)
+  auto lauf = shell::run_on_thread_with_stack(KONFIGURATIONS_STAPEL, [&] {
+    auto ergebnis = konfiguration::konfiguration_erstellen();
+    if (ergebnis)
+      kontext = ergebnis->shell_context();
+    else
+      fehler = ergebnis.error().text;
+  });
+  if (!lauf) abbrechen("App-Hülle: ein Faden mit 8 MiB Stapel kann nicht erstellt werden");
+  if (!kontext)
     abbrechen("App-Hülle: die erzeugte Konfiguration ist bei ihrer Erstellung gescheitert: " +
-              lauf.fehler);
-  return std::move(*lauf.kontext);
+              fehler);
+  return std::move(*kontext);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int starten(int argc, char** argv) {
   argumente_merken(std::vector<std::string>(argv, argv + argc));
 
   // 1.-2. The builder and its registrations, in this order.
@@ -75,7 +61,7 @@ int main(int argc, char** argv) {
   shell::Context kontext = konfiguration_auf_eigenem_faden();
 
   // 4. Build the application.
-  auto backend = shell::gtk::create_backend();
+  auto backend = shell::create_platform_backend();
   if (!backend) abbrechen("App-Hülle konnte nicht starten: " + backend.error().message);
   auto app = builder.build(std::move(*backend), std::move(kontext));
   if (!app) abbrechen("App-Hülle konnte nicht starten: " + app.error().message);
@@ -84,4 +70,10 @@ int main(int argc, char** argv) {
   int status = shell::run(*app);
   std::fflush(stderr);
   std::_Exit(status);
+}
+
+}  // namespace hauptprogramm
+
+int main(int argc, char** argv) {
+  return hauptprogramm::starten(argc, argv);
 }

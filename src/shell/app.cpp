@@ -1,28 +1,9 @@
 #include <cstdio>
 #include <future>
-#include <map>
-#include <mutex>
-#include <thread>
 
-#include "shell/backend.h"
+#include "shell/app_core.h"
 
 namespace shell {
-
-namespace detail {
-
-struct AppCore {
-  std::unique_ptr<Backend> backend;
-  Context context;
-  std::vector<Facility> facilities;
-  MenuEventHandler menu_handler;
-  CommandHandler command_handler;
-  SetupStep setup;
-
-  mutable std::mutex registry_mutex;
-  std::map<std::type_index, std::shared_ptr<void>> registry;
-};
-
-}  // namespace detail
 
 App::App(std::shared_ptr<detail::AppCore> core) : core_(std::move(core)) {}
 
@@ -61,16 +42,16 @@ std::expected<std::shared_ptr<Separator>, Error> App::create_separator() {
 
 std::expected<Menu, Error> App::default_menu() {
   Menu menu;
-  menu.items.push_back(std::make_shared<Submenu>(
-      "File", std::vector<MenuEntry>{StandardItem::CloseWindow, StandardItem::Quit}));
-  menu.items.push_back(std::make_shared<Submenu>(
-      "Edit",
-      std::vector<MenuEntry>{StandardItem::Undo, StandardItem::Redo, std::make_shared<Separator>(),
-                             StandardItem::Cut, StandardItem::Copy, StandardItem::Paste,
-                             StandardItem::SelectAll}));
-  menu.items.push_back(std::make_shared<Submenu>(
-      "Window", std::vector<MenuEntry>{StandardItem::Minimize, StandardItem::Maximize}));
-  menu.items.push_back(std::make_shared<Submenu>("Help", std::vector<MenuEntry>{}));
+  auto submenu = [&](std::string_view id, std::string text, std::vector<MenuEntry> items) {
+    menu.items.push_back(
+        std::make_shared<Submenu>(std::string(id), std::move(text), std::move(items)));
+  };
+  submenu(SUBMENU_FILE, "File", {StandardItem::CloseWindow, StandardItem::Quit});
+  submenu(SUBMENU_EDIT, "Edit",
+          {StandardItem::Undo, StandardItem::Redo, std::make_shared<Separator>(), StandardItem::Cut,
+           StandardItem::Copy, StandardItem::Paste, StandardItem::SelectAll});
+  submenu(SUBMENU_WINDOW, "Window", {StandardItem::Minimize, StandardItem::Maximize});
+  submenu(SUBMENU_HELP, "Help", {});
   return menu;
 }
 
@@ -174,6 +155,43 @@ std::string_view standard_item_id(StandardItem item) {
   return "";
 }
 
+std::string_view standard_item_label(StandardItem item) {
+  switch (item) {
+    case StandardItem::CloseWindow:
+      return "Fenster schließen";
+    case StandardItem::Quit:
+      return "Beenden";
+    case StandardItem::Undo:
+      return "Rückgängig";
+    case StandardItem::Redo:
+      return "Wiederholen";
+    case StandardItem::Cut:
+      return "Ausschneiden";
+    case StandardItem::Copy:
+      return "Kopieren";
+    case StandardItem::Paste:
+      return "Einfügen";
+    case StandardItem::SelectAll:
+      return "Alles auswählen";
+    case StandardItem::Minimize:
+      return "Minimieren";
+    case StandardItem::Maximize:
+      return "Maximieren";
+  }
+  return "";
+}
+
+std::optional<char> standard_item_key(StandardItem item) {
+  switch (item) {
+    case StandardItem::CloseWindow:
+      return 'w';
+    case StandardItem::Quit:
+      return 'q';
+    default:
+      return std::nullopt;
+  }
+}
+
 std::expected<void, Error> Submenu::insert(MenuEntry entry, std::size_t position) {
   if (position > items_.size()) return std::unexpected(Error{"menu position out of range"});
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(position), std::move(entry));
@@ -210,12 +228,38 @@ WindowBuilder& WindowBuilder::on_download(DownloadHook hook) {
   return *this;
 }
 WindowBuilder& WindowBuilder::on_new_window(NewWindowHook hook) {
-  options_.new_window_hook = std::move(hook);
+  hook_ = std::move(hook);
   return *this;
 }
+namespace {
+
+// Hands over at most one request per user activation, and none that comes without one: a
+// script looping over window.open after one click must not start an application per turn.
+class NewWindowGate {
+ public:
+  bool admit(const NewWindowRequest& request) {
+    if (!request.user_activation) return false;
+    if (last_ == request.activation) return false;
+    last_ = request.activation;
+    return true;
+  }
+
+ private:
+  std::optional<std::uint64_t> last_;
+};
+
+}  // namespace
+
 std::expected<void, Error> WindowBuilder::build() {
+  auto gate = std::make_shared<NewWindowGate>();
+  options_.new_window = [gate, hook = std::move(hook_)](const NewWindowRequest& request) {
+    if (gate->admit(request) && hook) hook(request.address, request.features);
+  };
   std::expected<void, Error> result;
-  app_.run_on_loop([&] { result = app_.backend().create_window(app_, std::move(options_)); });
+  app_.run_on_loop([&] {
+    result = app_.backend().create_window(app_, std::move(options_));
+    if (result) ++app_.core().open_windows;
+  });
   return result;
 }
 
@@ -261,21 +305,19 @@ int run(App app) {
   });
 }
 
-void dispatch_call(App& app, std::string_view window, std::string_view webview,
-                   std::string_view page_address, Invocation invocation) {
-  auto& core = app.core();
-  if (auto refusal =
-          core.context.access->refuse(invocation.command, window, webview, page_address)) {
-    invocation.responder->reject(std::move(*refusal));
-    return;
-  }
-  if (!core.command_handler || !core.command_handler(app, invocation)) {
-    invocation.responder->reject("Command " + invocation.command + " not found");
-  }
-}
-
 void dispatch_menu_event(App& app, std::string_view id) {
   if (app.core().menu_handler) app.core().menu_handler(app, id);
+}
+
+void dispatch_standard_item(App& app, StandardItem item) {
+  // Standard entries are menu events too; the handler sees them before their action.
+  dispatch_menu_event(app, standard_item_id(item));
+  if (item == StandardItem::Quit) app.core().backend->quit(0);
+}
+
+void window_closed(App& app, std::string_view) {
+  auto& core = app.core();
+  if (core.open_windows > 0 && --core.open_windows == 0) core.backend->quit(0);
 }
 
 bool facility_registered(const App& app, Facility facility) {

@@ -5,6 +5,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -49,11 +50,31 @@ namespace shell {
 
 // Entry points a backend calls on the event-loop thread.
 
-// A command call from a page: the access check first, then the command handler. The
-// window, web view and page address are the engine's, never the page's own claims.
-void dispatch_call(App& app, std::string_view window, std::string_view webview,
-                   std::string_view page_address, Invocation invocation);
+// One answer on its way to the page. `json` is always a JSON text: the command's value for
+// a resolved call, the rejection text as a JSON string for a rejected one.
+struct Reply {
+  bool resolved = false;
+  std::string json;
+};
+// Carries one answer to the page; called exactly once, on the event-loop thread.
+using ReplySender = std::function<void(Reply)>;
+
+// A call as the page's script sent it (the command name as a JSON string literal, the
+// arguments' text) and what the engine says of its caller. The shell decides it and
+// answers through `send`, whatever happens: refused, answered by the command, dropped
+// unanswered, or failed on the way.
+void receive_call(App& app, const Caller& caller, std::string_view command_literal,
+                  std::string_view arguments, ReplySender send);
+// The decision alone, for a call whose invocation is already built: the access check
+// first, then the command handler.
+void dispatch_call(App& app, const Caller& caller, Invocation invocation);
+
 void dispatch_menu_event(App& app, std::string_view id);
+// A standard entry was chosen: its menu event, and for Quit the end of the loop (status 0).
+// The backend carries out every other entry's native action itself afterwards.
+void dispatch_standard_item(App& app, StandardItem item);
+// A window of the application has closed; after the last one the loop ends (status 0).
+void window_closed(App& app, std::string_view label);
 bool facility_registered(const App& app, Facility facility);
 
 }  // namespace shell

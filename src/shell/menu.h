@@ -6,6 +6,7 @@
 #include <expected>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -35,6 +36,17 @@ enum class StandardItem {
 
 // The id a standard entry carries in menu events ("close-window", "quit", ...).
 std::string_view standard_item_id(StandardItem item);
+// What the user sees of a standard entry, on every platform: its label, and the key that
+// chooses it together with the platform's primary modifier (Ctrl), when it has one.
+std::string_view standard_item_label(StandardItem item);
+std::optional<char> standard_item_key(StandardItem item);
+
+// Ids of the standard menu's submenus; application code finds a submenu by its id, since
+// the text is for people and may change.
+inline constexpr std::string_view SUBMENU_FILE = "file";
+inline constexpr std::string_view SUBMENU_EDIT = "edit";
+inline constexpr std::string_view SUBMENU_WINDOW = "window";
+inline constexpr std::string_view SUBMENU_HELP = "help";
 
 class MenuItem {
  public:
@@ -61,13 +73,15 @@ using MenuEntry = std::variant<std::shared_ptr<MenuItem>, std::shared_ptr<Separa
 
 class Submenu {
  public:
-  Submenu(std::string text, std::vector<MenuEntry> items)
-      : text_(std::move(text)), items_(std::move(items)) {}
+  Submenu(std::string id, std::string text, std::vector<MenuEntry> items)
+      : id_(std::move(id)), text_(std::move(text)), items_(std::move(items)) {}
+  const std::string& id() const { return id_; }
   std::expected<std::string, Error> text() const { return text_; }
   const std::vector<MenuEntry>& items() const { return items_; }
   std::expected<void, Error> insert(MenuEntry entry, std::size_t position);
 
  private:
+  std::string id_;
   std::string text_;
   std::vector<MenuEntry> items_;
 };

@@ -9,4 +9,8 @@ std::vector<std::string> standard_page_scripts() {
           std::string(scripts::oeffner_js)};
 }
 
+std::string_view hardening_script() {
+  return scripts::haertung_js;
+}
+
 }  // namespace shell

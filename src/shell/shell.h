@@ -21,6 +21,7 @@
 
 #include "shell/error.h"
 #include "shell/menu.h"
+#include "url/url.h"
 
 namespace shell {
 
@@ -62,7 +63,19 @@ struct WindowFeatures {
   std::optional<int> x, y, width, height;
 };
 
-// The shell never opens a further window: whatever the hook does, the request is refused.
+// What the engine says of one request of a page for a new window.
+struct NewWindowRequest {
+  std::string address;  // the requested address as the engine gives it
+  WindowFeatures features;
+  // Whether the engine says the request comes with a user activation (a click, a key
+  // press), and which one: requests of one activation carry the same number, a later
+  // activation a different one (see the README: how a backend numbers them).
+  bool user_activation = false;
+  std::uint64_t activation = 0;
+};
+
+// The application's hook for the requests that the shell hands over: at most one per user
+// activation, none without one. Whatever the hook does, no further window is opened.
 using NewWindowHook = std::function<void(std::string_view requested_href, const WindowFeatures&)>;
 
 // --- Windows ---------------------------------------------------------------------------
@@ -81,7 +94,9 @@ struct WindowOptions {
   std::optional<std::string> user_agent;
   bool drag_drop_handler = true;  // off: the page gets standard HTML drag and drop
   std::optional<DownloadHook> download_hook;
-  NewWindowHook new_window_hook;
+  // The backend calls it for every request of the page for a new window, and then refuses
+  // the window itself; the shell's rule decides what reaches the application's hook.
+  std::function<void(const NewWindowRequest&)> new_window;
 };
 
 // --- Dialog facility -------------------------------------------------------------------
@@ -100,7 +115,8 @@ using FolderAnswer = std::function<void(std::optional<Path>)>;
 // --- Commands from pages ---------------------------------------------------------------
 
 // How a command call from a page is answered. Either function may be called once, from
-// any thread; the backend carries the answer to the page.
+// any thread; the first answer counts. The shell's own implementation carries the answer
+// to the page and answers a call whose responder is dropped unanswered.
 class Responder {
  public:
   virtual ~Responder() = default;
@@ -109,23 +125,41 @@ class Responder {
 };
 
 struct Invocation {
-  std::string command;
-  std::string arguments_json;  // what the page sent; our commands ignore it
+  std::string command;         // as a scalar value string, NULs kept
+  std::string arguments_json;  // what the page sent, when not too long; our commands ignore it
   std::shared_ptr<Responder> responder;
 };
 
 // Returns false to decline: the call is then answered as a command that does not exist.
 using CommandHandler = std::function<bool(App&, Invocation&)>;
 
-// Decides whether a page may call a command. The backend passes what the engine says of
-// the calling frame, never what the page claims.
+// What the engine says of the frame a call comes from; never what the page claims.
+struct Caller {
+  std::string window;            // label of the window whose web view received the call
+  std::string webview;           // label of that web view
+  std::string document_address;  // the calling frame's own document, as the engine has it
+  bool top_frame = false;        // the frame is the web view's top frame
+  // Whether the frame's origin is the top frame's, when the engine says so (an opaque
+  // origin equals no other). Without a verdict the shell compares the two addresses'
+  // origins, so top_address must then be the engine's top document address.
+  std::optional<bool> same_origin_as_top;
+  std::string top_address;
+};
+
+// The address the access check sees for a caller: the frame's own document address, parsed,
+// when the frame counts as its window's page (the top frame, or a frame of the top's
+// origin); nullopt for every other frame, which no entry admits.
+std::optional<url::Url> calling_page(const Caller& caller);
+
+// Decides whether a page may call a command.
 class AccessCheck {
  public:
   virtual ~AccessCheck() = default;
-  // nullopt admits; otherwise the refusal text that rejects the page's promise.
+  // nullopt admits; otherwise the refusal text that rejects the page's promise. `page` is
+  // calling_page() of the caller.
   virtual std::optional<std::string> refuse(std::string_view command, std::string_view window,
                                             std::string_view webview,
-                                            std::string_view page_address) const = 0;
+                                            const std::optional<url::Url>& page) const = 0;
 };
 
 // Facilities that can be registered; they add their page scripts and their commands.
@@ -217,6 +251,7 @@ class WindowBuilder {
  private:
   App app_;
   WindowOptions options_;
+  NewWindowHook hook_;
 };
 
 // Assembles the application in the order start-up registers things, then runs it.

@@ -8,6 +8,12 @@
 namespace konfiguration {
 namespace {
 
+std::optional<url::Url> seite(std::string_view address) {
+  auto parsed = url::parse(address);
+  if (!parsed) return std::nullopt;
+  return *std::move(parsed);
+}
+
 TEST(Konfiguration, WirdErstellt) {
   auto ergebnis = konfiguration_erstellen();
   ASSERT_TRUE(ergebnis.has_value()) << ergebnis.error().text;
@@ -36,10 +42,11 @@ TEST(Konfiguration, WirdErstellt) {
   EXPECT_EQ(context.page_scripts, ergebnis->page_scripts);
   ASSERT_NE(context.access, nullptr);
   // The policy in the context is the compiled one: own content admitted, others not.
-  EXPECT_EQ(context.access->refuse("exportordner_lesen", "haupt", "haupt", ADRESSE_BETA),
+  EXPECT_EQ(context.access->refuse("exportordner_lesen", "haupt", "haupt", seite(ADRESSE_BETA)),
             std::nullopt);
-  EXPECT_NE(context.access->refuse("exportordner_lesen", "haupt", "haupt", "https://x.example/"),
-            std::nullopt);
+  EXPECT_NE(
+      context.access->refuse("exportordner_lesen", "haupt", "haupt", seite("https://x.example/")),
+      std::nullopt);
 }
 
 TEST(Konfiguration, EigeneInhalteLiegenUnterDerFrontendAdresse) {
@@ -47,7 +54,7 @@ TEST(Konfiguration, EigeneInhalteLiegenUnterDerFrontendAdresse) {
   ASSERT_TRUE(ergebnis.has_value());
   const auto& policy = *ergebnis->access;
   auto own = [&](std::string_view page) {
-    auto d = policy.decide("exportordner_lesen", "haupt", "", page);
+    auto d = policy.decide("exportordner_lesen", "haupt", "", seite(page));
     return d && !d->empty() && d->front()->own_content;
   };
   EXPECT_TRUE(own("https://beta.orvane.app/irgendwo/tief?x=1"));

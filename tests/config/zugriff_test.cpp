@@ -18,6 +18,13 @@ std::shared_ptr<const AccessPolicy> policy() {
   return p;
 }
 
+// The calling page as the shell hands it to the policy.
+std::optional<url::Url> seite(std::string_view address) {
+  auto parsed = url::parse(address);
+  if (!parsed) return std::nullopt;
+  return *std::move(parsed);
+}
+
 struct Call {
   std::string_view command;
   std::string_view window;
@@ -88,8 +95,8 @@ TEST(Zugriff, Fallliste) {
     // The web view label plays no part: try one that equals the window's and one that
     // would be the admitted window's.
     for (std::string_view webview : {call.window, std::string_view("haupt")}) {
-      auto decision = p.decide(call.command, call.window, webview, call.page);
-      auto refusal = p.refuse(call.command, call.window, webview, call.page);
+      auto decision = p.decide(call.command, call.window, webview, seite(call.page));
+      auto refusal = p.refuse(call.command, call.window, webview, seite(call.page));
       if (call.entries.empty()) {
         ASSERT_FALSE(decision.has_value());
         EXPECT_EQ(decision.error(), "Command " + std::string(call.command) + " not allowed by ACL");
@@ -109,8 +116,9 @@ TEST(Zugriff, Fallliste) {
 }
 
 TEST(Zugriff, AblehnungNenntDenBefehlWieGesendet) {
-  EXPECT_EQ(policy()->refuse("exportordner_lesen", "neben", "neben", "https://beta.orvane.app/"),
-            "Command exportordner_lesen not allowed by ACL");
+  EXPECT_EQ(
+      policy()->refuse("exportordner_lesen", "neben", "neben", seite("https://beta.orvane.app/")),
+      "Command exportordner_lesen not allowed by ACL");
   EXPECT_EQ(refusal_text("dialog:oeffnen"), "Command dialog:oeffnen not allowed by ACL");
 }
 

@@ -20,6 +20,8 @@ HAUPT = """<!doctype html><meta charset=utf-8><title>Haupt</title>
 <style>body{margin:0} a{display:block;height:200px}</style>
 <a id=blank target=_blank href="https://beispiel.test/link">Link</a>
 <a id=mitte href="https://beispiel.test/mitte">Mitte</a>
+<button style="display:block;width:300px;height:200px"
+  onclick="window.ergebnis = window.open(window.naechste) === null">Öffnen</button>
 <iframe src="http://localhost:8101/rahmen"></iframe>
 <iframe src="http://localhost:8100/rahmen"></iframe>
 <iframe src="/rahmen"></iframe>
@@ -54,6 +56,24 @@ const fremd = () => { try { opfer.document; return false; } catch (e) { return t
     (e) => "abgelehnt " + e).then((t) => fetch("/bericht/falle", {method: "POST", body: t}));
 })();
 </script>"""
+
+
+# A frame made by the page itself, of the page's origin, calls through its own bridge: an
+# empty frame has no page scripts, so it uses the transport beneath them.
+SELBST_GEMACHT = """const f = document.createElement("iframe");
+const geladen = new Promise((r) => { f.onload = r; });
+(%s)(f);
+document.body.append(f);
+await geladen;
+const w = f.contentWindow;
+const p = w.AppHuelle ? w.AppHuelle.aufrufen("exportordner_lesen")
+                      : w.__appHuelleSenden('"exportordner_lesen"', "{}");
+try { return {antwort: JSON.stringify(await p)}; } catch (e) { return {abgelehnt: String(e)}; }"""
+
+# A call that must be answered, never thrown at the caller.
+OHNE_WURF = """let p;
+try { p = %s; } catch (e) { return {synchron: String(e)}; }
+try { return {antwort: JSON.stringify(await p)}; } catch (e) { return {abgelehnt: String(e)}; }"""
 
 
 def main():
@@ -91,6 +111,34 @@ def main():
                 erster.aufruf('AppHuelle.aufrufen("exportordner_lesen", {pfad: "/etc"})'),
                 {"antwort": soll})
 
+        # Arguments that cannot be written as JSON change nothing, and nothing is thrown.
+        for name, argumente in [("BigInt", "{n: 1n}"),
+                                ("Zyklus", "(() => { const a = {}; a.a = a; return a; })()"),
+                                ("werfendes toJSON", '{toJSON() { throw new Error("nein"); }}')]:
+            pruefen(f"exportordner_lesen mit Argument {name}",
+                    erster.js(OHNE_WURF % f'AppHuelle.aufrufen("exportordner_lesen", {argumente})'),
+                    {"antwort": soll})
+        # Arguments over 1 MiB stay in the page's process, also past the page scripts.
+        erster.befehl("aufrufe")
+        pruefen("exportordner_lesen mit 2 MiB Argument",
+                erster.aufruf('AppHuelle.aufrufen("exportordner_lesen", "x".repeat(2 << 20))'),
+                {"antwort": soll})
+        pruefen("3 MiB am Seitenskript vorbei",
+                erster.aufruf('__appHuelleSenden(\'"exportordner_lesen"\', "x".repeat(3 << 20))'),
+                {"antwort": soll})
+        pruefen("Argumente über 1 MiB erreichen den UI-Prozess nicht",
+                erster.befehl("aufrufe")[-2:], [0, 0])
+
+        # A command name is taken whole, as a scalar value string.
+        for name, ausdruck, gesendet in [
+            ("mit NUL", '"exportordner_lesen\\0xyz"', "exportordner_lesen\0xyz"),
+            ("mit einzelnem Surrogat", '"exportordner_lesen\\uD800"', "exportordner_lesen\ufffd"),
+            ("dessen Umwandlung wirft", '{toString() { throw new Error("nein"); }}', ""),
+        ]:
+            pruefen(f"Befehlsname {name} abgelehnt",
+                    erster.js(OHNE_WURF % f"AppHuelle.aufrufen({ausdruck})"),
+                    {"abgelehnt": ABGELEHNT.format(gesendet)})
+
         # Command names that the policy does not grant, facility commands included.
         for name, ausdruck in [
             ("gibt_es_nicht", 'AppHuelle.aufrufen("gibt_es_nicht")'),
@@ -115,6 +163,19 @@ def main():
                 server.bericht("/bericht/localhost:8100")[1], abgelehnt)
         pruefen("iframe mit opakem Ursprung abgelehnt", erster.js("return await sandboxErgebnis;"),
                 "abgelehnt " + ABGELEHNT.format("exportordner_lesen"))
+        # A frame of the page's own origin speaks for its own address: only a listed one is
+        # admitted, not about:blank, about:srcdoc or blob:.
+        for name, setzen, zugelassen in [
+            ("/fremd", '(f) => { f.src = "/fremd"; }', True),
+            ("about:blank", "(f) => {}", False),
+            ("about:srcdoc", '(f) => { f.srcdoc = "<p>Rahmen"; }', False),
+            ("blob:", '(f) => { f.src = URL.createObjectURL(new Blob(["<p>Rahmen"], '
+                      '{type: "text/html"})); }', False),
+        ]:
+            pruefen(f"eigener Rahmen {name} {'zugelassen' if zugelassen else 'abgelehnt'}",
+                    erster.js(SELBST_GEMACHT % setzen),
+                    {"antwort": soll} if zugelassen else
+                    {"abgelehnt": ABGELEHNT.format("exportordner_lesen")})
 
         # Mended fault: alert, confirm and prompt stay the engine's own.
         pruefen("alert/confirm/prompt unverändert",
@@ -137,15 +198,20 @@ def main():
         pruefen("confirm-Dialog mit dem Text der Seite",
                 {d["text"] for d in erster.befehl("skriptdialoge")}, {"Eintrag löschen?"})
 
-        # New-window requests: a script's window.open per scheme.
+        # New-window requests: window.open per scheme, each on a click of its own.
         for adresse in ["https://beispiel.test/a", "mailto:post@beispiel.test", "tel:+4930123",
                         "about:blank", "HTTP://BEISPIEL.TEST/Gross"]:
+            erster.js(f'window.naechste = "{adresse}"; window.ergebnis = undefined; return true;')
+            erster.klicken(50, 500, 1)
             pruefen(f"window.open {adresse} ohne Fenster",
-                    erster.js(f'return window.open("{adresse}") === null;'), True)
+                    warten(lambda: erster.js("return window.ergebnis !== undefined && "
+                                             "[window.ergebnis];"), 10, "window.open"), [True])
         # Mended fault: a real click on a target=_blank link and a middle click both reach
         # the new-window hook instead of being swallowed by a page script.
         erster.klicken(50, 100, 1)
         erster.klicken(50, 300, 2)
+        # Without an activation of its own a request is refused.
+        erster.js('window.open("https://beispiel.test/ohne-klick"); return true;')
         soll_geoeffnet = ["https://beispiel.test/a", "mailto:post@beispiel.test",
                           "http://beispiel.test/Gross", "https://beispiel.test/link",
                           "https://beispiel.test/mitte"]

@@ -2,6 +2,7 @@
 // the test harness read the menu bar, activate entries, run scripts in the page, answer
 // open folder dialogs and close the window, over one TCP line protocol:
 //   request: "<word> <argument>\n"; answer: one line of JSON.
+// It also records the length of the arguments of every bridge call the UI process receives.
 // It lives in test code only: the product has no such hook.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -100,6 +101,26 @@ gboolean skriptdialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
   return FALSE;
 }
 
+// The length of the arguments' text of every bridge call that reaches the UI process, seen
+// before the shell's own handler.
+json argumentlaengen = json::array();
+
+gboolean aufruf_gesehen(GSignalInvocationHint*, guint anzahl, const GValue* werte, gpointer) {
+  if (anzahl < 2) return TRUE;
+  auto* nachricht = static_cast<WebKitUserMessage*>(g_value_get_object(&werte[1]));
+  const char* name = nachricht ? webkit_user_message_get_name(nachricht) : nullptr;
+  GVariant* teile = nachricht ? webkit_user_message_get_parameters(nachricht) : nullptr;
+  if (name && std::string_view(name) == "apphuelle-aufruf" && teile &&
+      g_variant_n_children(teile) > 1) {
+    GVariant* argumente = g_variant_get_child_value(teile, 1);
+    gsize laenge = 0;
+    g_variant_get_string(argumente, &laenge);
+    argumentlaengen.push_back(laenge);
+    g_variant_unref(argumente);
+  }
+  return TRUE;
+}
+
 void js_fertig(GObject* quelle, GAsyncResult* ergebnis, gpointer) {
   GError* fehler = nullptr;
   JSCValue* wert = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(quelle),
@@ -175,6 +196,16 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
     if (argument == "beobachten" && !fenster.empty())
       g_signal_connect(fenster.front().second, "script-dialog", G_CALLBACK(&skriptdialog), nullptr);
     return antworten(skriptdialoge);
+  }
+  if (wort == "aufrufe") {
+    static bool beobachtet = false;
+    if (!beobachtet) {
+      g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));
+      g_signal_add_emission_hook(g_signal_lookup("user-message-received", WEBKIT_TYPE_WEB_VIEW), 0,
+                                 &aufruf_gesehen, nullptr, nullptr);
+      beobachtet = true;
+    }
+    return antworten(argumentlaengen);
   }
   if (wort == "dialoge") {
     json liste = json::array();

@@ -116,8 +116,11 @@ class Welt {
   std::shared_ptr<RecordingResponder> aufrufen(std::string befehl, std::string argumente = "{}") {
     auto responder = std::make_shared<RecordingResponder>();
     h->on_loop([&] {
-      shell::dispatch_call(app(), "haupt", "haupt", "https://example.test/",
-                           shell::Invocation{befehl, argumente, responder});
+      shell::Caller seite;
+      seite.window = seite.webview = "haupt";
+      seite.document_address = "https://example.test/";
+      seite.top_frame = true;
+      shell::dispatch_call(app(), seite, shell::Invocation{befehl, argumente, responder});
     });
     return responder;
   }

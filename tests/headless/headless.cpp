@@ -225,6 +225,27 @@ std::vector<shell::WindowOptions> HeadlessBackend::windows() const {
   return windows_;
 }
 
+std::future<Answer> HeadlessBackend::call(shell::App& app, shell::Caller caller,
+                                          std::string command_literal, std::string arguments) {
+  auto answer = std::make_shared<std::promise<Answer>>();
+  auto future = answer->get_future();
+  post([this, app, caller = std::move(caller), command_literal = std::move(command_literal),
+        arguments = std::move(arguments), answer]() mutable {
+    shell::receive_call(app, caller, command_literal, arguments, [this, answer](shell::Reply r) {
+      answer->set_value({r.resolved, std::move(r.json), on_loop_thread()});
+    });
+  });
+  return future;
+}
+
+void HeadlessBackend::close_window(shell::App& app, std::string label) {
+  post([app, label = std::move(label)]() mutable { shell::window_closed(app, label); });
+}
+
+void HeadlessBackend::choose_standard_item(shell::App& app, shell::StandardItem item) {
+  post([app, item]() mutable { shell::dispatch_standard_item(app, item); });
+}
+
 void HeadlessBackend::wait_ready() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return ready_ || quit_status_; });
@@ -240,20 +261,21 @@ namespace {
 class AdmitAll final : public shell::AccessCheck {
  public:
   std::optional<std::string> refuse(std::string_view, std::string_view, std::string_view,
-                                    std::string_view) const override {
+                                    const std::optional<url::Url>&) const override {
     return std::nullopt;
   }
 };
 
 }  // namespace
 
-Harness::Harness(Folders folders, shell::Builder builder) {
+Harness::Harness(Folders folders, shell::Builder builder,
+                 std::shared_ptr<const shell::AccessCheck> access) {
   auto backend = std::make_unique<HeadlessBackend>(std::move(folders));
   backend_ = backend.get();
   shell::Context context;
   context.identifier = "test.app-huelle";
   context.product_name = "App-Hülle Test";
-  context.access = std::make_shared<AdmitAll>();
+  context.access = access ? std::move(access) : std::make_shared<AdmitAll>();
   auto app = builder.build(std::move(backend), std::move(context));
   if (!app) throw std::runtime_error(app.error().message);
   app_.emplace(std::move(*app));
@@ -273,6 +295,15 @@ int Harness::stop() {
     loop_.join();
   }
   std::lock_guard lock(status_mutex_);
+  return *status_;
+}
+
+int Harness::wait_for_end() {
+  {
+    std::unique_lock lock(status_mutex_);
+    status_changed_.wait(lock, [&] { return status_.has_value(); });
+  }
+  if (loop_.joinable()) loop_.join();
   return *status_;
 }
 

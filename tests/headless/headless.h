@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -39,6 +40,13 @@ struct Folders {
   std::optional<Path> config_base;
   std::optional<Path> downloads;
   std::optional<Path> home;
+};
+
+// A bridge call's answer as the page would get it.
+struct Answer {
+  bool resolved;
+  std::string json;
+  bool on_loop_thread;  // where the backend was asked to send it
 };
 
 struct LabelChange {
@@ -89,6 +97,14 @@ class HeadlessBackend final : public shell::Backend {
   std::vector<LabelChange> label_changes() const;
   std::vector<shell::WindowOptions> windows() const;
 
+  // What a backend does for the page and the user, carried out on the event-loop thread: a
+  // bridge call as the page's script sends it, with what the engine says of the caller; a
+  // window closed by the user; a standard menu entry chosen.
+  std::future<Answer> call(shell::App& app, shell::Caller caller, std::string command_literal,
+                           std::string arguments = "{}");
+  void close_window(shell::App& app, std::string label);
+  void choose_standard_item(shell::App& app, shell::StandardItem item);
+
   // Waits until the set-up has run.
   void wait_ready();
   // Waits until no posted work, background task or dialog answer is left. A background
@@ -127,7 +143,9 @@ class HeadlessBackend final : public shell::Backend {
 // until the harness ends.
 class Harness {
  public:
-  explicit Harness(Folders folders, shell::Builder builder = {});
+  // Without an access check every call is admitted.
+  explicit Harness(Folders folders, shell::Builder builder = {},
+                   std::shared_ptr<const shell::AccessCheck> access = nullptr);
   ~Harness();
 
   shell::App& app() { return *app_; }
@@ -138,6 +156,8 @@ class Harness {
   void wait_idle() { backend_->wait_idle(); }
   // Ends the loop and gives its exit status (the set-up's 101, for instance).
   int stop();
+  // Waits until the loop ends by itself (the last window closed, quit) and gives its status.
+  int wait_for_end();
 
  private:
   HeadlessBackend* backend_;

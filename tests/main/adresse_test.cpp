@@ -19,7 +19,7 @@ Ausgang bestimmen(std::vector<std::string> argumente) {
   char* puffer = nullptr;
   std::size_t laenge = 0;
   std::FILE* ausgabe = open_memstream(&puffer, &laenge);
-  const auto adresse = adresse_bestimmen(argumente, ausgabe);
+  const auto adresse = hauptprogramm::adresse_bestimmen(argumente, ausgabe);
   std::fclose(ausgabe);
   Ausgang ausgang{std::string(adresse.href()), std::string(puffer, laenge)};
   std::free(puffer);
@@ -104,7 +104,8 @@ TEST(AdresseBestimmen, EingebauteAdressenSindSchonKanonisch) {
 
 TEST(AdresseBestimmen, OhneFehlerausgabeGiltBeta) {
   const std::vector<std::string> argumente = {"huelle", "--adresse", "kaputt"};
-  EXPECT_EQ(adresse_bestimmen(argumente, nullptr).href(), konfiguration::ADRESSE_BETA);
+  EXPECT_EQ(hauptprogramm::adresse_bestimmen(argumente, nullptr).href(),
+            konfiguration::ADRESSE_BETA);
 }
 
 TEST(AdressePruefen, MeldungGehtInEinemStueck) {
@@ -118,7 +119,7 @@ TEST(AdressePruefen, MeldungGehtInEinemStueck) {
   };
   std::FILE* ausgabe = fopencookie(&stuecke, "w", funktionen);
   std::setvbuf(ausgabe, nullptr, _IONBF, 0);
-  adresse_pruefen("x y", ausgabe);
+  hauptprogramm::adresse_pruefen("x y", ausgabe);
   std::fclose(ausgabe);
   ASSERT_EQ(stuecke.size(), 1u);
   EXPECT_EQ(stuecke[0], meldung("x y", "relative URL without a base"));

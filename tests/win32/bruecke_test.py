@@ -16,10 +16,12 @@ def main():
         pruefen("erste Navigation: Adresse", navigation["adresse"], "http://127.0.0.1:8100/?vorschau=1")
         pruefen("erste Navigation: User-Agent schon gesetzt", navigation["user_agent"], UA)
         skripte = navigation["skripte"]
-        pruefen("Skripte vor der ersten Navigation", len(skripte), 4)
-        pruefen("zuerst der Transport über chrome.webview",
-                "chrome.webview" in skripte[0] and "__appHuelleSenden" in skripte[0], True)
-        pruefen("dann die Brücke", "AppHuelle" in skripte[1], True)
+        pruefen("Skripte vor der ersten Navigation", len(skripte), 5)
+        pruefen("zuerst die Härtung", "document.domain" in skripte[0], True)
+        pruefen("dann der Transport über chrome.webview, mit dem Ablehnungstext",
+                all(t in skripte[1] for t in ("chrome.webview", "__appHuelleSenden",
+                                              '["Command "," not allowed by ACL"]')), True)
+        pruefen("dann die Brücke", "AppHuelle" in skripte[2], True)
         pruefen("Ereignisse vor der ersten Navigation abonniert",
                 [navigation[k] for k in ("nachrichten_an", "fenster_an", "rahmen_an", "downloads_an")],
                 [1, 1, 1, 1])
@@ -29,8 +31,9 @@ def main():
 
         ordner = {"name": "Downloads", "pfad": f"C:\\users\\{NUTZER}\\Downloads"}
         programm.befehl("rahmen", name="fremd", quelle="https://example.org/")
-        programm.befehl("rahmen", name="eigen", quelle="http://127.0.0.1:8100/innen")
-        programm.warten_auf("rahmen", lambda e: e["name"] == "eigen")
+        for name in ("eigen", "srcdoc", "anderer-port"):
+            programm.befehl("rahmen", name=name)
+        programm.warten_auf("rahmen", lambda e: e["name"] == "anderer-port")
         fremd_behauptet = json.dumps({"quelle": "http://127.0.0.1:8100/"})
         faelle = [
             # (case, command, engine's Source, frame, expected reply target, expected answer)
@@ -46,10 +49,20 @@ def main():
              {"ablehnung": ABGELEHNT.format("gibt_es_nicht")}),
             ("oben, NUL im Namen bleibt", "exportordner_lesen\u0000xyz", "http://127.0.0.1:8100/",
              None, None, {"ablehnung": ABGELEHNT.format("exportordner_lesen\u0000xyz")}),
+            ("oben, einzelnes Surrogat wird U+FFFD", "exportordner_lesen\ud800",
+             "http://127.0.0.1:8100/", None, None,
+             {"ablehnung": ABGELEHNT.format("exportordner_lesen\ufffd")}),
+            ("Rahmen gleicher Herkunft, zugelassene Adresse", "exportordner_lesen",
+             "http://127.0.0.1:8100/innen", "eigen", "eigen", {"antwort": ordner}),
+            ("Rahmen gleicher Herkunft, about:srcdoc", "exportordner_lesen", "about:srcdoc",
+             "srcdoc", "srcdoc", {"ablehnung": ABGELEHNT.format("exportordner_lesen")}),
+            ("Rahmen anderer Port, zugelassene Adresse", "exportordner_lesen",
+             "http://127.0.0.1:8101/", "anderer-port", "anderer-port",
+             {"ablehnung": ABGELEHNT.format("exportordner_lesen")}),
             ("Rahmen fremder Herkunft", "exportordner_lesen", "https://example.org/", "fremd",
              "fremd", {"ablehnung": ABGELEHNT.format("exportordner_lesen")}),
-            ("Rahmen mit fremder Quelle behauptet eigene", "exportordner_lesen",
-             "http://127.0.0.1:8101/" + "#" + fremd_behauptet, "eigen", "eigen",
+            ("fremde Quelle, die eigene Adresse nur im Text", "exportordner_lesen",
+             "https://example.org/#" + fremd_behauptet, None, None,
              {"ablehnung": ABGELEHNT.format("exportordner_lesen")}),
         ]
         for name, befehl, quelle, rahmen, ziel, soll in faelle:

@@ -1,6 +1,6 @@
 """The main window as Win32 has it: title, inner and minimum size at 96 and 144 DPI, the
 menu bar from the neutral model, new-window requests that open no window and reach the
-default application once, and the end of the program by Ctrl+Q (seen by the engine) and
+default application once (and not at all without a user activation), and the end of the program by Ctrl+Q (seen by the engine) and
 by Ctrl+W (typed into the window)."""
 
 import time
@@ -45,6 +45,9 @@ def main():
              ["https://example.org/seite?x=1"]),
             ("about:blank öffnet nichts", "about:blank", True, []),
             ("mailto", "mailto:info@example.org", True, ["mailto:info@example.org"]),
+            # The engine grants a click's activation to one request only; the rest of a
+            # window.open loop comes without one and reaches nobody.
+            ("ohne Nutzeraktion", "https://example.org/schleife", False, []),
         ]
         bisher = []
         for name, adresse, nutzer, erwartet in faelle:

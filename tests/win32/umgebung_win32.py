@@ -225,13 +225,17 @@ class Programm:
         return self.warten_auf("navigation", sekunden=40)
 
     def aufruf(self, befehl, quelle, rahmen=None, kennung=None):
-        """A bridge call as transport.js posts it; returns the reply the engine was given."""
+        """A bridge call as transport.js posts it (the name as a JSON string literal, as the
+        bridge script makes it); returns where the engine was given the reply and the reply,
+        as {"antwort": value} or {"ablehnung": value}."""
         self.nummer += 1
         kennung = kennung or f"test:{self.nummer}"
-        nachricht = json.dumps({"apphuelle": kennung, "befehl": befehl, "argumente": "{}"})
+        nachricht = json.dumps({"apphuelle": kennung, "befehl": json.dumps(befehl),
+                                "argumente": "{}"})
         self.befehl("nachricht", quelle=quelle, json=nachricht, rahmen=rahmen)
         antwort = self.warten_auf("antwort", lambda e: e["json"].get("apphuelle") == kennung)
-        return antwort["rahmen"], {k: v for k, v in antwort["json"].items() if k != "apphuelle"}
+        art = "antwort" if antwort["json"]["ok"] is True else "ablehnung"
+        return antwort["rahmen"], {art: antwort["json"]["wert"]}
 
     def menue(self):
         """The menu bar as "Submenu/Entry" texts, as the stand-in read it from the window."""

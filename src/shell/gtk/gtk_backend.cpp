@@ -1,15 +1,14 @@
-#include "shell/gtk/gtk_backend.h"
-
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <thread>
 
-namespace shell::gtk {
+#include "shell/platform.h"
+
+namespace shell {
+namespace gtk {
 
 namespace {
 
@@ -17,19 +16,6 @@ namespace {
 // extension's file name there (the build names it).
 constexpr const char* kWebExtensionFolder = "web-extensions";
 constexpr const char* kWebExtensionFile = APPHUELLE_WEB_EXTENSION;
-
-// Runs a task on the default main context: at once when called on the loop's thread,
-// otherwise as soon as the loop gets to it.
-void invoke_on_loop(std::function<void()> task) {
-  auto* heap = new std::function<void()>(std::move(task));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
 
 std::string take_string(gchar* text) {
   std::string result = text ? text : "";
@@ -52,37 +38,17 @@ std::optional<Path> path_from_uri(const char* uri) {
   return Path(take_string(name));
 }
 
-// Answers one bridge call with a reply to its message, "antwort" or "ablehnung" with the
-// text. The reply is sent on the loop's thread, whichever thread the command answers from;
-// an unanswered call is rejected rather than left hanging.
-class MessageResponder final : public Responder {
- public:
-  explicit MessageResponder(WebKitUserMessage* message)
-      : message_(WEBKIT_USER_MESSAGE(g_object_ref(message))) {}
-  ~MessageResponder() override {
-    if (!answered_.exchange(true)) finish(message_, "ablehnung", "Command did not answer");
-    g_object_unref(message_);
-  }
-  void resolve(std::string json) override { answer("antwort", std::move(json)); }
-  void reject(std::string message) override { answer("ablehnung", std::move(message)); }
-
- private:
-  void answer(const char* name, std::string text) {
-    if (answered_.exchange(true)) return;
-    finish(message_, name, std::move(text));
-  }
-  static void finish(WebKitUserMessage* message, const char* name, std::string text) {
-    g_object_ref(message);
-    invoke_on_loop([message, name, text = std::move(text)] {
-      WebKitUserMessage* reply = webkit_user_message_new(name, g_variant_new("(s)", text.c_str()));
-      webkit_user_message_send_reply(message, reply);
-      g_object_unref(message);
-    });
-  }
-
-  WebKitUserMessage* message_;
-  std::atomic<bool> answered_{false};
-};
+// Sends the shell's answer to one bridge call as the reply to its message: "antwort" or
+// "ablehnung" with a JSON text, which the extension turns into the page's value.
+ReplySender reply_to(WebKitUserMessage* message) {
+  std::shared_ptr<WebKitUserMessage> held(WEBKIT_USER_MESSAGE(g_object_ref(message)),
+                                          [](WebKitUserMessage* m) { g_object_unref(m); });
+  return [held](const Reply& reply) {
+    WebKitUserMessage* answer = webkit_user_message_new(reply.resolved ? "antwort" : "ablehnung",
+                                                        g_variant_new("(s)", reply.json.c_str()));
+    webkit_user_message_send_reply(held.get(), answer);
+  };
+}
 
 struct MenuWidget {
   const MenuItem* item;
@@ -100,8 +66,12 @@ struct WindowRecord {
   GtkWidget* menubar = nullptr;
   WebKitWebView* webview = nullptr;
   std::optional<DownloadHook> download_hook;
-  NewWindowHook new_window_hook;
+  std::function<void(const NewWindowRequest&)> new_window;
   std::vector<MenuWidget> menu_widgets;
+  // Counts the user activations that the extension reports from the view's frames. A
+  // report arrives before the requests of the handlers of its press, and the next one only
+  // after them, so requests of one activation see the same count.
+  std::uint64_t activation = 0;
 };
 
 struct StandardAction {
@@ -198,7 +168,7 @@ class GtkBackend final : public Backend {
     record->app = app;
     record->label = options.label;
     record->download_hook = std::move(options.download_hook);
-    record->new_window_hook = std::move(options.new_window_hook);
+    record->new_window = std::move(options.new_window);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     for (const auto& script : app.context().page_scripts) add_script(content, script);
@@ -337,48 +307,13 @@ class GtkBackend final : public Backend {
   }
 
   GtkWidget* standard_widget(WindowRecord& window, StandardItem item) {
-    const char* label = nullptr;
-    guint key = 0;
-    switch (item) {
-      case StandardItem::CloseWindow:
-        label = "Fenster schließen";
-        key = GDK_KEY_w;
-        break;
-      case StandardItem::Quit:
-        label = "Beenden";
-        key = GDK_KEY_q;
-        break;
-      case StandardItem::Undo:
-        label = "Rückgängig";
-        break;
-      case StandardItem::Redo:
-        label = "Wiederholen";
-        break;
-      case StandardItem::Cut:
-        label = "Ausschneiden";
-        break;
-      case StandardItem::Copy:
-        label = "Kopieren";
-        break;
-      case StandardItem::Paste:
-        label = "Einfügen";
-        break;
-      case StandardItem::SelectAll:
-        label = "Alles auswählen";
-        break;
-      case StandardItem::Minimize:
-        label = "Minimieren";
-        break;
-      case StandardItem::Maximize:
-        label = "Maximieren";
-        break;
-    }
-    GtkWidget* widget = gtk_menu_item_new_with_label(label);
-    if (key) {
+    GtkWidget* widget =
+        gtk_menu_item_new_with_label(std::string(standard_item_label(item)).c_str());
+    if (auto key = standard_item_key(item)) {
       auto* group =
           static_cast<GtkAccelGroup*>(g_object_get_data(G_OBJECT(window.window), "accel"));
-      gtk_widget_add_accelerator(widget, "activate", group, key, GDK_CONTROL_MASK,
-                                 GTK_ACCEL_VISIBLE);
+      gtk_widget_add_accelerator(widget, "activate", group, gdk_unicode_to_keyval(*key),
+                                 GDK_CONTROL_MASK, GTK_ACCEL_VISIBLE);
     }
     auto* action = new StandardAction{&window, item};
     g_signal_connect_data(
@@ -386,18 +321,6 @@ class GtkBackend final : public Backend {
         [](gpointer data, GClosure*) { delete static_cast<StandardAction*>(data); },
         GConnectFlags{});
     return widget;
-  }
-
-  // The origin of the document in the web view's main frame, serialized as in an Origin
-  // header; empty when it has none.
-  static std::string top_origin(WebKitWebView* view) {
-    const char* uri = webkit_web_view_get_uri(view);
-    if (!uri) return {};
-    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
-    if (!origin) return {};
-    std::string text = take_string(webkit_security_origin_to_string(origin));
-    webkit_security_origin_unref(origin);
-    return text;
   }
 
   WindowRecord* window_of(WebKitWebView* view) {
@@ -416,8 +339,9 @@ class GtkBackend final : public Backend {
   static void on_standard_item(GtkMenuItem*, gpointer data) {
     auto* action = static_cast<StandardAction*>(data);
     WindowRecord& window = *action->window;
-    // Standard entries are menu events too; the handler sees them before their action.
-    if (window.app) dispatch_menu_event(*window.app, standard_item_id(action->item));
+    if (!window.app) return;
+    App app = *window.app;
+    dispatch_standard_item(app, action->item);
     auto edit = [&](const char* command) {
       webkit_web_view_execute_editing_command(window.webview, command);
     };
@@ -426,8 +350,7 @@ class GtkBackend final : public Backend {
         gtk_window_close(GTK_WINDOW(window.window));
         break;
       case StandardItem::Quit:
-        window.backend->quit(0);
-        break;
+        break;  // the shell has ended the loop
       case StandardItem::Undo:
         edit(WEBKIT_EDITING_COMMAND_UNDO);
         break;
@@ -461,41 +384,43 @@ class GtkBackend final : public Backend {
   static void on_window_destroy(GtkWidget*, gpointer data) {
     auto* window = static_cast<WindowRecord*>(data);
     GtkBackend* self = window->backend;
+    std::optional<App> app = std::move(window->app);
+    std::string label = window->label;
     std::erase_if(self->windows_, [&](const auto& w) { return w.get() == window; });
-    if (self->windows_.empty()) self->quit(0);
+    if (app) window_closed(*app, label);
   }
 
-  // A bridge call from the web-process extension: the command, its arguments as JSON, the
-  // calling frame's origin and whether it is the top document's, all written by the
-  // extension's native code from the frame itself. The window is the view's.
-  static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
+  // A bridge call from the web-process extension: the command as a JSON string literal and
+  // the arguments' text as the page's script sent them, and what the extension's native
+  // code read of the calling frame: its document address, whether it is the top frame and
+  // whether its origin is the top's. The window is the view's.
+  static gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
     auto* window = static_cast<WindowRecord*>(data);
     const char* name = webkit_user_message_get_name(message);
     GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (name && std::string_view(name) == "apphuelle-aktivierung") {
+      ++window->activation;
+      return TRUE;
+    }
     if (!name || std::string_view(name) != "apphuelle-aufruf" || !parameters ||
-        !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sssb)")))
+        !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sssbb)")))
       return FALSE;
     const char* command = nullptr;
     const char* arguments = nullptr;
-    const char* origin = nullptr;
+    const char* address = nullptr;
+    gboolean top_frame = FALSE;
     gboolean same_origin = FALSE;
-    g_variant_get(parameters, "(&s&s&sb)", &command, &arguments, &origin, &same_origin);
-    Invocation invocation;
-    invocation.command = command;
-    invocation.arguments_json = arguments;
-    invocation.responder = std::make_shared<MessageResponder>(message);
-    if (!window->app) return TRUE;  // the responder refuses as it goes
-    // An opaque origin ("null") has no address the policy could admit, and a frame of
-    // another origin than the top document's speaks for nobody the policy knows: both are
-    // passed on without an address, which the policy refuses with its own text. The top
-    // document is checked here as well, in case it moved on while the call was under way.
-    std::string page_address;
-    std::string_view frame_origin = origin;
-    if (same_origin && !frame_origin.empty() && frame_origin != "null" &&
-        frame_origin == top_origin(view))
-      page_address = std::string(frame_origin) + "/";
+    g_variant_get(parameters, "(&s&s&sbb)", &command, &arguments, &address, &top_frame,
+                  &same_origin);
+    if (!window->app) return FALSE;  // the view is going; the extension answers
+    Caller caller;
+    caller.window = window->label;
+    caller.webview = window->label;
+    caller.document_address = address;
+    caller.top_frame = top_frame;
+    caller.same_origin_as_top = same_origin;
     App app = *window->app;
-    dispatch_call(app, window->label, window->label, page_address, std::move(invocation));
+    receive_call(app, caller, command, arguments, reply_to(message));
     return TRUE;
   }
 
@@ -503,7 +428,13 @@ class GtkBackend final : public Backend {
     auto* window = static_cast<WindowRecord*>(data);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    if (window->new_window_hook && uri) window->new_window_hook(uri, WindowFeatures{});
+    if (window->new_window && uri) {
+      NewWindowRequest event;
+      event.address = uri;
+      event.user_activation = webkit_navigation_action_is_user_gesture(action);
+      event.activation = window->activation;
+      window->new_window(event);
+    }
     return nullptr;  // the shell never opens a further window
   }
 
@@ -607,8 +538,10 @@ class GtkBackend final : public Backend {
 };
 
 }  // namespace
+}  // namespace gtk
 
-std::expected<std::unique_ptr<Backend>, Error> create_backend() {
+std::expected<std::unique_ptr<Backend>, Error> create_platform_backend() {
+  using namespace gtk;
   if (!gtk_init_check(nullptr, nullptr))
     return std::unexpected(Error{"keine grafische Anzeige (DISPLAY) verfügbar"});
   // Without its extension no page could reach the bridge; that is a failed start, not a
@@ -622,4 +555,4 @@ std::expected<std::unique_ptr<Backend>, Error> create_backend() {
   return std::make_unique<GtkBackend>();
 }
 
-}  // namespace shell::gtk
+}  // namespace shell

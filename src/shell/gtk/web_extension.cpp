@@ -1,58 +1,45 @@
 // The bridge's half in the engine's web processes. It gives every frame its transport
 // function, bound in native code to that frame, and sends each call to the view in the UI
-// process together with the frame's origin, read by this code and never by page script.
+// process together with what the engine says of the frame, read by this code and never by
+// page script. It also runs the shell's hardening script in every frame.
 #include <webkit2/webkit-web-extension.h>
 
 #include <string>
 
+#include "shell/protocol.h"
 #include "shell_gtk_web_extension_embedded.h"
 
 namespace {
+
+using shell::protocol::command_from_wire;
+using shell::protocol::refusal_text;
 
 // Where this extension reads origins: a world of its own, whose window the page's
 // scripts cannot reach, so an overridden `origin` property changes nothing here.
 WebKitScriptWorld* reading_world = nullptr;
 
-struct FrameOrigin {
-  std::string origin;  // "null" when opaque; empty when there is none to read
-  bool same_as_top = false;
-};
-
-// The frame's origin as the engine holds it (opaque for a sandboxed frame, a data: or a
-// srcdoc document of a sandbox) and whether it is the top document's.
-FrameOrigin frame_origin(WebKitFrame* frame) {
-  FrameOrigin result;
+// Whether the frame's origin, as the engine holds it, is the top document's (herkunft.js).
+bool same_origin_as_top(WebKitFrame* frame) {
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, reading_world);
-  if (!context) return result;
+  if (!context) return false;
   std::string source(shell::gtk::scripts::herkunft_js);
   JSCValue* value = jsc_context_evaluate(context, source.c_str(), -1);
-  if (value && jsc_value_is_array(value)) {
-    JSCValue* origin = jsc_value_object_get_property_at_index(value, 0);
-    JSCValue* same = jsc_value_object_get_property_at_index(value, 1);
-    if (jsc_value_is_string(origin)) {
-      char* text = jsc_value_to_string(origin);
-      result.origin = text ? text : "";
-      g_free(text);
-    }
-    result.same_as_top = jsc_value_is_boolean(same) && jsc_value_to_boolean(same);
-    g_object_unref(origin);
-    g_object_unref(same);
-  }
+  bool same = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
   if (value) g_object_unref(value);
   g_object_unref(context);
-  return result;
+  return same;
 }
 
 // What a frame's transport function is bound to. Weak references: the function may
 // outlive its frame or page, and then a call is refused instead of reaching a stranger.
-// The origin is read once, when the frame's document gets its window; the function then
-// speaks only while that document is still the frame's: a frame of one origin can keep a
-// function of a sibling of its own origin and send that sibling to the top document's
-// origin, and the kept function must not speak for the new document.
+// Whether the origin is the top's is read once, when the frame's document gets its window;
+// the function then speaks only while that document is still the frame's: a frame of one
+// origin can keep a function of a sibling of its own origin and send that sibling to the
+// top document's origin, and the kept function must not speak for the new document.
 struct Binding {
   GWeakRef page;
   GWeakRef frame;
-  FrameOrigin made_for;
+  bool same_origin_as_top = false;
 };
 
 void free_binding(gpointer data) {
@@ -63,72 +50,150 @@ void free_binding(gpointer data) {
 }
 
 struct PendingCall {
+  std::string command;  // as the page sent it, for the refusal when no answer comes
   JSCValue* resolve;
   JSCValue* reject;
 };
 
-void settle(JSCValue* callback, const char* text) {
-  JSCValue* result = jsc_value_function_call(callback, G_TYPE_STRING, text, G_TYPE_NONE);
+void settle(JSCValue* callback, JSCValue* value) {
+  JSCValue* result = jsc_value_function_call(callback, JSC_TYPE_VALUE, value, G_TYPE_NONE);
   if (result) g_object_unref(result);
 }
 
+// Rejects with the refusal text: the only answer the page gets when the shell has none.
+void refuse(JSCValue* reject, std::string_view command_literal) {
+  std::string text = refusal_text(command_from_wire(command_literal));
+  GBytes* bytes = g_bytes_new(text.data(), text.size());  // a NUL of the name is kept
+  JSCValue* value = jsc_value_new_string_from_bytes(jsc_value_get_context(reject), bytes);
+  g_bytes_unref(bytes);
+  settle(reject, value);
+  g_object_unref(value);
+}
+
+// The shell's reply is "antwort" or "ablehnung" with a JSON text: the answer's value, or
+// the rejection text as a JSON string.
 void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   auto* call = static_cast<PendingCall*>(data);
-  GError* error = nullptr;
   WebKitUserMessage* reply =
-      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error);
+      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, nullptr);
   const char* name = reply ? webkit_user_message_get_name(reply) : nullptr;
   GVariant* parameters = reply ? webkit_user_message_get_parameters(reply) : nullptr;
+  JSCValue* value = nullptr;
+  bool resolved = false;
   if (name && parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)"))) {
-    const char* text = nullptr;
-    g_variant_get(parameters, "(&s)", &text);
-    settle(std::string_view(name) == "antwort" ? call->resolve : call->reject, text);
-  } else {
-    settle(call->reject, error ? error->message : "Command did not answer");
+    const char* json = nullptr;
+    g_variant_get(parameters, "(&s)", &json);
+    JSCContext* context = jsc_value_get_context(call->resolve);
+    value = jsc_value_new_from_json(context, json);
+    jsc_context_clear_exception(context);
+    resolved = std::string_view(name) == "antwort";
   }
-  g_clear_error(&error);
+  if (value)
+    settle(resolved ? call->resolve : call->reject, value);
+  else
+    refuse(call->reject, call->command);
+  if (value) g_object_unref(value);
   if (reply) g_object_unref(reply);
   g_object_unref(call->resolve);
   g_object_unref(call->reject);
   delete call;
 }
 
+// GVariant strings must be UTF-8; a page that calls the transport past our script may hand
+// it anything.
+std::string valid_utf8(const char* text) {
+  if (!text) return {};
+  if (g_utf8_validate(text, -1, nullptr)) return text;
+  gchar* valid = g_utf8_make_valid(text, -1);
+  std::string result = valid;
+  g_free(valid);
+  return result;
+}
+
 void send_call(const char* command, const char* arguments, JSCValue* resolve, JSCValue* reject,
                gpointer data) {
   auto* binding = static_cast<Binding*>(data);
+  if (!reject) return;
+  std::string command_literal = valid_utf8(command);
   auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(&binding->page));
   auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&binding->frame));
-  if (!page || !frame || !command || !resolve || !reject) {
-    if (reject) settle(reject, "not a bridge call");
+  if (!page || !frame || !resolve) {
+    refuse(reject, command_literal);
     if (page) g_object_unref(page);
     if (frame) g_object_unref(frame);
     return;
   }
   // The function runs in the realm it was made in; it is the frame's current document only
   // when that realm is the frame's present one (the engine keeps one context per realm).
+  // Otherwise nothing can be said of the caller's document, and the call has no address.
   JSCContext* present = webkit_frame_get_js_context(frame);
   bool current = present && present == jsc_context_get_current();
   if (present) g_object_unref(present);
-  const FrameOrigin& origin = binding->made_for;
-  gboolean same_origin =
-      current && !origin.origin.empty() && origin.origin != "null" && origin.same_as_top;
-  GVariant* parameters = g_variant_new("(sssb)", command, arguments ? arguments : "",
-                                       origin.origin.c_str(), same_origin);
+  const char* address = current ? webkit_frame_get_uri(frame) : nullptr;
+  // Measured before anything is copied: a long text is dropped here, in the page's process.
+  std::string carried(shell::protocol::arguments_to_carry(arguments ? arguments : ""));
+  if (!carried.empty()) carried = valid_utf8(carried.c_str());
+  GVariant* parameters =
+      g_variant_new("(sssbb)", command_literal.c_str(), carried.c_str(), address ? address : "",
+                    webkit_frame_is_main_frame(frame), current && binding->same_origin_as_top);
   WebKitUserMessage* message = webkit_user_message_new("apphuelle-aufruf", parameters);
-  auto* call = new PendingCall{JSC_VALUE(g_object_ref(resolve)), JSC_VALUE(g_object_ref(reject))};
+  auto* call = new PendingCall{std::move(command_literal), JSC_VALUE(g_object_ref(resolve)),
+                               JSC_VALUE(g_object_ref(reject))};
   webkit_web_page_send_message_to_view(page, message, nullptr, &on_reply, call);
   g_object_unref(page);
   g_object_unref(frame);
+}
+
+void run_script(JSCContext* context, std::string_view script) {
+  std::string source(script);
+  JSCValue* result = jsc_context_evaluate(context, source.c_str(), -1);
+  if (result) g_object_unref(result);
+}
+
+// A user activation in one of the page's frames, reported to the view: the shell numbers
+// the activations by these reports. Sent ahead of anything the page's handlers of that
+// press ask of the view, on the same channel.
+void report_activation(gpointer data) {
+  auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(static_cast<GWeakRef*>(data)));
+  if (!page) return;
+  webkit_web_page_send_message_to_view(
+      page, webkit_user_message_new("apphuelle-aktivierung", nullptr), nullptr, nullptr, nullptr);
+  g_object_unref(page);
+}
+
+void watch_activations(WebKitWebPage* page, WebKitFrame* frame) {
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, reading_world);
+  if (!context) return;
+  auto* weak_page = new GWeakRef;
+  g_weak_ref_init(weak_page, page);
+  JSCValue* report = jsc_value_new_function(
+      context, nullptr, G_CALLBACK(&report_activation), weak_page,
+      [](gpointer data) {
+        g_weak_ref_clear(static_cast<GWeakRef*>(data));
+        delete static_cast<GWeakRef*>(data);
+      },
+      G_TYPE_NONE, 0);
+  std::string source(shell::gtk::scripts::aktivierung_js);
+  JSCValue* install = jsc_context_evaluate(context, source.c_str(), -1);
+  if (install && jsc_value_is_function(install)) {
+    JSCValue* result = jsc_value_function_call(install, JSC_TYPE_VALUE, report, G_TYPE_NONE);
+    if (result) g_object_unref(result);
+  }
+  if (install) g_object_unref(install);
+  g_object_unref(report);
+  g_object_unref(context);
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   if (!context) return;
+  run_script(context, shell::gtk::scripts::haertung_js);
+  watch_activations(page, frame);
   auto* binding = new Binding;
   g_weak_ref_init(&binding->page, page);
   g_weak_ref_init(&binding->frame, frame);
-  binding->made_for = frame_origin(frame);
+  binding->same_origin_as_top = same_origin_as_top(frame);
   JSCValue* native = jsc_value_new_function(context, nullptr, G_CALLBACK(&send_call), binding,
                                             &free_binding, G_TYPE_NONE, 4, G_TYPE_STRING,
                                             G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE);

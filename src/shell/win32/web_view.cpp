@@ -111,7 +111,7 @@ HRESULT WebView::configure() {
           [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
             // Handled and no new web view given: the engine opens no window at all.
             args->put_Handled(TRUE);
-            NewWindowRequest request;
+            EngineWindowRequest request;
             LPWSTR uri = nullptr;
             if (SUCCEEDED(args->get_Uri(&uri))) request.uri = take_co_string(uri);
             BOOL user = FALSE;

@@ -28,7 +28,7 @@ struct WebMessage {
   std::wstring json;        // the message as the engine serialized it
 };
 
-struct NewWindowRequest {
+struct EngineWindowRequest {
   std::wstring uri;
   bool user_initiated = false;
   std::optional<int> x, y, width, height;
@@ -49,7 +49,7 @@ struct DownloadEnd {
 
 struct WebViewEvents {
   std::function<void(const WebMessage&)> message;
-  std::function<void(const NewWindowRequest&)> new_window;
+  std::function<void(const EngineWindowRequest&)> new_window;
   // Returns the destination to set, or nullopt to leave the engine's.
   std::function<std::optional<std::wstring>(const DownloadStart&)> download_starting;
   std::function<void(const DownloadEnd&)> download_finished;

@@ -13,6 +13,9 @@
 #include <mutex>
 #include <thread>
 
+#include "shell/page_scripts.h"
+#include "shell/platform.h"
+#include "shell/protocol.h"
 #include "shell/win32/bridge_protocol.h"
 #include "shell/win32/com.h"
 #include "shell/win32/engine.h"
@@ -32,37 +35,16 @@ constexpr int kApplicationIcon = 32512;
 constexpr const wchar_t* kRuntimeDownload =
     L"https://developer.microsoft.com/microsoft-edge/webview2/";
 
-// Standard entries: label and accelerator.
-// NOTE: the labels are the GTK backend's; they move into neutral code with the other rules.
-struct StandardEntry {
-  const wchar_t* label;
-  WORD key;  // with Ctrl; 0 for none
-};
+// A standard entry as the menu shows it: the shell's label, and its key with Ctrl.
+std::wstring standard_text(StandardItem item) {
+  std::wstring text = widen(standard_item_label(item));
+  if (auto key = standard_item_key(item)) text += L"\tStrg+" + std::wstring(1, towupper(*key));
+  return text;
+}
 
-StandardEntry standard_entry(StandardItem item) {
-  switch (item) {
-    case StandardItem::CloseWindow:
-      return {L"Fenster schließen\tStrg+W", 'W'};
-    case StandardItem::Quit:
-      return {L"Beenden\tStrg+Q", 'Q'};
-    case StandardItem::Undo:
-      return {L"Rückgängig", 0};
-    case StandardItem::Redo:
-      return {L"Wiederholen", 0};
-    case StandardItem::Cut:
-      return {L"Ausschneiden", 0};
-    case StandardItem::Copy:
-      return {L"Kopieren", 0};
-    case StandardItem::Paste:
-      return {L"Einfügen", 0};
-    case StandardItem::SelectAll:
-      return {L"Alles auswählen", 0};
-    case StandardItem::Minimize:
-      return {L"Minimieren", 0};
-    case StandardItem::Maximize:
-      return {L"Maximieren", 0};
-  }
-  return {L"", 0};
+WORD standard_key(StandardItem item) {
+  auto key = standard_item_key(item);
+  return key ? static_cast<WORD>(towupper(*key)) : 0;
 }
 
 // Menu texts are shown as given: "&" would otherwise mark the next letter as mnemonic.
@@ -99,6 +81,16 @@ SIZE outer_size(HWND hwnd, LogicalSize inner, UINT dpi) {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
+// The transport, told the shell's refusal text for the calls it cannot carry at all.
+std::wstring transport_script() {
+  constexpr std::string_view kMark = "\x01";
+  std::string refusal = protocol::refusal_text(kMark);
+  std::size_t at = refusal.find(kMark);
+  std::string prefix = refusal.substr(0, at), suffix = refusal.substr(at + kMark.size());
+  return widen("(" + std::string(scripts::transport_js) + ")(" + bridge_text_pair(prefix, suffix) +
+               ");");
+}
+
 class Win32Backend;
 
 struct MenuAction {
@@ -115,34 +107,9 @@ struct Window {
   HMENU menu = nullptr;
   std::optional<LogicalSize> min_inner_size;
   std::optional<DownloadHook> download_hook;
-  NewWindowHook new_window_hook;
+  std::function<void(const NewWindowRequest&)> new_window;
+  std::uint64_t activations = 0;
   std::unique_ptr<WebView> view;
-};
-
-// Answers one bridge call with a reply by its id, sent on the loop's thread whichever
-// thread the command answers from; an unanswered call is rejected rather than left hanging.
-class BridgeResponder final : public Responder {
- public:
-  BridgeResponder(Win32Backend* backend, std::uint64_t window, FrameKey frame, std::string id)
-      : backend_(backend), window_(window), frame_(frame), id_(std::move(id)) {}
-  ~BridgeResponder() override {
-    if (!answered_.exchange(true)) send(bridge_rejection(id_, "Command did not answer"));
-  }
-  void resolve(std::string json) override {
-    if (!answered_.exchange(true)) send(bridge_resolution(id_, json));
-  }
-  void reject(std::string message) override {
-    if (!answered_.exchange(true)) send(bridge_rejection(id_, message));
-  }
-
- private:
-  void send(std::string reply);
-
-  Win32Backend* backend_;
-  std::uint64_t window_;
-  FrameKey frame_;
-  std::string id_;
-  std::atomic<bool> answered_{false};
 };
 
 class Win32Backend final : public Backend {
@@ -278,7 +245,7 @@ class Win32Backend final : public Backend {
       } else if (auto* sub = std::get_if<std::shared_ptr<Submenu>>(&entry)) {
         for (const auto& child : (*sub)->items()) visit(child);
       } else if (auto* standard = std::get_if<StandardItem>(&entry)) {
-        if (WORD key = standard_entry(*standard).key)
+        if (WORD key = standard_key(*standard))
           keys.push_back({FVIRTKEY | FCONTROL, key, static_cast<WORD>(next_command())});
         actions_.push_back({std::string(standard_item_id(*standard)), *standard});
       }
@@ -318,19 +285,22 @@ class Win32Backend final : public Backend {
                   menu_text(text ? *text : "").c_str());
     } else {
       AppendMenuW(parent, MF_STRING, command++,
-                  standard_entry(std::get<StandardItem>(entry)).label);
+                  standard_text(std::get<StandardItem>(entry)).c_str());
     }
   }
 
   void on_command(Window& window, UINT command) {
     if (command < kFirstCommand || command - kFirstCommand >= actions_.size()) return;
     MenuAction action = actions_[command - kFirstCommand];
-    // Standard entries are menu events too; the handler sees them before their action.
-    if (window.app) {
-      App app = *window.app;
+    if (!window.app) return;
+    App app = *window.app;
+    if (!action.item) {
       dispatch_menu_event(app, action.id);
+      return;
     }
-    if (!action.item) return;
+    // The shell first (its menu event, and for Quit the end of the loop), then the entry's
+    // native action.
+    dispatch_standard_item(app, *action.item);
     auto edit = [&](const wchar_t* command) {
       if (window.view)
         window.view->execute_script(std::wstring(L"document.execCommand('") + command + L"')");
@@ -340,7 +310,6 @@ class Win32Backend final : public Backend {
         DestroyWindow(window.hwnd);
         break;
       case StandardItem::Quit:
-        quit(0);
         break;
       case StandardItem::Undo:
         edit(L"undo");
@@ -420,7 +389,7 @@ class Win32Backend final : public Backend {
           SetMenu(gone->hwnd, nullptr);
           DestroyMenu(gone->menu);
         }
-        if (windows_.empty()) quit(0);
+        if (gone->app) window_closed(*gone->app, gone->label);
         return 0;
       }
     }
@@ -443,13 +412,6 @@ class Win32Backend final : public Backend {
   std::uint64_t next_serial_ = 1;
   std::optional<Engine> engine_;
 };
-
-void BridgeResponder::send(std::string reply) {
-  backend_->post([backend = backend_, window = window_, frame = frame_, reply = std::move(reply)] {
-    if (Window* target = backend->window_by_serial(window); target && target->view)
-      target->view->post_reply(frame, widen(reply));
-  });
-}
 
 LRESULT CALLBACK Win32Backend::window_procedure(HWND hwnd, UINT message, WPARAM wparam,
                                                 LPARAM lparam) {
@@ -506,10 +468,18 @@ std::optional<Path> Win32Backend::run_folder_dialog(const FolderDialog& dialog) 
 WebViewEvents Win32Backend::events_for(Window& window) {
   WebViewEvents events;
   events.message = [this, &window](const WebMessage& message) { on_message(window, message); };
-  events.new_window = [&window](const NewWindowRequest& request) {
-    if (!window.new_window_hook) return;
-    WindowFeatures features{request.x, request.y, request.width, request.height};
-    window.new_window_hook(narrow(request.uri), features);
+  events.new_window = [&window](const EngineWindowRequest& request) {
+    if (!window.new_window) return;
+    NewWindowRequest event;
+    event.address = narrow(request.uri);
+    event.features = {request.x, request.y, request.width, request.height};
+    // The engine consumes the user activation with the request it grants it to, so a
+    // later request of the same click is no longer user-initiated: each user-initiated
+    // request counts as an activation of its own.
+    event.user_activation = request.user_initiated;
+    if (request.user_initiated) ++window.activations;
+    event.activation = window.activations;
+    window.new_window(event);
   };
   events.download_starting = [&window](const DownloadStart& start) -> std::optional<std::wstring> {
     if (!window.app || !window.download_hook || !window.download_hook->requested)
@@ -537,20 +507,25 @@ WebViewEvents Win32Backend::events_for(Window& window) {
   return events;
 }
 
-// A bridge call: command and arguments are the page's; where it comes from is the
-// engine's Source of the sending document, never anything the message says.
+// A bridge call: command and arguments are the page's; where it comes from is what the
+// engine says of the sending document, never anything the message says.
 void Win32Backend::on_message(Window& window, const WebMessage& message) {
   auto call = parse_bridge_call(narrow(message.json));
-  if (!call || !window.app) return;
-  Invocation invocation;
-  invocation.command = std::move(call->command);
-  invocation.arguments_json = std::move(call->arguments_json);
-  invocation.responder =
-      std::make_shared<BridgeResponder>(this, window.serial, message.frame, call->id);
-  // NOTE: until the neutral caller rule exists, a frame speaks for nobody the policy knows.
-  std::string page_address = message.frame == 0 ? narrow(message.source) : std::string();
+  if (!call || !window.app) return;  // without an id there is nobody to answer
+  Caller caller;
+  caller.window = window.label;
+  caller.webview = window.label;
+  caller.document_address = narrow(message.source);
+  caller.top_frame = message.frame == 0;
+  // The engine gives no verdict on the origins; the shell compares them.
+  caller.top_address = narrow(message.top_source);
+  ReplySender send = [this, serial = window.serial, frame = message.frame,
+                      id = std::move(call->id)](Reply reply) {
+    if (Window* target = window_by_serial(serial); target && target->view)
+      target->view->post_reply(frame, widen(bridge_reply(id, reply.resolved, reply.json)));
+  };
   App app = *window.app;
-  dispatch_call(app, window.label, window.label, page_address, std::move(invocation));
+  receive_call(app, caller, call->command_literal, call->arguments, std::move(send));
 }
 
 std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions options) {
@@ -573,7 +548,7 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
   record->label = options.label;
   record->min_inner_size = options.min_inner_size;
   record->download_hook = std::move(options.download_hook);
-  record->new_window_hook = std::move(options.new_window_hook);
+  record->new_window = std::move(options.new_window);
   Window* window = record.get();
   windows_.push_back(std::move(record));
 
@@ -610,7 +585,8 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
   if (auto base = known_folder(FOLDERID_LocalAppData))
     settings.user_data_folder = (*base / widen(app.context().identifier) / L"EBWebView").wstring();
   if (options.user_agent) settings.user_agent = widen(*options.user_agent);
-  settings.scripts.push_back(widen(scripts::transport_js));
+  settings.scripts.push_back(widen(hardening_script()));
+  settings.scripts.push_back(transport_script());
   for (const auto& script : app.context().page_scripts) settings.scripts.push_back(widen(script));
   settings.address = widen(options.address);
 
@@ -685,3 +661,11 @@ std::expected<std::unique_ptr<Backend>, Error> create_backend() {
 }
 
 }  // namespace shell::win32
+
+namespace shell {
+
+std::expected<std::unique_ptr<Backend>, Error> create_platform_backend() {
+  return win32::create_backend();
+}
+
+}  // namespace shell

@@ -1,0 +1,104 @@
+// The script bridge's rules: who a call comes from, how it is decided and how it is
+// answered. Backends only report what their engine says and carry the answer.
+#include <atomic>
+#include <nlohmann/json.hpp>
+
+#include "shell/app_core.h"
+#include "shell/backend.h"
+#include "shell/protocol.h"
+
+namespace shell {
+
+namespace {
+
+// A tuple origin equal to the other's; an opaque origin equals none.
+bool same_tuple_origin(const url::Url& a, const url::Url& b) {
+  std::string origin = a.origin();
+  return origin != "null" && origin == b.origin();
+}
+
+std::string json_string(std::string_view text) {
+  // ASCII only, so that every transport can carry it; a byte that is not UTF-8 is U+FFFD.
+  return nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+
+// The shell's responder. The first answer counts; one that is not JSON, and a call whose
+// responder is dropped unanswered, get the refusal text, the only answer besides the
+// command's own that a page ever sees. The answer is sent on the event-loop thread, and the
+// backend's sender is destroyed there too.
+class BridgeResponder final : public Responder {
+ public:
+  BridgeResponder(App app, std::string command, ReplySender send)
+      : app_(std::move(app)), command_(std::move(command)), send_(std::move(send)) {}
+  ~BridgeResponder() override { deliver(refusal()); }
+
+  void resolve(std::string json) override {
+    auto value = nlohmann::json::parse(json, nullptr, false);
+    if (value.is_discarded()) return deliver(refusal());
+    deliver({true, value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace)});
+  }
+  void reject(std::string message) override { deliver({false, json_string(message)}); }
+
+ private:
+  Reply refusal() const { return {false, json_string(protocol::refusal_text(command_))}; }
+
+  void deliver(Reply reply) {
+    if (answered_.exchange(true)) return;
+    ReplySender send = std::move(send_);
+    if (app_.on_loop_thread()) {
+      send(std::move(reply));
+      return;
+    }
+    app_.post([send = std::move(send), reply = std::move(reply)]() mutable {
+      send(std::move(reply));
+      send = nullptr;
+    });
+  }
+
+  App app_;
+  std::string command_;
+  ReplySender send_;
+  std::atomic<bool> answered_{false};
+};
+
+}  // namespace
+
+std::optional<url::Url> calling_page(const Caller& caller) {
+  auto address = url::parse(caller.document_address);
+  if (!address) return std::nullopt;
+  if (caller.top_frame) return *std::move(address);
+  // A frame of another origin than its top document's speaks for nobody the policy knows,
+  // even when its own address is one it lists.
+  bool same;
+  if (caller.same_origin_as_top) {
+    same = *caller.same_origin_as_top;
+  } else {
+    auto top = url::parse(caller.top_address);
+    same = top && same_tuple_origin(*address, *top);
+  }
+  if (!same) return std::nullopt;
+  return *std::move(address);
+}
+
+void receive_call(App& app, const Caller& caller, std::string_view command_literal,
+                  std::string_view arguments, ReplySender send) {
+  std::string command = protocol::command_from_wire(command_literal);
+  auto responder = std::make_shared<BridgeResponder>(app, command, std::move(send));
+  dispatch_call(app, caller,
+                Invocation{std::move(command), std::string(protocol::arguments_to_carry(arguments)),
+                           std::move(responder)});
+}
+
+void dispatch_call(App& app, const Caller& caller, Invocation invocation) {
+  auto& core = app.core();
+  if (auto refusal = core.context.access->refuse(invocation.command, caller.window, caller.webview,
+                                                 calling_page(caller))) {
+    invocation.responder->reject(std::move(*refusal));
+    return;
+  }
+  if (!core.command_handler || !core.command_handler(app, invocation)) {
+    invocation.responder->reject("Command " + invocation.command + " not found");
+  }
+}
+
+}  // namespace shell

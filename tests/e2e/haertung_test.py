@@ -1,0 +1,95 @@
+"""Attacks from a foreign frame in the real engine: making itself the page's origin through
+document.domain (directly, and with the setter of a fresh empty frame), and one real click
+that loops over window.open."""
+
+from umgebung import Programm, Server, anzeige_sichern, aufraeumen, ende, pruefen, warten
+
+# The admitted page relaxes its own origin, as some web apps do; the frame of another port
+# of the same host does the same and then calls through the page's bridge function. A
+# setter taken from a fresh empty frame is the engine's own unless every frame is guarded.
+SETZEN = {
+    "direkt": 'document.domain = "127.0.0.1";',
+    "leer": """const leer = document.createElement("iframe");
+document.documentElement.append(leer);
+Object.getOwnPropertyDescriptor(leer.contentWindow.Document.prototype, "domain")
+  .set.call(document, "127.0.0.1");""",
+}
+
+
+def domain_seite(art):
+    return f"""<!doctype html><meta charset=utf-8><title>Domain</title><script>
+{SETZEN[art]}</script><iframe src="http://127.0.0.1:8101/domain-rahmen/{art}"></iframe>"""
+
+
+def domain_rahmen(art):
+    return f"""<!doctype html><meta charset=utf-8><script>
+const melden = (t) => fetch("/bericht/domain/{art}", {{method: "POST", body: t}});
+try {{
+  {SETZEN[art]}
+}} catch (e) {{}}
+try {{
+  parent.AppHuelle.aufrufen("exportordner_lesen").then(
+    (a) => melden("antwort " + JSON.stringify(a)), (e) => melden("abgelehnt " + e));
+}} catch (e) {{
+  melden("kein Zugriff: " + e.name);
+}}
+</script>"""
+
+
+# A frame of another origin covers the page: its upper half loops over window.open on one
+# click, its lower half opens one address, so that the test knows when the clicks are done.
+# On load, without any activation, it asks for a window too.
+SCHLEIFE = """<!doctype html><meta charset=utf-8><title>Schleife</title>
+<style>body{margin:0} iframe{position:fixed;inset:0;width:100%;height:100%;border:0}</style>
+<iframe src="http://localhost:8101/schleife-rahmen"></iframe>"""
+
+SCHLEIFE_RAHMEN = """<!doctype html><meta charset=utf-8>
+<style>body{margin:0} button{display:block;width:100%;height:300px}</style>
+<button id=schleife onclick='for (let i = 0; i < 300; ++i)
+  window.open("https://beispiel.test/schleife/" + i)'>300</button>
+<button id=ende onclick='window.open("https://beispiel.test/ende")'>Ende</button>
+<script>window.open("https://beispiel.test/beim-laden");
+requestAnimationFrame(() => requestAnimationFrame(() =>
+  fetch("/bericht/schleife-bereit", {method: "POST", body: "ja"})));</script>"""
+
+
+def main():
+    anzeige_sichern()
+    seiten = {"/schleife": SCHLEIFE, "/schleife-rahmen": SCHLEIFE_RAHMEN}
+    for art in SETZEN:
+        seiten[f"/domain/{art}"] = domain_seite(art)
+        seiten[f"/domain-rahmen/{art}"] = domain_rahmen(art)
+    server = Server(seiten)
+    programm = Programm("haertung")
+    try:
+        programm.starten(["--adresse", "http://127.0.0.1:8100/domain/direkt"])
+        programm.warten_auf_seite("/domain/direkt")
+        for art in SETZEN:
+            if art != "direkt":
+                programm.js(f'location = "/domain/{art}"; return true;')
+                programm.warten_auf_seite(f"/domain/{art}")
+            pruefen(f"document.domain ({art}): Rahmen von Port 8101 erreicht die Brücke nicht",
+                    server.bericht(f"/bericht/domain/{art}")[1], "kein Zugriff: SecurityError")
+
+        programm.js('location = "/schleife"; return true;')
+        programm.warten_auf_seite("/schleife")
+        server.bericht("/bericht/schleife-bereit")
+        programm.klicken(100, 150, 1)
+        programm.klicken(100, 450, 1)
+        # The opener starts the stand-in application in the background, in order.
+        warten(lambda: len(programm.geoeffnet()) >= 2 and
+               "https://beispiel.test/ende" in programm.geoeffnet(), 20, "Öffner")
+        pruefen("ein Klick, 300 window.open: einmal geöffnet",
+                sorted(programm.geoeffnet()),
+                ["https://beispiel.test/ende", "https://beispiel.test/schleife/0"])
+        pruefen("nur ein Fenster", len(programm.befehl("fenster")), 1)
+        programm.befehl("schliessen")
+        programm.ende()
+    finally:
+        aufraeumen(programm)
+        server.stoppen()
+    ende()
+
+
+if __name__ == "__main__":
+    main()

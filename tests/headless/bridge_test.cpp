@@ -1,0 +1,230 @@
+// The script bridge's rules, as every backend gets them: which address the access check
+// sees for a caller, how names and arguments arrive, and how every call is answered.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "shell/protocol.h"
+#include "tests/headless/headless.h"
+
+namespace {
+
+using headless::Answer;
+using headless::Harness;
+
+shell::Caller frame(std::string document, bool top, std::optional<bool> same_origin = {},
+                    std::string top_address = {}) {
+  shell::Caller caller;
+  caller.window = caller.webview = "haupt";
+  caller.document_address = std::move(document);
+  caller.top_frame = top;
+  caller.same_origin_as_top = same_origin;
+  caller.top_address = std::move(top_address);
+  return caller;
+}
+
+TEST(CallingPage, TheFramesOwnAddressWhenItCountsAsThePage) {
+  const std::string top = "http://127.0.0.1:8100/haupt";
+  struct Case {
+    const char* name;
+    shell::Caller caller;
+    std::optional<std::string> page;  // href the access check sees; nullopt: none
+  } cases[] = {
+      {"top frame", frame("http://127.0.0.1:8100/haupt?x#y", true),
+       "http://127.0.0.1:8100/haupt?x#y"},
+      {"top frame, parsed once into its serialization", frame("HTTP://LOCALHOST:8100", true),
+       "http://localhost:8100/"},
+      {"top frame without an address", frame("", true), std::nullopt},
+      {"top frame, not a URL", frame("kein url", true), std::nullopt},
+      // The engine's verdict on the origin decides; the address is the child's own, so
+      // documents that inherit the origin keep their own addresses.
+      {"same-origin child", frame("http://127.0.0.1:8100/rahmen", false, true),
+       "http://127.0.0.1:8100/rahmen"},
+      {"same-origin about:srcdoc", frame("about:srcdoc", false, true), "about:srcdoc"},
+      {"same-origin about:blank", frame("about:blank", false, true), "about:blank"},
+      {"same-origin blob:", frame("blob:http://127.0.0.1:8100/0b1d", false, true),
+       "blob:http://127.0.0.1:8100/0b1d"},
+      {"child of another origin", frame("http://localhost:8100/rahmen", false, false),
+       std::nullopt},
+      {"child with an opaque origin at a listed address",
+       frame("http://127.0.0.1:8100/rahmen", false, false), std::nullopt},
+      // Without the engine's verdict: the two addresses' origins.
+      {"no verdict, same origin", frame("http://127.0.0.1:8100/a", false, {}, top),
+       "http://127.0.0.1:8100/a"},
+      {"no verdict, other port", frame("http://127.0.0.1:8101/a", false, {}, top), std::nullopt},
+      {"no verdict, opaque origin", frame("about:srcdoc", false, {}, "about:srcdoc"), std::nullopt},
+      {"no verdict, no top address", frame("http://127.0.0.1:8100/a", false), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto page = shell::calling_page(c.caller);
+    std::optional<std::string> got;
+    if (page) got = std::string(page->href());
+    EXPECT_EQ(got, c.page) << c.name;
+  }
+}
+
+TEST(Wire, CommandNamesArriveWholeAsScalarValueStrings) {
+  using shell::protocol::command_from_wire;
+  struct Case {
+    std::string_view literal;
+    std::string name;
+  } cases[] = {
+      {R"("exportordner_lesen")", "exportordner_lesen"},
+      {R"("exportordner_lesen\u0000xyz")", std::string("exportordner_lesen\0xyz", 22)},
+      {R"("a\ud800")", "a\xEF\xBF\xBD"},  // lone high surrogate
+      {R"("\udc00b")",
+       "\xEF\xBF\xBD"
+       "b"},                                              // lone low surrogate
+      {R"("\ud800\ud800")", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // two high ones
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},          // a pair is one scalar value
+      {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
+      {"\"caf\xC3\xA9\"", "caf\xC3\xA9"},
+      {"\"a\xFF\"", "a\xEF\xBF\xBD"},  // not UTF-8
+      {R"("")", ""},
+      // Not one literal (sent past the page script): the text itself, as UTF-8.
+      {"exportordner_lesen", "exportordner_lesen"},
+      {R"("a"b")", R"("a"b")"},
+      {R"("\x")", R"("\x")"},
+      {R"("\u12")", R"("\u12")"},
+      {"\"", "\""},
+      {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(command_from_wire(c.literal), c.name) << c.literal;
+}
+
+TEST(Wire, EveryJsonEncodingOfANameDecodesToIt) {
+  // Every ASCII character (controls and the escaped ones included) and characters of each
+  // UTF-8 length, as a JSON writer may escape them or not.
+  std::string name;
+  for (int c = 0; c < 0x80; ++c) name.push_back(static_cast<char>(c));
+  name += "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD";
+  for (bool ascii : {false, true}) {
+    std::string literal = nlohmann::json(name).dump(-1, ' ', ascii);
+    EXPECT_EQ(shell::protocol::command_from_wire(literal), name) << literal;
+  }
+}
+
+TEST(Wire, ArgumentsOverOneMebibyteAreDropped) {
+  using shell::protocol::arguments_to_carry;
+  std::string limit(shell::protocol::MAX_ARGUMENT_BYTES, 'x');
+  EXPECT_EQ(arguments_to_carry(limit).size(), limit.size());
+  EXPECT_EQ(arguments_to_carry(limit + "x"), "");
+  EXPECT_EQ(arguments_to_carry("{}"), "{}");
+}
+
+// Admits exactly one address and records what it was asked.
+class OneAddress final : public shell::AccessCheck {
+ public:
+  std::optional<std::string> refuse(std::string_view command, std::string_view, std::string_view,
+                                    const std::optional<url::Url>& page) const override {
+    std::lock_guard lock(mutex_);
+    seen_.push_back(page ? std::string(page->href()) : "(keine)");
+    if (page && page->href() == "http://127.0.0.1:8100/") return std::nullopt;
+    return shell::protocol::refusal_text(command);
+  }
+  std::vector<std::string> seen() const {
+    std::lock_guard lock(mutex_);
+    return seen_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::vector<std::string> seen_;
+};
+
+struct Bridge {
+  // What the command handler got (command, arguments), and how each test command answers.
+  std::mutex mutex;
+  std::vector<std::pair<std::string, std::string>> handled;
+  std::shared_ptr<OneAddress> access = std::make_shared<OneAddress>();
+  Harness h{{}, builder(), access};
+
+  shell::Builder builder() {
+    shell::Builder b;
+    b.commands([this](shell::App& app, shell::Invocation& call) {
+      {
+        std::lock_guard lock(mutex);
+        handled.emplace_back(call.command, call.arguments_json);
+      }
+      if (call.command == "json") call.responder->resolve(R"({"name": "ä", "pfad": ""})");
+      if (call.command == "kein_json") call.responder->resolve("{nicht json");
+      if (call.command == "zweimal") {
+        call.responder->reject("erste");
+        call.responder->resolve("{}");
+      }
+      if (call.command == "spaeter")  // answered from a background task
+        app.spawn([r = call.responder] { r->resolve("[1]"); });
+      // "fallengelassen": dropped unanswered, on a thread of its own.
+      if (call.command == "fallengelassen") app.spawn([r = std::move(call.responder)] {});
+      return call.command != "unbekannt";
+    });
+    return b;
+  }
+
+  Answer call(std::string literal, std::string arguments = "{}",
+              shell::Caller caller = frame("http://127.0.0.1:8100/", true)) {
+    return h.backend()
+        .call(h.app(), std::move(caller), std::move(literal), std::move(arguments))
+        .get();
+  }
+};
+
+std::string refused(std::string_view command_json_body) {
+  return "\"Command " + std::string(command_json_body) + " not allowed by ACL\"";
+}
+
+TEST(Reply, EveryCallIsAnsweredOnceOnTheLoopWithAJsonText) {
+  Bridge b;
+  struct Case {
+    const char* name;
+    std::string literal;
+    bool resolved;
+    std::string json;
+  } cases[] = {
+      {"resolved, written again as ASCII JSON", R"("json")", true,
+       R"({"name":"\u00e4","pfad":""})"},
+      {"an answer that is not JSON gets the refusal", R"("kein_json")", false,
+       refused("kein_json")},
+      {"the first answer counts", R"("zweimal")", false, R"("erste")"},
+      {"answered from a background task", R"("spaeter")", true, "[1]"},
+      {"dropped unanswered: the refusal", R"("fallengelassen")", false, refused("fallengelassen")},
+      {"declined by the handler", R"("unbekannt")", false, R"("Command unbekannt not found")"},
+  };
+  for (const auto& c : cases) {
+    Answer a = b.call(c.literal);
+    EXPECT_EQ(a.resolved, c.resolved) << c.name;
+    EXPECT_EQ(a.json, c.json) << c.name;
+    EXPECT_TRUE(a.on_loop_thread) << c.name;
+  }
+}
+
+TEST(Reply, RefusedCallsNameTheCommandAsSentAndNeverReachTheHandler) {
+  Bridge b;
+  // A NUL and a lone surrogate stay part of the name, so the name is simply unknown.
+  Answer nul = b.call(R"("json\u0000xyz")", "{}", frame("http://localhost:8101/", true));
+  EXPECT_FALSE(nul.resolved);
+  EXPECT_EQ(nul.json, refused("json\\u0000xyz"));
+  Answer surrogate = b.call(R"("json\ud800")", "{}", frame("http://localhost:8101/", true));
+  EXPECT_EQ(surrogate.json, refused("json\\ufffd"));
+  // A caller whose frame does not count as the page has no address.
+  Answer child = b.call(R"("json")", "{}", frame("http://127.0.0.1:8100/", false, false));
+  EXPECT_EQ(child.json, refused("json"));
+  EXPECT_TRUE(b.handled.empty());
+  EXPECT_EQ(b.access->seen(), (std::vector<std::string>{"http://localhost:8101/",
+                                                        "http://localhost:8101/", "(keine)"}));
+}
+
+TEST(Reply, ArgumentsOverTheLimitDoNotReachTheCommand) {
+  Bridge b;
+  std::string huge = "\"" + std::string(shell::protocol::MAX_ARGUMENT_BYTES, 'x') + "\"";
+  EXPECT_TRUE(b.call(R"("json")", huge).resolved);
+  EXPECT_TRUE(b.call(R"("json")", R"({"a":1})").resolved);
+  std::lock_guard lock(b.mutex);
+  ASSERT_EQ(b.handled.size(), 2u);
+  EXPECT_EQ(b.handled[0].second, "");
+  EXPECT_EQ(b.handled[1].second, R"({"a":1})");
+}
+
+}  // namespace
