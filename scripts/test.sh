@@ -1,13 +1,15 @@
 #!/bin/sh
 # Installs what is missing, checks the style, builds and runs every test: the plain build
 # and a Release build (whose optimiser warns where the others don't), then the whole suite
-# under ASan+UBSan, the threaded tests under TSan, and each fuzz target for a while. A build
-# stage is the CMake workflow preset of its name (CMakePresets.json).
+# under ASan+UBSan, the threaded tests under TSan, the packages (the Debian package built,
+# checked and started where it unpacks; the Windows installer under Wine), and each fuzz
+# target for a while. A build stage is the CMake workflow preset of its name
+# (CMakePresets.json).
 # STAGES="default asan" limits the stages; FUZZ_SECONDS sets each fuzz target's time.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-STAGES=${STAGES:-"style default release asan tsan fuzz"}
+STAGES=${STAGES:-"style default release asan tsan paket fuzz"}
 JOBS=${JOBS:-$(nproc)}
 export JOBS FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 export CMAKE_BUILD_PARALLEL_LEVEL="$JOBS" CTEST_PARALLEL_LEVEL="$JOBS"

@@ -1,7 +1,8 @@
 // What both halves of the script bridge agree on, the page's side and the shell's: how a
 // call's command name and arguments travel, and the one answer a page gets when a call is
-// refused or the shell fails. Free of every other library, so that a backend can compile
-// it into code that runs inside the engine's own processes.
+// refused or the shell fails. It needs nothing but the tree's UTF-8 decoder, which depends
+// on nothing either, so that a backend can compile both into code that runs inside the
+// engine's own processes.
 #pragma once
 
 #include <cstddef>

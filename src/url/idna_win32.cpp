@@ -15,7 +15,7 @@ namespace {
 
 struct SystemIcu {
   decltype(&uidna_openUTS46) open_uts46 = nullptr;
-  decltype(&uidna_nameToASCII_UTF8) name_to_ascii_utf8 = nullptr;
+  decltype(&uidna_nameToASCII) name_to_ascii = nullptr;
   decltype(&uidna_close) close = nullptr;
   decltype(&u_hasBinaryProperty) has_binary_property = nullptr;
 };
@@ -33,12 +33,12 @@ const SystemIcu& system_icu() {
     HMODULE dll = LoadLibraryExW(L"icu.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!dll) return found;
     look_up(dll, "uidna_openUTS46", found.open_uts46);
-    look_up(dll, "uidna_nameToASCII_UTF8", found.name_to_ascii_utf8);
+    look_up(dll, "uidna_nameToASCII", found.name_to_ascii);
     look_up(dll, "uidna_close", found.close);
     look_up(dll, "u_hasBinaryProperty", found.has_binary_property);
-    if (!found.open_uts46 || !found.name_to_ascii_utf8 || !found.close) {
+    if (!found.open_uts46 || !found.name_to_ascii || !found.close) {
       found.open_uts46 = nullptr;
-      found.name_to_ascii_utf8 = nullptr;
+      found.name_to_ascii = nullptr;
       found.close = nullptr;
     }
     return found;
@@ -63,14 +63,14 @@ UIDNA* uidna_openUTS46(uint32_t options, UErrorCode* status) {
   return system_icu().open_uts46(options, status);
 }
 
-int32_t uidna_nameToASCII_UTF8(const UIDNA* idna, const char* name, int32_t length, char* dest,
-                               int32_t capacity, UIDNAInfo* info, UErrorCode* status) {
+int32_t uidna_nameToASCII(const UIDNA* idna, const UChar* name, int32_t length, UChar* dest,
+                          int32_t capacity, UIDNAInfo* info, UErrorCode* status) {
   if (U_FAILURE(*status)) return 0;
-  if (!system_icu().name_to_ascii_utf8) {
+  if (!system_icu().name_to_ascii) {
     *status = U_MISSING_RESOURCE_ERROR;
     return 0;
   }
-  return system_icu().name_to_ascii_utf8(idna, name, length, dest, capacity, info, status);
+  return system_icu().name_to_ascii(idna, name, length, dest, capacity, info, status);
 }
 
 void uidna_close(UIDNA* idna) {

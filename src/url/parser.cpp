@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "url/ascii.h"
 #include "url/percent_encode.h"
 #include "url/record.h"
+#include "url/unicode.h"
 
 namespace url::detail {
 namespace {
@@ -63,12 +65,12 @@ std::string_view first_path_segment(std::string_view path) {
 }
 
 // https://url.spec.whatwg.org/#shorten-a-urls-path
-void shorten_path(Record& url) {
+void shorten_path(Record& url, bool is_file) {
   // 1. Assert: url does not have an opaque path.
   // 2. Let path be url's path.
   // 3. If url's scheme is "file", path's size is 1, and path[0] is a normalized Windows
   //    drive letter, then return.
-  if (url.scheme == "file" && url.path.size() == 3 && url.path.rfind('/') == 0 &&
+  if (is_file && url.path.size() == 3 && url.path.rfind('/') == 0 &&
       is_normalized_windows_drive_letter(std::string_view(url.path).substr(1))) {
     return;
   }
@@ -83,16 +85,26 @@ constexpr ByteSet byte_set(std::string_view bytes) {
   for (char b : bytes) set[static_cast<unsigned char>(b)] = true;
   return set;
 }
-// The code points after which the authority and host states do more than append.
-constexpr ByteSet kAuthorityStops = byte_set("@/?#");
-constexpr ByteSet kSpecialAuthorityStops = byte_set("@/?#\\");
-constexpr ByteSet kHostStops = byte_set(":/?#[]");
-constexpr ByteSet kSpecialHostStops = byte_set(":/?#[]\\");
-// The code points that end a path segment, by special-ness and state override.
-constexpr ByteSet kSegmentStops = byte_set("/?#");
-constexpr ByteSet kSpecialSegmentStops = byte_set("/?#\\");
-constexpr ByteSet kOverrideSegmentStops = byte_set("/");
-constexpr ByteSet kSpecialOverrideSegmentStops = byte_set("/\\");
+// The code points the authority state looks at (those that end the authority, and those
+// that end the userinfo or the host), and those the host state looks at.
+constexpr ByteSet kAuthorityLooks = byte_set("/?#@:[]");
+constexpr ByteSet kSpecialAuthorityLooks = byte_set("/?#@:[]\\");
+constexpr ByteSet kHostEnds = byte_set(":/?#[]");
+constexpr ByteSet kSpecialHostEnds = byte_set(":/?#[]\\");
+// For the path state, by special-ness and state override: the bytes that end a path
+// segment, those in the path percent-encode set and the others.
+enum SegmentByte : unsigned char { kPlain, kEncoded, kEndsSegment };
+using SegmentTable = std::array<unsigned char, 256>;
+constexpr SegmentTable segment_table(std::string_view ends) {
+  SegmentTable table{};
+  for (int b = 0; b < 256; ++b) table[b] = kPathSet[b] ? kEncoded : kPlain;
+  for (char e : ends) table[static_cast<unsigned char>(e)] = kEndsSegment;
+  return table;
+}
+constexpr SegmentTable kSegment = segment_table("/?#");
+constexpr SegmentTable kSpecialSegment = segment_table("/?#\\");
+constexpr SegmentTable kOverrideSegment = segment_table("/");
+constexpr SegmentTable kSpecialOverrideSegment = segment_table("/\\");
 
 using Result = std::expected<OverrideResult, ParseError>;
 // Whether a state lets the state machine keep running; the result of a stop is kept in
@@ -110,7 +122,9 @@ class BasicUrlParser {
         state_override_(state_override),
         buffer_(buffer),
         state_(state_override.value_or(State::SchemeStart)),
-        special_(url.is_special()) {
+        scheme_kind_(scheme_kind(url.scheme)),
+        base_scheme_kind_(base ? scheme_kind(base->scheme) : SchemeKind::NotSpecial),
+        base_is_file_(base_scheme_kind_ == SchemeKind::File) {
     buffer_.clear();
   }
 
@@ -185,11 +199,13 @@ class BasicUrlParser {
     return static_cast<std::size_t>(pointer_) <= input_.size() ? input_.substr(pointer_)
                                                                : std::string_view{};
   }
-  // url's scheme only changes through set_scheme(), so whether it is special is kept.
-  bool special() const { return special_; }
-  void set_scheme(std::string_view scheme) {
+  // url's scheme only changes through set_scheme() and in the scheme state, which keep
+  // its kind beside it.
+  bool special() const { return scheme_kind_ != SchemeKind::NotSpecial; }
+  bool is_file() const { return scheme_kind_ == SchemeKind::File; }
+  void set_scheme(std::string_view scheme, SchemeKind kind) {
     url_.scheme.assign(scheme);
-    special_ = is_special_scheme(url_.scheme);
+    scheme_kind_ = kind;
   }
   Step fail(ParseError e) {
     result_ = std::unexpected(e);
@@ -200,12 +216,27 @@ class BasicUrlParser {
     return Step::Stop;
   }
 
+  // "Set state to next and decrease pointer by 1": the state machine would run next on
+  // the same c straight away, so it is run here directly.
+  Step reconsume(State next, int c) {
+    state_ = next;
+    return dispatch(c);
+  }
+
+  static void assign_lowercased(std::string& out, std::string_view s) {
+    out.assign(s);
+    for (char& ch : out) ch = to_ascii_lower(static_cast<unsigned char>(ch));
+  }
+
   // https://url.spec.whatwg.org/#scheme-start-state
   Step scheme_start_state(int c) {
     // 1. If c is an ASCII alpha, append c, lowercased, to buffer, and set state to scheme
     //    state.
+    // NOTE: buffer would only ever hold the scheme here: the run of input from this code
+    // point to the U+003A (:), lowercased. The parser keeps where the run starts and
+    // lowercases it once, into url's scheme (or buffer, under a state override).
     if (is_ascii_alpha(c)) {
-      buffer_.push_back(to_ascii_lower(c));
+      scheme_begin_ = static_cast<std::size_t>(pointer_);
       state_ = State::Scheme;
     } else if (!state_override_) {
       // 2. Otherwise, if state override is not given, set state to no scheme state and
@@ -226,44 +257,47 @@ class BasicUrlParser {
     if (is_scheme_code_point(c)) {
       // NOTE: The whole run of such code points is taken at once.
       std::size_t i = static_cast<std::size_t>(pointer_);
-      while (i < input_.size() && is_scheme_code_point(static_cast<unsigned char>(input_[i]))) {
-        buffer_.push_back(to_ascii_lower(static_cast<unsigned char>(input_[i])));
-        ++i;
-      }
+      while (i < input_.size() && is_scheme_code_point(static_cast<unsigned char>(input_[i]))) ++i;
       pointer_ = static_cast<std::ptrdiff_t>(i) - 1;
       return kContinue;
     }
     // 2. Otherwise, if c is U+003A (:), then:
     if (c == ':') {
+      const std::string_view scheme =
+          input_.substr(scheme_begin_, static_cast<std::size_t>(pointer_) - scheme_begin_);
       // 1. If state override is given, then:
       if (state_override_) {
+        assign_lowercased(buffer_, scheme);
         // 1. If url's scheme is a special scheme and buffer is not a special scheme, then
         //    return. (And the converse.)
-        if (special() != is_special_scheme(buffer_)) return done(OverrideResult::Unchanged);
+        if (special() != (scheme_kind(buffer_) != SchemeKind::NotSpecial)) {
+          return done(OverrideResult::Unchanged);
+        }
         // 3. If url includes credentials or has a non-null port, and buffer is "file",
         //    then return.
         if ((url_.includes_credentials() || url_.port) && buffer_ == "file") {
           return done(OverrideResult::Unchanged);
         }
         // 4. If url's scheme is "file" and its host is an empty host, then return.
-        if (url_.scheme == "file" && url_.has_host && url_.host.empty()) {
+        if (is_file() && url_.has_host && url_.host.empty()) {
           return done(OverrideResult::Unchanged);
         }
       }
       // 2. Set url's scheme to buffer.
-      set_scheme(buffer_);
+      assign_lowercased(url_.scheme, scheme);
+      scheme_kind_ = scheme_kind(url_.scheme);
       // 3. If state override is given, then: if url's port is url's scheme's default
       //    port, then set url's port to null. Return.
       if (state_override_) {
-        if (url_.port && url_.port == default_port(url_.scheme)) url_.port.reset();
+        if (url_.port && url_.port == default_port(scheme_kind_)) url_.port.reset();
         return done();
       }
       // 4. Set buffer to the empty string.
       buffer_.clear();
-      if (url_.scheme == "file") {
+      if (is_file()) {
         // 5. If url's scheme is "file", set state to file state.
         state_ = State::File;
-      } else if (special() && base_ && base_->scheme == url_.scheme) {
+      } else if (special() && base_ && base_scheme_kind_ == scheme_kind_) {
         // 6. Otherwise, if url is special, base is non-null, and base's scheme is url's
         //    scheme: set state to special relative or authority state.
         state_ = State::SpecialRelativeOrAuthority;
@@ -308,7 +342,7 @@ class BasicUrlParser {
       // 2. Otherwise, if base has an opaque path and c is U+0023 (#), set url's scheme to
       //    base's scheme, url's path to base's path, url's query to base's query, url's
       //    fragment to the empty string, and set state to fragment state.
-      set_scheme(base_->scheme);
+      set_scheme(base_->scheme, base_scheme_kind_);
       url_.path = base_->path;
       url_.has_opaque_path = true;
       url_.query = base_->query;
@@ -316,7 +350,7 @@ class BasicUrlParser {
       url_.fragment.clear();
       url_.has_fragment = true;
       state_ = State::Fragment;
-    } else if (base_->scheme != "file") {
+    } else if (!base_is_file_) {
       // 3. Otherwise, if base's scheme is not "file", set state to relative state and
       //    decrease pointer by 1.
       state_ = State::Relative;
@@ -369,7 +403,7 @@ class BasicUrlParser {
   Step relative_state(int c) {
     // 1. Assert: base's scheme is not "file".
     // 2. Set url's scheme to base's scheme.
-    set_scheme(base_->scheme);
+    set_scheme(base_->scheme, base_scheme_kind_);
     // 3. If c is U+002F (/), then set state to relative slash state.
     // 4. Otherwise, if url is special and c is U+005C (\), set state to relative slash
     //    state.
@@ -400,7 +434,7 @@ class BasicUrlParser {
       //    url's path, set state to path state and decrease pointer by 1.
       url_.query.clear();
       url_.has_query = false;
-      shorten_path(url_);
+      shorten_path(url_, is_file());
       state_ = State::Path;
       --pointer_;
     }
@@ -432,13 +466,12 @@ class BasicUrlParser {
     //    special authority ignore slashes state and increase pointer by 1.
     if (c == '/' && remaining().starts_with('/')) {
       ++pointer_;
-    } else {
-      // 2. Otherwise, set state to special authority ignore slashes state and decrease
-      //    pointer by 1.
-      --pointer_;
+      state_ = State::SpecialAuthorityIgnoreSlashes;
+      return kContinue;
     }
-    state_ = State::SpecialAuthorityIgnoreSlashes;
-    return kContinue;
+    // 2. Otherwise, set state to special authority ignore slashes state and decrease
+    //    pointer by 1.
+    return reconsume(State::SpecialAuthorityIgnoreSlashes, c);
   }
 
   // https://url.spec.whatwg.org/#special-authority-ignore-slashes-state
@@ -446,77 +479,113 @@ class BasicUrlParser {
     // 1. If c is neither U+002F (/) nor U+005C (\), then set state to authority state and
     //    decrease pointer by 1.
     // 2. Otherwise, special-scheme-missing-following-solidus validation error.
-    if (c != '/' && c != '\\') {
-      state_ = State::Authority;
-      --pointer_;
-    }
+    if (c != '/' && c != '\\') return reconsume(State::Authority, c);
     return kContinue;
   }
 
   // https://url.spec.whatwg.org/#authority-state
-  Step authority_state(int c) {
+  Step authority_state(int /*c*/) {
+    // NOTE: Up to the code point that ends the authority (the EOF code point, U+002F (/),
+    // U+003F (?), U+0023 (#), or U+005C (\) if url is special), this state only appends
+    // to buffer, and at each U+0040 (@) hands buffer to url's username and password. So
+    // the steps run once for the whole authority: everything before its last U+0040 (@)
+    // goes to username and password, as the @s between turn into "%40" either way (the
+    // userinfo percent-encode set holds U+0040 (@)); the host follows the last one. The
+    // same scan finds where the host state will stop: the first U+003A (:) outside
+    // brackets after the last U+0040 (@), or the end of the authority.
+    const auto begin = static_cast<std::size_t>(pointer_);
+    const ByteSet& looks = special() ? kSpecialAuthorityLooks : kAuthorityLooks;
+    std::size_t end = begin, last_at = std::string_view::npos, colon = std::string_view::npos;
+    bool inside_brackets = false;
+    for (; end < input_.size(); ++end) {
+      const char ch = input_[end];
+      if (!looks[static_cast<unsigned char>(ch)]) continue;
+      if (ch == '@') {
+        last_at = end;
+        inside_brackets = false;
+        colon = std::string_view::npos;
+      } else if (ch == '[') {
+        inside_brackets = true;
+      } else if (ch == ']') {
+        inside_brackets = false;
+      } else if (ch == ':') {
+        if (!inside_brackets && colon == std::string_view::npos) colon = end;
+      } else {
+        break;
+      }
+    }
+    std::size_t host_start = begin;
     // 1. If c is U+0040 (@), then:
-    if (c == '@') {
+    if (last_at != std::string_view::npos) {
       // 2. If atSignSeen is true, then prepend "%40" to buffer.
-      if (at_sign_seen_) buffer_.insert(0, "%40");
       // 3. Set atSignSeen to true.
       at_sign_seen_ = true;
       // 4. For each codePoint in buffer: the first ":" switches to the password;
       //    everything else is UTF-8 percent-encoded with the userinfo percent-encode set
       //    and appended to the username or the password.
-      for (char cp : buffer_) {
-        if (cp == ':' && !password_token_seen_) {
-          password_token_seen_ = true;
-          continue;
-        }
-        percent_encode_append(cp, kUserinfoSet,
-                              password_token_seen_ ? url_.password : url_.username);
-      }
       // 5. Set buffer to the empty string.
-      buffer_.clear();
-      return kContinue;
+      const std::string_view userinfo = input_.substr(begin, last_at - begin);
+      const auto split = userinfo.find(':');
+      utf8_percent_encode(userinfo.substr(0, split), kUserinfoSet, url_.username);
+      if (split != std::string_view::npos) {
+        password_token_seen_ = true;
+        utf8_percent_encode(userinfo.substr(split + 1), kUserinfoSet, url_.password);
+      }
+      host_start = last_at + 1;
     }
     // 2. Otherwise, if c is the EOF code point, U+002F (/), U+003F (?), or U+0023 (#), or
     //    url is special and c is U+005C (\), then:
-    if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
-      // 1. If atSignSeen is true and buffer is the empty string, host-missing validation
-      //    error, return failure.
-      if (at_sign_seen_ && buffer_.empty()) return fail(ParseError::EmptyHost);
-      // 2. Decrease pointer by buffer's code point length + 1, set buffer to the empty
-      //    string, and set state to host state.
-      pointer_ -= static_cast<std::ptrdiff_t>(buffer_.size()) + 1;
-      buffer_.clear();
-      state_ = State::Host;
-      return kContinue;
-    }
-    // 3. Otherwise, append c to buffer.
-    // NOTE: The run up to the next code point that this state looks at is taken at once.
-    append_run_until(special() ? kSpecialAuthorityStops : kAuthorityStops);
+    // 1. If atSignSeen is true and buffer is the empty string, host-missing validation
+    //    error, return failure.
+    if (at_sign_seen_ && host_start == end) return fail(ParseError::EmptyHost);
+    // 2. Decrease pointer by buffer's code point length + 1, set buffer to the empty
+    //    string, and set state to host state.
+    pointer_ = static_cast<std::ptrdiff_t>(host_start) - 1;
+    state_ = State::Host;
+    host_end_ = colon == std::string_view::npos ? end : colon;
     return kContinue;
-  }
-
-  // Appends input from pointer up to the first byte in stops (or the end) to buffer and
-  // leaves pointer on the last byte taken.
-  void append_run_until(const ByteSet& stops) {
-    auto end = static_cast<std::size_t>(pointer_) + 1;
-    while (end < input_.size() && !stops[static_cast<unsigned char>(input_[end])]) ++end;
-    buffer_.append(input_.substr(pointer_, end - pointer_));
-    pointer_ = static_cast<std::ptrdiff_t>(end) - 1;
   }
 
   // https://url.spec.whatwg.org/#host-state
   Step host_state(int c) {
     // 1. If state override is given and url's scheme is "file", then decrease pointer by
     //    1 and set state to file host state.
-    if (state_override_ && url_.scheme == "file") {
+    if (state_override_ && is_file()) {
       --pointer_;
       state_ = State::FileHost;
       return kContinue;
     }
+    // NOTE: Until a U+003A (:) outside brackets or a code point that ends the host, step
+    // 4 only appends c to buffer and tracks the brackets. That run is taken at once and
+    // handed to the host parser as a slice of input; buffer is empty here, as every state
+    // that leads here leaves it so. After the authority state, its scan has found the end
+    // of the run already.
+    const auto begin = static_cast<std::size_t>(pointer_);
+    std::size_t end = host_end_;
+    if (end == std::string_view::npos) {
+      const ByteSet& ends = special() ? kSpecialHostEnds : kHostEnds;
+      for (end = begin; end < input_.size(); ++end) {
+        const char ch = input_[end];
+        if (!ends[static_cast<unsigned char>(ch)]) continue;
+        // 4. Otherwise: if c is U+005B ([), set insideBrackets to true; if c is U+005D
+        //    (]), set insideBrackets to false; append c to buffer.
+        if (ch == '[') {
+          inside_brackets_ = true;
+        } else if (ch == ']') {
+          inside_brackets_ = false;
+        } else if (ch != ':' || !inside_brackets_) {
+          break;
+        }
+      }
+    }
+    host_end_ = std::string_view::npos;
+    const std::string_view host = input_.substr(begin, end - begin);
+    pointer_ = static_cast<std::ptrdiff_t>(end);
+    c = end < input_.size() ? static_cast<unsigned char>(input_[end]) : kEof;
     // 2. Otherwise, if c is U+003A (:) and insideBrackets is false, then:
-    if (c == ':' && !inside_brackets_) {
+    if (c == ':') {
       // 1. If buffer is the empty string, host-missing validation error, return failure.
-      if (buffer_.empty()) return fail(ParseError::EmptyHost);
+      if (host.empty()) return fail(ParseError::EmptyHost);
       // 2. If state override is given and state override is hostname state, then return
       //    failure.
       // NOTE: The standard names no kind for this failure; a ":" is a character a
@@ -525,47 +594,33 @@ class BasicUrlParser {
       // 3. Let host be the result of host parsing buffer with url is not special.
       // 4. If host is failure, then return failure.
       // 5. Set url's host to host, buffer to the empty string, and state to port state.
-      if (auto r = set_host_from_buffer(); !r) return fail(r.error());
+      if (auto r = set_host(host); !r) return fail(r.error());
       state_ = State::Port;
       return kContinue;
     }
     // 3. Otherwise, if c is the EOF code point, U+002F (/), U+003F (?), or U+0023 (#), or
     //    url is special and c is U+005C (\), then decrease pointer by 1, and:
-    if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
-      --pointer_;
-      // 1. If url is special and buffer is the empty string, host-missing validation
-      //    error, return failure.
-      if (special() && buffer_.empty()) return fail(ParseError::EmptyHost);
-      // 2. Otherwise, if state override is given, buffer is the empty string, and either
-      //    url includes credentials or url's port is non-null, then return failure.
-      if (state_override_ && buffer_.empty() && (url_.includes_credentials() || url_.port)) {
-        return fail(ParseError::EmptyHost);
-      }
-      // 3-5. Host parse buffer, set url's host, buffer to the empty string, and state to
-      //      path start state.
-      if (auto r = set_host_from_buffer(); !r) return fail(r.error());
-      state_ = State::PathStart;
-      // 6. If state override is given, then return.
-      if (state_override_) return done();
-      return kContinue;
+    // 1. If url is special and buffer is the empty string, host-missing validation
+    //    error, return failure.
+    if (special() && host.empty()) return fail(ParseError::EmptyHost);
+    // 2. Otherwise, if state override is given, buffer is the empty string, and either
+    //    url includes credentials or url's port is non-null, then return failure.
+    if (state_override_ && host.empty() && (url_.includes_credentials() || url_.port)) {
+      return fail(ParseError::EmptyHost);
     }
-    // 4. Otherwise: track brackets and append c to buffer.
-    if (c == '[') inside_brackets_ = true;
-    if (c == ']') inside_brackets_ = false;
-    if (c == '[' || c == ']') {
-      buffer_.push_back(static_cast<char>(c));
-    } else {
-      append_run_until(special() ? kSpecialHostStops : kHostStops);
-    }
-    return kContinue;
+    // 3-5. Host parse buffer, set url's host, buffer to the empty string, and state to
+    //      path start state.
+    if (auto r = set_host(host); !r) return fail(r.error());
+    // 6. If state override is given, then return.
+    if (state_override_) return done();
+    return reconsume(State::PathStart, c);
   }
 
-  std::expected<void, ParseError> set_host_from_buffer() {
+  std::expected<void, ParseError> set_host(std::string_view host) {
     // The record is thrown away on failure, so the host is parsed straight into it.
     url_.host.clear();
-    if (auto r = host_parse(buffer_, !special(), url_.host); !r) return r;
+    if (auto r = host_parse(host, !special(), url_.host); !r) return r;
     url_.has_host = true;
-    buffer_.clear();
     return {};
   }
 
@@ -573,7 +628,14 @@ class BasicUrlParser {
   Step port_state(int c) {
     // 1. If c is an ASCII digit, append c to buffer.
     if (is_ascii_digit(c)) {
-      buffer_.push_back(static_cast<char>(c));
+      // NOTE: The whole run of digits is taken at once.
+      const auto begin = static_cast<std::size_t>(pointer_);
+      std::size_t end = begin + 1;
+      while (end < input_.size() && is_ascii_digit(static_cast<unsigned char>(input_[end]))) ++end;
+      // NOTE: buffer only ever holds the digits here, which are a slice of input.
+      // A digit before begin would have been taken with this run.
+      port_digits_ = input_.substr(begin, end - begin);
+      pointer_ = static_cast<std::ptrdiff_t>(end) - 1;
       return kContinue;
     }
     // 2. Otherwise, if c is the EOF code point, U+002F (/), U+003F (?), or U+0023 (#); url
@@ -581,34 +643,32 @@ class BasicUrlParser {
     if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\') ||
         state_override_) {
       // 1. If buffer is not the empty string:
-      if (!buffer_.empty()) {
+      if (!port_digits_.empty()) {
         // 1. Let port be the mathematical integer value that is represented by buffer in
         //    radix-10 using ASCII digits for digits with values 0 through 9.
         // 2. If port is not a 16-bit unsigned integer, port-out-of-range validation
         //    error, return failure.
         std::uint32_t port = 0;
-        for (char d : buffer_) {
+        for (char d : port_digits_) {
           port = port * 10 + static_cast<std::uint32_t>(d - '0');
           if (port > 65535) return fail(ParseError::InvalidPortNumber);
         }
         // 3. Set url's port to null, if port is url's scheme's default port; otherwise to
         //    port.
-        if (default_port(url_.scheme) == port) {
+        if (default_port(scheme_kind_) == port) {
           url_.port.reset();
         } else {
           url_.port = static_cast<std::uint16_t>(port);
         }
         // 4. Set buffer to the empty string.
-        buffer_.clear();
+        port_digits_ = {};
         // 5. If state override is given, then return.
         if (state_override_) return done();
       }
       // 2. If state override is given, then return failure.
       if (state_override_) return fail(ParseError::InvalidPortNumber);
       // 3. Set state to path start state and decrease pointer by 1.
-      state_ = State::PathStart;
-      --pointer_;
-      return kContinue;
+      return reconsume(State::PathStart, c);
     }
     // 3. Otherwise, port-invalid validation error, return failure.
     return fail(ParseError::InvalidPortNumber);
@@ -617,7 +677,7 @@ class BasicUrlParser {
   // https://url.spec.whatwg.org/#file-state
   Step file_state(int c) {
     // 1. Set url's scheme to "file".
-    set_scheme("file");
+    set_scheme("file", SchemeKind::File);
     // 2. Set url's host to the empty string.
     url_.set_host("");
     // 3. If c is U+002F (/) or U+005C (\), then set state to file slash state.
@@ -626,7 +686,7 @@ class BasicUrlParser {
       return kContinue;
     }
     // 4. Otherwise, if base is non-null and base's scheme is "file":
-    if (base_ && base_->scheme == "file") {
+    if (base_is_file_) {
       // 1. Set url's host to base's host, url's path to a clone of base's path, and url's
       //    query to base's query.
       url_.host = base_->host;
@@ -655,7 +715,7 @@ class BasicUrlParser {
         //    with a Windows drive letter, then shorten url's path.
         // 3. Otherwise: set url's path to « ».
         if (!starts_with_windows_drive_letter(from_pointer())) {
-          shorten_path(url_);
+          shorten_path(url_, is_file());
         } else {
           url_.path.clear();
         }
@@ -680,7 +740,7 @@ class BasicUrlParser {
     }
     // 2. Otherwise:
     // 1. If base is non-null and base's scheme is "file", then:
-    if (base_ && base_->scheme == "file") {
+    if (base_is_file_) {
       // 1. Set url's host to base's host.
       url_.host = base_->host;
       url_.has_host = base_->has_host;
@@ -741,8 +801,8 @@ class BasicUrlParser {
     if (special()) {
       // 1. If url is special, then: set state to path state; if c is neither U+002F (/)
       //    nor U+005C (\), then decrease pointer by 1.
+      if (c != '/' && c != '\\') return reconsume(State::Path, c);
       state_ = State::Path;
-      if (c != '/' && c != '\\') --pointer_;
     } else if (!state_override_ && c == '?') {
       // 2. Otherwise, if state override is not given and c is U+003F (?), set url's query
       //    to the empty string and state to query state.
@@ -758,8 +818,8 @@ class BasicUrlParser {
     } else if (c != kEof) {
       // 4. Otherwise, if c is not the EOF code point: set state to path state; if c is
       //    not U+002F (/), then decrease pointer by 1.
+      if (c != '/') return reconsume(State::Path, c);
       state_ = State::Path;
-      if (c != '/') --pointer_;
     } else if (state_override_ && !url_.has_host) {
       // 5. Otherwise, if state override is given and url's host is null, append the empty
       //    string to url's path.
@@ -770,67 +830,128 @@ class BasicUrlParser {
 
   // https://url.spec.whatwg.org/#path-state
   Step path_state(int c) {
-    // 1. If c is the EOF code point or U+002F (/); url is special and c is U+005C (\); or
-    //    state override is not given and c is U+003F (?) or U+0023 (#), then:
-    const bool slash = c == '/' || (special() && c == '\\');
-    if (c == kEof || slash || (!state_override_ && (c == '?' || c == '#'))) {
-      if (is_double_dot_path_segment(buffer_)) {
-        // 2. If buffer is a double-dot URL path segment, then: shorten url's path; if
-        //    neither c is U+002F (/), nor url is special and c is U+005C (\), append the
-        //    empty string to url's path.
-        shorten_path(url_);
-        if (!slash) url_.path.push_back('/');
-      } else if (is_single_dot_path_segment(buffer_)) {
-        // 3. Otherwise, if buffer is a single-dot URL path segment and if neither c is
-        //    U+002F (/), nor url is special and c is U+005C (\), append the empty string
-        //    to url's path.
-        if (!slash) url_.path.push_back('/');
-      } else {
-        // 4. Otherwise, if buffer is not a single-dot URL path segment, then: if url's
-        //    scheme is "file", url's path is empty, and buffer is a Windows drive letter,
-        //    then replace the second code point in buffer with U+003A (:); append buffer
-        //    to url's path.
-        if (url_.scheme == "file" && url_.path.empty() && is_windows_drive_letter(buffer_)) {
-          buffer_[1] = ':';
-        }
-        url_.path.push_back('/');
-        url_.path.append(buffer_);
-      }
-      // 5. Set buffer to the empty string.
+    // NOTE: The state runs segment after segment here instead of returning to the state
+    // machine after each: after a U+002F (/) (or U+005C (\)) it would come back to this
+    // state with the next code point anyway. Each segment is percent-encoded straight into
+    // url's path after its "/" and taken back out if it turns out to be a single-dot or
+    // double-dot segment, instead of going through buffer; only a Windows drive letter
+    // that the file host state left in buffer starts a segment there.
+    std::size_t segment_start = url_.path.size();
+    bool open = false;  // whether url's path ends in the segment being read
+    if (!buffer_.empty()) {
+      url_.path.push_back('/');
+      url_.path.append(buffer_);
       buffer_.clear();
-      if (c == '?') {
-        // 6. If c is U+003F (?), then set url's query to the empty string and state to
-        //    query state.
-        url_.query.clear();
-        url_.has_query = true;
-        state_ = State::Query;
-      } else if (c == '#') {
-        // 7. If c is U+0023 (#), then set url's fragment to the empty string and state to
-        //    fragment state.
-        url_.fragment.clear();
-        url_.has_fragment = true;
-        state_ = State::Fragment;
-      }
-      return kContinue;
+      open = true;
     }
-    // 2. Otherwise, UTF-8 percent-encode c using the path percent-encode set and append
-    //    the result to buffer.
-    // NOTE: The run up to the next character that ends a segment is taken at once; each
-    // byte of it would take this branch anyway.
-    const auto stop = segment_run_end();
-    utf8_percent_encode(input_.substr(pointer_, stop - pointer_), kPathSet, buffer_);
-    pointer_ = static_cast<std::ptrdiff_t>(stop) - 1;
-    return kContinue;
+    for (;;) {
+      // 1. If c is the EOF code point or U+002F (/); url is special and c is U+005C (\);
+      //    or state override is not given and c is U+003F (?) or U+0023 (#), then:
+      const bool slash = c == '/' || (special() && c == '\\');
+      if (c == kEof || slash || (!state_override_ && (c == '?' || c == '#'))) {
+        if (!open) url_.path.push_back('/');
+        const std::string_view segment = std::string_view(url_.path).substr(segment_start + 1);
+        // Every single-dot and double-dot segment starts with "." or "%".
+        const bool maybe_dots = !segment.empty() && (segment[0] == '.' || segment[0] == '%');
+        if (maybe_dots && is_double_dot_path_segment(segment)) {
+          // 2. If buffer is a double-dot URL path segment, then: shorten url's path; if
+          //    neither c is U+002F (/), nor url is special and c is U+005C (\), append
+          //    the empty string to url's path.
+          url_.path.resize(segment_start);
+          shorten_path(url_, is_file());
+          if (!slash) url_.path.push_back('/');
+        } else if (maybe_dots && is_single_dot_path_segment(segment)) {
+          // 3. Otherwise, if buffer is a single-dot URL path segment and if neither c is
+          //    U+002F (/), nor url is special and c is U+005C (\), append the empty
+          //    string to url's path.
+          url_.path.resize(segment_start);
+          if (!slash) url_.path.push_back('/');
+        } else if (is_file() && segment_start == 0 && is_windows_drive_letter(segment)) {
+          // 4. Otherwise, if buffer is not a single-dot URL path segment, then: if url's
+          //    scheme is "file", url's path is empty, and buffer is a Windows drive
+          //    letter, then replace the second code point in buffer with U+003A (:);
+          //    append buffer to url's path.
+          url_.path[2] = ':';
+        }
+        // 5. Set buffer to the empty string.
+        open = false;
+        if (c == '?') {
+          // 6. If c is U+003F (?), then set url's query to the empty string and state to
+          //    query state.
+          url_.query.clear();
+          url_.has_query = true;
+          state_ = State::Query;
+          return kContinue;
+        }
+        if (c == '#') {
+          // 7. If c is U+0023 (#), then set url's fragment to the empty string and state
+          //    to fragment state.
+          url_.fragment.clear();
+          url_.has_fragment = true;
+          state_ = State::Fragment;
+          return kContinue;
+        }
+        if (c == kEof) {
+          return kContinue;
+        }
+        ++pointer_;
+        c = static_cast<std::size_t>(pointer_) < input_.size()
+                ? static_cast<unsigned char>(input_[pointer_])
+                : kEof;
+        segment_start = url_.path.size();
+        continue;
+      }
+      // 2. Otherwise, UTF-8 percent-encode c using the path percent-encode set and append
+      //    the result to buffer.
+      // NOTE: The run up to the next character that ends a segment is taken at once; each
+      // byte of it would take this branch anyway.
+      const auto stop = encode_segment_run(!open);
+      open = true;
+      pointer_ = static_cast<std::ptrdiff_t>(stop);
+      c = stop < input_.size() ? static_cast<unsigned char>(input_[stop]) : kEof;
+    }
   }
 
-  // End of the run of bytes from pointer that the path state only percent-encodes.
-  std::size_t segment_run_end() const {
-    const ByteSet& stops =
-        special() ? (state_override_ ? kSpecialOverrideSegmentStops : kSpecialSegmentStops)
-                  : (state_override_ ? kOverrideSegmentStops : kSegmentStops);
-    std::size_t i = static_cast<std::size_t>(pointer_);
-    while (i < input_.size() && !stops[static_cast<unsigned char>(input_[i])]) ++i;
-    return i;
+  // UTF-8 percent-encodes the run of bytes from pointer that the path state only
+  // percent-encodes into url's path, in one pass; returns where the run ends.
+  std::size_t encode_segment_run(bool slash_first) {
+    const SegmentTable& table = special()
+                                    ? (state_override_ ? kSpecialOverrideSegment : kSpecialSegment)
+                                    : (state_override_ ? kOverrideSegment : kSegment);
+    const auto begin = static_cast<std::size_t>(pointer_);
+    std::size_t end = begin;
+    unsigned kinds = 0;
+    for (unsigned kind; end < input_.size() &&
+                        (kind = table[static_cast<unsigned char>(input_[end])]) != kEndsSegment;
+         ++end) {
+      kinds |= kind;
+    }
+    // The "/" that starts the segment and the run, written in one go: three bytes for each
+    // byte to encode at most.
+    const std::size_t old = url_.path.size();
+    const std::size_t most = old + (slash_first ? 1 : 0) + (kinds ? 3 : 1) * (end - begin);
+    url_.path.resize_and_overwrite(most, [&](char* const p, std::size_t) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      char* o = p + old;
+      if (slash_first) *o++ = '/';
+      if (!kinds) {
+        std::memcpy(o, input_.data() + begin, end - begin);
+        o += end - begin;
+      } else {
+        for (std::size_t i = begin; i < end; ++i) {
+          const auto b = static_cast<unsigned char>(input_[i]);
+          if (table[b] == kPlain) {
+            *o++ = static_cast<char>(b);
+          } else {
+            *o++ = '%';
+            *o++ = kHex[b >> 4];
+            *o++ = kHex[b & 0xF];
+          }
+        }
+      }
+      return static_cast<std::size_t>(o - p);
+    });
+    return end;
   }
 
   // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
@@ -909,9 +1030,17 @@ class BasicUrlParser {
   std::string& buffer_;
   State state_;
   std::ptrdiff_t pointer_ = 0;
-  bool special_;
+  SchemeKind scheme_kind_;
+  SchemeKind base_scheme_kind_;
+  bool base_is_file_;
   Result result_ = OverrideResult::Changed;
   bool at_sign_seen_ = false, inside_brackets_ = false, password_token_seen_ = false;
+  // Where the host state stops, when the authority state has found it.
+  std::size_t host_end_ = std::string_view::npos;
+  // The port state's buffer.
+  std::string_view port_digits_;
+  // Where the scheme starts in input.
+  std::size_t scheme_begin_ = 0;
 };
 
 bool is_c0_control_or_space(char c) {
@@ -920,12 +1049,47 @@ bool is_c0_control_or_space(char c) {
 bool is_ascii_tab_or_newline(char c) {
   return c == '\t' || c == '\n' || c == '\r';
 }
-constexpr ByteSet kTabOrNewline = byte_set("\t\n\r");
+
+}  // namespace
+
+namespace {
+
+// What one pass over the input learns: whether it holds a byte above U+007F (so the
+// UTF-8 check has work) and whether it holds an ASCII tab or newline.
+struct InputScan {
+  bool non_ascii = false;
+  bool tab_or_newline = false;
+};
+
+InputScan scan_input(std::string_view input) {
+  // Eight bytes at a time: high bits for non-ASCII, and whether any byte is below 0x0E,
+  // which every tab or newline is; only then are the bytes looked at one by one.
+  constexpr std::uint64_t kHigh = 0x8080808080808080u, kBelow = 0x0E0E0E0E0E0E0E0Eu;
+  std::uint64_t any = 0, low = 0;
+  std::size_t i = 0;
+  for (std::uint64_t word; i + 8 <= input.size(); i += 8) {
+    std::memcpy(&word, input.data() + i, 8);
+    any |= word;
+    low |= (word - kBelow) & ~word;
+  }
+  InputScan scan;
+  for (; i < input.size(); ++i) {
+    const auto b = static_cast<unsigned char>(input[i]);
+    any |= b;
+    low |= b < 0x0E ? 0x80 : 0;
+  }
+  scan.non_ascii = (any & kHigh) != 0;
+  if (low & kHigh) {
+    for (char ch : input) scan.tab_or_newline |= is_ascii_tab_or_newline(ch);
+  }
+  return scan;
+}
 
 }  // namespace
 
 std::expected<OverrideResult, ParseError> run_basic_url_parser(
     std::string_view input, const Record* base, Record& url, std::optional<State> state_override) {
+  thread_local std::string decoded;
   thread_local std::string cleaned;
   thread_local std::string buffer;
   // 1. If url is not given: set url to a new URL; remove any leading and trailing C0
@@ -937,17 +1101,19 @@ std::expected<OverrideResult, ParseError> run_basic_url_parser(
     while (end > begin && is_c0_control_or_space(input[end - 1])) --end;
     input = input.substr(begin, end - begin);
   }
+  // NOTE: input arrives as UTF-8 bytes, not yet a scalar value string. It becomes one
+  // here, after the trimming (which only drops ASCII bytes at the ends, so it gives the
+  // same either way) and before the tab and newline removal (which does not: a tab can
+  // split an ill-formed sequence). One pass tells which of the two has any work.
+  const InputScan scan = scan_input(input);
+  if (scan.non_ascii) input = to_scalar_value_string(input, decoded);
   // 2. If input contains any ASCII tab or newline, invalid-URL-unit validation error.
   // 3. Remove all ASCII tab or newline from input.
-  bool has_tab_or_newline = false;
-  for (char ch : input) has_tab_or_newline |= kTabOrNewline[static_cast<unsigned char>(ch)];
-  if (has_tab_or_newline) {
-    std::string stripped;
-    stripped.reserve(input.size());
+  if (scan.tab_or_newline) {
+    cleaned.clear();
     for (char ch : input) {
-      if (!is_ascii_tab_or_newline(ch)) stripped.push_back(ch);
+      if (!is_ascii_tab_or_newline(ch)) cleaned.push_back(ch);
     }
-    cleaned = std::move(stripped);
     input = cleaned;
   }
   // 4.-9. State, encoding (always UTF-8 here), buffer, flags and pointer live in the

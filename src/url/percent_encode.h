@@ -57,8 +57,17 @@ inline void percent_encode_append(char c, const EncodeSet& set, std::string& out
 
 // https://url.spec.whatwg.org/#string-utf-8-percent-encode over UTF-8 bytes.
 inline void utf8_percent_encode(std::string_view input, const EncodeSet& set, std::string& out) {
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < input.size(); ++i) {
+  // Most input has nothing to encode: find the first byte that needs it before copying.
+  std::size_t first = 0;
+  while (first < input.size() && !set[static_cast<unsigned char>(input[first])]) ++first;
+  if (first == input.size()) {
+    out.append(input);
+    return;
+  }
+  out.append(input.substr(0, first));
+  percent_encode_byte(static_cast<unsigned char>(input[first]), out);
+  std::size_t run = first + 1;
+  for (std::size_t i = run; i < input.size(); ++i) {
     if (set[static_cast<unsigned char>(input[i])]) {
       out.append(input.substr(run, i - run));
       percent_encode_byte(static_cast<unsigned char>(input[i]), out);
@@ -68,7 +77,7 @@ inline void utf8_percent_encode(std::string_view input, const EncodeSet& set, st
   out.append(input.substr(run));
 }
 
-// https://url.spec.whatwg.org/#percent-decode
-std::string percent_decode(std::string_view input);
+// https://url.spec.whatwg.org/#percent-decode, appending to output.
+void percent_decode(std::string_view input, std::string& output);
 
 }  // namespace url::detail

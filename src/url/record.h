@@ -13,6 +13,24 @@
 
 namespace url::detail {
 
+// The special schemes (https://url.spec.whatwg.org/#special-scheme) by their place in
+// kSpecialSchemes, so that the parser compares a scheme once.
+enum class SchemeKind : std::uint8_t { NotSpecial, Ftp, File, Http, Https, Ws, Wss };
+static_assert(kSpecialSchemes[0].name == "ftp" && kSpecialSchemes[1].name == "file" &&
+              kSpecialSchemes[2].name == "http" && kSpecialSchemes[3].name == "https" &&
+              kSpecialSchemes[4].name == "ws" && kSpecialSchemes[5].name == "wss");
+constexpr SchemeKind scheme_kind(std::string_view scheme) {
+#pragma GCC unroll 8
+  for (std::size_t i = 0; i < kSpecialSchemes.size(); ++i)
+    if (kSpecialSchemes[i].name == scheme) return static_cast<SchemeKind>(i + 1);
+  return SchemeKind::NotSpecial;
+}
+// https://url.spec.whatwg.org/#default-port
+constexpr std::optional<std::uint16_t> default_port(SchemeKind kind) {
+  if (kind == SchemeKind::NotSpecial) return std::nullopt;
+  return kSpecialSchemes[static_cast<std::size_t>(kind) - 1].default_port;
+}
+
 struct Record {
   std::string scheme;
   std::string username;
@@ -42,7 +60,8 @@ Record from_public(const UrlRecord& r);
 UrlRecord to_public(const Record& r);
 
 // https://url.spec.whatwg.org/#concept-basic-url-parser
-// Input must already be a scalar value string in UTF-8 (see url/unicode.h).
+// Input is UTF-8; ill-formed sequences become U+FFFD first, as
+// to_scalar_value_string (url/unicode.h) does.
 std::expected<OverrideResult, ParseError> run_basic_url_parser(std::string_view input,
                                                                const Record* base, Record& url,
                                                                std::optional<State> state_override);

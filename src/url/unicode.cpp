@@ -42,38 +42,100 @@ DecodedCodePoint decode_utf8(std::string_view bytes, std::size_t offset) {
   return {code_point, next - offset, false};
 }
 
-bool is_valid_utf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const DecodedCodePoint decoded = decode_utf8(bytes, i);
-    if (decoded.is_error) return false;
-    i += decoded.length;
+namespace {
+
+// Offset of the first byte where decode_utf8 would report an error, or bytes.size(). The
+// same boundaries as the decoder, checked in place; ASCII eight bytes at a time.
+std::size_t first_error(std::string_view bytes) {
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  auto continuation = [&](std::size_t at, unsigned char lower = 0x80, unsigned char upper = 0xBF) {
+    return at < n && s[at] >= lower && s[at] <= upper;
+  };
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, s + i, 8);
+      if (!(word & 0x8080808080808080u)) {
+        i += 8;
+        continue;
+      }
+    }
+    const unsigned char byte = s[i];
+    if (byte < 0x80) {
+      ++i;
+    } else if (byte >= 0xC2 && byte <= 0xDF) {
+      if (!continuation(i + 1)) return i;
+      i += 2;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      if (!continuation(i + 1, byte == 0xE0 ? 0xA0 : 0x80, byte == 0xED ? 0x9F : 0xBF) ||
+          !continuation(i + 2)) {
+        return i;
+      }
+      i += 3;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      if (!continuation(i + 1, byte == 0xF0 ? 0x90 : 0x80, byte == 0xF4 ? 0x8F : 0xBF) ||
+          !continuation(i + 2) || !continuation(i + 3)) {
+        return i;
+      }
+      i += 4;
+    } else {
+      return i;
+    }
   }
-  return true;
+  return n;
+}
+
+}  // namespace
+
+void append_utf8(std::string& output, char32_t code_point) {
+  if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF)
+    code_point = kReplacementCharacter;
+  if (code_point < 0x80) {
+    output.push_back(static_cast<char>(code_point));
+    return;
+  }
+  // Steps 3 and 4: the count of continuation bytes and the lead byte's offset.
+  int count;
+  unsigned offset;
+  if (code_point <= 0x7FF) {
+    count = 1;
+    offset = 0xC0;
+  } else if (code_point <= 0xFFFF) {
+    count = 2;
+    offset = 0xE0;
+  } else {
+    count = 3;
+    offset = 0xF0;
+  }
+  output.push_back(static_cast<char>((code_point >> (6 * count)) + offset));
+  while (count > 0) {
+    const char32_t temp = code_point >> (6 * (count - 1));
+    output.push_back(static_cast<char>(0x80 | (temp & 0x3F)));
+    --count;
+  }
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  return first_error(bytes) == bytes.size();
 }
 
 std::string_view to_scalar_value_string(std::string_view input, std::string& storage) {
-  std::size_t i = 0;
-  // Eight bytes at a time while no byte has its high bit set.
-  for (std::uint64_t word; i + 8 <= input.size(); i += 8) {
-    std::memcpy(&word, input.data() + i, 8);
-    if (word & 0x8080808080808080u) break;
-  }
-  while (i < input.size() && static_cast<unsigned char>(input[i]) < 0x80) ++i;
+  // Up to the first error the output is the input, so it is only copied from there on.
+  std::size_t i = first_error(input);
   if (i == input.size()) return input;
-
   storage.assign(input.substr(0, i));
-  bool changed = false;
   while (i < input.size()) {
     const DecodedCodePoint decoded = decode_utf8(input, i);
     if (decoded.is_error) {
       storage.append("\xEF\xBF\xBD");
-      changed = true;
     } else {
       storage.append(input.substr(i, decoded.length));
     }
     i += decoded.length;
   }
-  return changed ? std::string_view(storage) : input;
+  return storage;
 }
 
 std::string to_scalar_value_string(std::string_view input) {

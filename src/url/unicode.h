@@ -23,6 +23,10 @@ DecodedCodePoint decode_utf8(std::string_view bytes, std::size_t offset);
 
 bool is_valid_utf8(std::string_view bytes);
 
+// https://encoding.spec.whatwg.org/#utf-8-encoder for one scalar value; a surrogate or a
+// value past U+10FFFF is written as U+FFFD, so the output is always well formed.
+void append_utf8(std::string& output, char32_t code_point);
+
 // https://encoding.spec.whatwg.org/#utf-8-decode-without-bom followed by UTF-8 encode: the
 // bytes with every error replaced by U+FFFD. Returns input itself when it is well formed,
 // otherwise the text written to storage.

@@ -1,6 +1,8 @@
 #include "url/url.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 #include "url/ascii.h"
@@ -137,92 +139,173 @@ void append_port_public(std::uint16_t port, std::string& out) {
 
 }  // namespace detail
 
+namespace {
+
+// Non-zero for the bytes that the shortcut passes over: in a path, all but those to
+// encode, "%", "\" and "." (where the shortcut looks for a dot segment); in a query and a
+// fragment, all but those to encode.
+constexpr std::array<unsigned char, 256> allowed(const detail::EncodeSet& set,
+                                                 std::string_view also_not) {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = !set[c];
+  for (char c : also_not) table[static_cast<unsigned char>(c)] = 0;
+  return table;
+}
+
+}  // namespace
+
 // Turns a record into a Url: href built once into one buffer, components as offsets.
 struct UrlBuilder {
   static std::expected<Url, ParseError> build(const detail::Record& r) {
-    std::size_t size = r.scheme.size() + 1 + r.path.size() + 2;
-    if (r.has_host) size += 2 + r.username.size() + 1 + r.password.size() + 1 + r.host.size() + 6;
+    // The serializer's output (https://url.spec.whatwg.org/#concept-url-serializer), its
+    // size known first, written in one go into the one allocation of href.
+    char port[8];
+    std::size_t port_size = 0;
+    if (r.has_host && r.port) {
+      port_size =
+          static_cast<std::size_t>(std::to_chars(port, port + sizeof port, *r.port).ptr - port);
+    }
+    const bool credentials = r.has_host && r.includes_credentials();
+    const bool dot_prefix = detail::needs_path_dot_prefix(r);
+    std::size_t size = r.scheme.size() + 1 + r.path.size() + (dot_prefix ? 2 : 0);
+    if (r.has_host) size += 2 + r.host.size() + (port_size ? 1 + port_size : 0);
+    if (credentials)
+      size += r.username.size() + (r.password.empty() ? 0 : 1 + r.password.size()) + 1;
     if (r.has_query) size += 1 + r.query.size();
     if (r.has_fragment) size += 1 + r.fragment.size();
     if (size > std::numeric_limits<std::uint32_t>::max()) {
       return std::unexpected(ParseError::UrlTooLong);
     }
     Url url;
-    std::string& h = url.href_;
-    h.reserve(size);
-    auto at = [&h] { return static_cast<std::uint32_t>(h.size()); };
-    h.append(r.scheme);
-    url.scheme_end_ = at();
-    h.push_back(':');
-    url.username_start_ = url.username_end_ = url.password_start_ = url.password_end_ = at();
-    url.has_host_ = r.has_host;
-    if (r.has_host) {
-      h.append("//");
-      url.username_start_ = at();
-      h.append(r.username);
-      url.username_end_ = url.password_start_ = url.password_end_ = at();
-      if (r.includes_credentials()) {
-        if (!r.password.empty()) {
-          h.push_back(':');
-          url.password_start_ = at();
-          h.append(r.password);
-          url.password_end_ = at();
+    url.href_.resize_and_overwrite(size, [&](char* const begin, std::size_t) {
+      char* o = begin;
+      auto put = [&o](std::string_view s) {
+        std::memcpy(o, s.data(), s.size());
+        o += s.size();
+      };
+      auto at = [&] { return static_cast<std::uint32_t>(o - begin); };
+      put(r.scheme);
+      url.scheme_end_ = at();
+      *o++ = ':';
+      url.username_start_ = url.username_end_ = url.password_start_ = url.password_end_ = at();
+      if (r.has_host) {
+        put("//");
+        url.username_start_ = url.username_end_ = url.password_start_ = url.password_end_ = at();
+        if (credentials) {
+          put(r.username);
+          url.username_end_ = url.password_start_ = url.password_end_ = at();
+          if (!r.password.empty()) {
+            *o++ = ':';
+            url.password_start_ = at();
+            put(r.password);
+            url.password_end_ = at();
+          }
+          *o++ = '@';
         }
-        h.push_back('@');
+        url.host_start_ = at();
+        put(r.host);
+        url.host_end_ = url.port_start_ = url.port_end_ = at();
+        if (port_size) {
+          *o++ = ':';
+          url.port_start_ = at();
+          put(std::string_view(port, port_size));
+          url.port_end_ = at();
+        }
+      } else {
+        url.host_start_ = url.host_end_ = url.port_start_ = url.port_end_ = at();
       }
-      url.host_start_ = at();
-      h.append(r.host);
-      url.host_end_ = url.port_start_ = url.port_end_ = at();
-      if (r.port) {
-        h.push_back(':');
-        url.port_start_ = at();
-        detail::append_port_public(*r.port, h);
-        url.port_end_ = at();
+      if (dot_prefix) put("/.");
+      url.pathname_start_ = at();
+      put(r.path);
+      url.pathname_end_ = url.search_end_ = at();
+      if (r.has_query) {
+        *o++ = '?';
+        put(r.query);
+        url.search_end_ = at();
       }
-    } else {
-      url.host_start_ = url.host_end_ = url.port_start_ = url.port_end_ = at();
-    }
-    if (!r.has_host && !r.has_opaque_path && r.path.size() > 1 && r.path[1] == '/') {
-      h.append("/.");
-    }
+      if (r.has_fragment) {
+        *o++ = '#';
+        put(r.fragment);
+      }
+      return static_cast<std::size_t>(o - begin);
+    });
+    url.has_host_ = r.has_host;
     url.opaque_path_ = r.has_opaque_path;
-    url.pathname_start_ = at();
-    h.append(r.path);
-    url.pathname_end_ = url.search_end_ = at();
     url.has_query_ = r.has_query;
-    if (r.has_query) {
-      h.push_back('?');
-      h.append(r.query);
-      url.search_end_ = at();
-    }
     url.has_fragment_ = r.has_fragment;
-    if (r.has_fragment) {
-      h.push_back('#');
-      h.append(r.fragment);
-    }
     return url;
   }
 
   // A URL that the basic URL parser would return unchanged except for lowercasing the
-  // scheme and host, dropping a default port and adding an empty path's "/" is copied
-  // straight into href. Anything else (nullopt) goes through the full parser; the fuzz
-  // target checks that both agree.
-  static std::optional<Url> try_simple(std::string_view in) {
-    // NOTE: Every byte is checked once, by the scan of its component; each of those
-    // refuses C0 controls, space and non-ASCII bytes, so nothing needs trimming, stripping
-    // or decoding.
+  // scheme, serializing the host, dropping a default port and dot segments and adding an
+  // empty path's "/" is copied straight into href: into url, which is new, so that parse()
+  // returns it with one move. A host the host parser refuses fails the parse as the full
+  // parser would (error). Anything else (NotTaken, url left alone) goes through the full
+  // parser; the fuzz target checks that both agree.
+  enum class Shortcut { Taken, Failed, NotTaken };
+  static Shortcut try_simple(std::string_view in, Url& url, ParseError& error) {
+    // NOTE: Every byte is checked once, by the scan of its component; each of those but
+    // the host's refuses C0 controls, space and non-ASCII bytes, so nothing needs
+    // trimming, stripping or decoding. A host that is more than ASCII letters, digits,
+    // "-", "_" and "." goes through the host parser as the host state would hand it over;
+    // if that fails, the full parser decides (a tab, say, would have been removed first).
+    // The scheme: ASCII letters, lowercased on the way; a special scheme but "file".
     std::size_t i = 0;
-    while (i < in.size() && is_lower_scheme_char(in[i])) ++i;
-    const std::string_view scheme = in.substr(0, i);
-    if (!is_special_scheme(scheme) || scheme == "file" || in.substr(i, 3) != "://") {
-      return std::nullopt;
+    char scheme_text[5];
+    for (; i < in.size() && i < 6 && detail::is_ascii_alpha(in[i]); ++i) {
+      if (i < 5) scheme_text[i] = static_cast<char>(in[i] | 0x20);
+    }
+    if (i > 5 || in.substr(i, 3) != "://") return Shortcut::NotTaken;
+    const std::string_view scheme(scheme_text, i);
+    const auto kind = detail::scheme_kind(scheme);
+    if (kind == detail::SchemeKind::NotSpecial || kind == detail::SchemeKind::File) {
+      return Shortcut::NotTaken;
     }
     const std::size_t host_start = i + 3;
     std::size_t j = host_start;
-    while (j < in.size() && is_simple_host_char(in[j])) ++j;
+    unsigned host_bytes = 0;
+    {
+      const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+      const auto& t = kSimpleHostBytes;
+      for (; j + 4 <= in.size(); j += 4) {
+        const unsigned a = t[s[j]], b = t[s[j + 1]], c = t[s[j + 2]], d = t[s[j + 3]];
+        if (!(a & b & c & d)) break;
+        host_bytes |= a | b | c | d;
+      }
+      for (unsigned b; j < in.size() && (b = t[s[j]]); ++j) host_bytes |= b;
+    }
+    bool plain_host = true, non_ascii_host = false, control_in_host = false;
+    if (j < in.size() && kHostScan[static_cast<unsigned char>(in[j])] != kEndsHost &&
+        in[j] != ':') {
+      // The rest of the host as the host state finds its end: the first ":" outside
+      // brackets, or what ends the authority. A "@" (userinfo) or "\" is left to the
+      // full parser.
+      plain_host = false;
+      for (bool inside_brackets = false; j < in.size(); ++j) {
+        const unsigned kind = kHostScan[static_cast<unsigned char>(in[j])];
+        if (kind == kInHost) continue;
+        if (kind == kNonAsciiInHost) {
+          non_ascii_host = true;
+        } else if (kind == kControlInHost) {
+          control_in_host = true;
+        } else if (kind == kOpensBracket) {
+          inside_brackets = true;
+        } else if (kind == kClosesBracket) {
+          inside_brackets = false;
+        } else if (kind == kColon) {
+          if (!inside_brackets) break;
+        } else if (kind == kEndsHost) {
+          break;
+        } else {
+          return Shortcut::NotTaken;
+        }
+      }
+    }
     const std::string_view host = in.substr(host_start, j - host_start);
-    if (host.empty() || host.back() == '.' || ends_in_a_number_or_dot_part(host)) {
-      return std::nullopt;
+    if (host.empty()) return Shortcut::NotTaken;
+    // A domain whose last label may be a number is left to the host parser.
+    if (plain_host && (host.back() == '.' || ends_in_a_number_or_dot_part(host))) {
+      plain_host = false;
     }
     // 0 stands for "no port": a port 0 is left to the parser.
     std::uint32_t port = 0;
@@ -234,49 +317,70 @@ struct UrlBuilder {
         value = value * 10 + static_cast<std::uint32_t>(in[k] - '0');
         ++k;
       }
-      if (k == j + 1 || value == 0 || value > 65535) return std::nullopt;
+      if (k == j + 1 || value == 0 || value > 65535) return Shortcut::NotTaken;
       port = value;
       authority_end = k;
     }
     if (authority_end < in.size() && in[authority_end] != '/' && in[authority_end] != '?' &&
         in[authority_end] != '#') {
-      return std::nullopt;
+      return Shortcut::NotTaken;
     }
-    // Path: no byte that would be encoded, no "%" and no segment that starts with "."
-    // (which keeps out every single-dot and double-dot segment).
+    // Path: no byte that would be encoded and no "%" (so no "%2e"); whether a segment is
+    // "." or ".." (what follows its dots ends it).
     std::size_t p = authority_end;
+    bool dot_segments = false;
     for (;;) {
-      // One lookup per byte: the table holds "/", "?", "#", "%" and the refused bytes.
-      while (p < in.size() && !kSimplePathStops[static_cast<unsigned char>(in[p])]) ++p;
-      if (p == in.size() || in[p] == '?' || in[p] == '#') break;
-      if (in[p] != '/') return std::nullopt;
+      p = skip(in, p, kSimplePathBytes);
+      if (p == in.size() || in[p] != '.') break;
+      if (in[p - 1] == '/') {
+        const std::size_t after = p + 1 < in.size() && in[p + 1] == '.' ? p + 2 : p + 1;
+        dot_segments |=
+            after == in.size() || in[after] == '/' || in[after] == '?' || in[after] == '#';
+      }
       ++p;
-      if (p < in.size() && in[p] == '.') return std::nullopt;
     }
+    if (p < in.size() && in[p] != '?' && in[p] != '#') return Shortcut::NotTaken;
     const std::size_t path_end = p;
     std::size_t query_end = path_end;
     if (p < in.size() && in[p] == '?') {
-      ++p;
       // The set holds "#" as well.
-      while (p < in.size() && !detail::kSpecialQuerySet[static_cast<unsigned char>(in[p])]) ++p;
-      if (p < in.size() && in[p] != '#') return std::nullopt;
+      p = skip(in, p + 1, kSimpleQueryBytes);
+      if (p < in.size() && in[p] != '#') return Shortcut::NotTaken;
       query_end = p;
     }
-    for (std::size_t f = query_end + 1; f < in.size(); ++f) {
-      if (detail::kFragmentSet[static_cast<unsigned char>(in[f])]) return std::nullopt;
+    if (query_end < in.size() && skip(in, query_end + 1, kSimpleFragmentBytes) != in.size()) {
+      return Shortcut::NotTaken;
     }
 
-    if (port != 0 && default_port(scheme) == port) port = 0;
-    Url url;
+    // The serialized host: the input's, lowercased, or the host parser's.
+    thread_local std::string parsed_host;
+    std::string_view host_out = host;
+    if (!plain_host) {
+      if (non_ascii_host && !is_valid_utf8(host)) return Shortcut::NotTaken;
+      parsed_host.clear();
+      if (auto r = detail::host_parse(host, false, parsed_host); !r) {
+        // Without a C0 control or space (which the full parser would trim or remove) the
+        // full parser hands the host parser this same host first, and fails as it did.
+        if (control_in_host) return Shortcut::NotTaken;
+        error = r.error();
+        return Shortcut::Failed;
+      }
+      host_out = parsed_host;
+    }
+
+    if (port != 0 && detail::default_port(kind) == port) port = 0;
     std::string& h = url.href_;
-    h.reserve(in.size() + 1);
-    h.append(in.substr(0, host_start));
+    h.reserve(in.size() - host.size() + host_out.size() + 1);
+    h.append(scheme);
+    h.append(in.substr(scheme.size(), host_start - scheme.size()));
     url.scheme_end_ = static_cast<std::uint32_t>(scheme.size());
     url.username_start_ = url.username_end_ = url.password_start_ = url.password_end_ =
         url.host_start_ = static_cast<std::uint32_t>(host_start);
-    h.append(host);
-    for (std::size_t k = host_start; k < h.size(); ++k) {
-      if (h[k] >= 'A' && h[k] <= 'Z') h[k] = static_cast<char>(h[k] + 32);
+    h.append(host_out);
+    if (plain_host && (host_bytes & (kUpperHostByte & ~kSimpleHostByte))) {
+      for (std::size_t k = host_start; k < h.size(); ++k) {
+        if (h[k] >= 'A' && h[k] <= 'Z') h[k] = static_cast<char>(h[k] + 32);
+      }
     }
     url.host_end_ = url.port_start_ = url.port_end_ = static_cast<std::uint32_t>(h.size());
     if (port != 0) {
@@ -289,32 +393,104 @@ struct UrlBuilder {
     url.pathname_start_ = static_cast<std::uint32_t>(h.size());
     if (path_end == authority_end) {
       h.push_back('/');
-    } else {
+    } else if (!dot_segments) {
       h.append(in.substr(authority_end, path_end - authority_end));
+    } else {
+      append_path_without_dot_segments(in.substr(authority_end + 1, path_end - authority_end - 1),
+                                       h);
     }
     url.pathname_end_ = url.search_end_ = static_cast<std::uint32_t>(h.size());
     url.has_query_ = query_end > path_end;
     h.append(in.substr(path_end));
-    if (url.has_query_)
+    if (url.has_query_) {
       url.search_end_ = url.pathname_end_ + static_cast<std::uint32_t>(query_end - path_end);
-    url.has_fragment_ = query_end < in.size();
-    return url;
-  }
-
-  static constexpr detail::EncodeSet kSimplePathStops = detail::make_set("/\\%", detail::kPathSet);
-
-  static bool is_lower_scheme_char(char c) { return c >= 'a' && c <= 'z'; }
-  static constexpr detail::EncodeSet kSimpleHostChars = [] {
-    detail::EncodeSet set{};
-    for (int c = 0; c < 256; ++c) {
-      set[c] = detail::is_ascii_alpha(c) || detail::is_ascii_digit(c) || c == '-' || c == '.' ||
-               c == '_';
     }
-    return set;
-  }();
-  static bool is_simple_host_char(char c) {
-    return kSimpleHostChars[static_cast<unsigned char>(c)];
+    url.has_fragment_ = query_end < in.size();
+    return Shortcut::Taken;
   }
+
+  // The path state (https://url.spec.whatwg.org/#path-state) for the segments of a
+  // special URL's path that is not "file", whose bytes need no encoding and hold no "%":
+  // so the dot segments are just "." and "..", shortening the path removes its last
+  // segment, and each segment is copied as it is. href ends in the host or port here.
+  static void append_path_without_dot_segments(std::string_view segments, std::string& href) {
+    const std::size_t path_start = href.size();
+    for (std::size_t start = 0;;) {
+      const auto slash = segments.find('/', start);
+      const bool last = slash == std::string_view::npos;
+      const std::string_view segment = segments.substr(start, last ? slash : slash - start);
+      if (segment == "..") {
+        // 2. If buffer is a double-dot URL path segment, then: shorten url's path; if
+        //    neither c is U+002F (/), nor url is special and c is U+005C (\), append the
+        //    empty string to url's path.
+        const auto cut = std::string_view(href).rfind('/');
+        if (cut != std::string_view::npos && cut >= path_start) href.resize(cut);
+        if (last) href.push_back('/');
+      } else if (segment == ".") {
+        // 3. Otherwise, if buffer is a single-dot URL path segment and if neither c is
+        //    U+002F (/), nor url is special and c is U+005C (\), append the empty string
+        //    to url's path.
+        if (last) href.push_back('/');
+      } else {
+        // 4. Otherwise, append buffer to url's path.
+        href.push_back('/');
+        href.append(segment);
+      }
+      if (last) return;
+      start = slash + 1;
+    }
+  }
+
+  // The host state's view of a byte after the plain part of a host.
+  enum HostScan : unsigned char {
+    kInHost,
+    kNonAsciiInHost,
+    kControlInHost,
+    kOpensBracket,
+    kClosesBracket,
+    kColon,
+    kEndsHost,
+    kNotShortcut
+  };
+  static constexpr std::array<unsigned char, 256> kHostScan = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c <= 0x20; ++c) table[c] = kControlInHost;
+    for (int c = 0x80; c < 256; ++c) table[c] = kNonAsciiInHost;
+    table['['] = kOpensBracket;
+    table[']'] = kClosesBracket;
+    table[':'] = kColon;
+    table['/'] = table['?'] = table['#'] = kEndsHost;
+    table['@'] = table['\\'] = kNotShortcut;
+    return table;
+  }();
+
+  // Index of the first byte of in from i on whose entry in table is 0, or in.size().
+  template <class Table>
+  static std::size_t skip(std::string_view in, std::size_t i, const Table& table) {
+    const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+    for (; i + 4 <= in.size(); i += 4) {
+      if (!(table[s[i]] & table[s[i + 1]] & table[s[i + 2]] & table[s[i + 3]])) break;
+    }
+    while (i < in.size() && table[s[i]]) ++i;
+    return i;
+  }
+  static constexpr auto kSimplePathBytes = allowed(detail::kPathSet, "%\\.");
+  static constexpr auto kSimpleQueryBytes = allowed(detail::kSpecialQuerySet, "");
+  static constexpr auto kSimpleFragmentBytes = allowed(detail::kFragmentSet, "");
+
+  // The bytes a simple host may hold (non-zero), with upper-case letters told apart.
+  static constexpr unsigned char kSimpleHostByte = 1, kUpperHostByte = 3;
+  static constexpr std::array<unsigned char, 256> kSimpleHostBytes = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+      if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_') {
+        table[c] = kSimpleHostByte;
+      } else if (c >= 'A' && c <= 'Z') {
+        table[c] = kUpperHostByte;
+      }
+    }
+    return table;
+  }();
   // Whether the host needs the host parser's IPv4 handling: its last label starts with a
   // digit and the host is not already a serialized IPv4 address (four decimal numbers up
   // to 255 without leading zeros), which the parser would return unchanged.
@@ -454,7 +630,16 @@ std::expected<Url, ParseError> parse(std::string_view input, const Url* base) {
     return std::unexpected(ParseError::UrlTooLong);
   }
   if (!base) {
-    if (auto simple = UrlBuilder::try_simple(input)) return *std::move(simple);
+    Url url;
+    ParseError error;
+    switch (UrlBuilder::try_simple(input, url, error)) {
+      case UrlBuilder::Shortcut::Taken:
+        return url;
+      case UrlBuilder::Shortcut::Failed:
+        return std::unexpected(error);
+      case UrlBuilder::Shortcut::NotTaken:
+        break;
+    }
   }
   return detail::parse_without_shortcut(input, base);
 }
@@ -464,14 +649,12 @@ std::expected<Url, ParseError> detail::parse_without_shortcut(std::string_view i
   // Scratch records keep their capacity from one parse to the next on this thread.
   thread_local detail::Record record;
   thread_local detail::Record base_record;
-  thread_local std::string decoded;
-  const std::string_view scalar = to_scalar_value_string(input, decoded);
   const detail::Record* base_ptr = nullptr;
   if (base) {
     UrlBuilder::to_record(*base, base_record);
     base_ptr = &base_record;
   }
-  if (auto r = detail::run_basic_url_parser(scalar, base_ptr, record, std::nullopt); !r) {
+  if (auto r = detail::run_basic_url_parser(input, base_ptr, record, std::nullopt); !r) {
     return std::unexpected(r.error());
   }
   return UrlBuilder::build(record);
@@ -488,12 +671,10 @@ std::expected<OverrideResult, ParseError> basic_url_parse(std::string_view input
   if (url.has_opaque_path && (state_override == State::Host || state_override == State::Hostname)) {
     return std::unexpected(ParseError::CannotBeABaseUrlDoesntHaveAHostToSet);
   }
-  std::string decoded;
-  const std::string_view scalar = to_scalar_value_string(input, decoded);
   detail::Record working = detail::from_public(url);
   std::optional<detail::Record> base_record;
   if (base) base_record = detail::from_public(*base);
-  auto result = detail::run_basic_url_parser(scalar, base_record ? &*base_record : nullptr, working,
+  auto result = detail::run_basic_url_parser(input, base_record ? &*base_record : nullptr, working,
                                              state_override);
   // A failed run leaves url as it was, so a failure never leaves a half-changed record.
   if (result) url = detail::to_public(working);

@@ -14,7 +14,7 @@ std::optional<url::Url> seite(std::string_view address) {
   return *std::move(parsed);
 }
 
-TEST(Konfiguration, WirdErstellt) {
+TEST(Konfiguration, IsBuilt) {
   auto ergebnis = konfiguration_erstellen();
   ASSERT_TRUE(ergebnis.has_value()) << ergebnis.error().text;
   const Settings& c = ergebnis->settings;
@@ -49,7 +49,7 @@ TEST(Konfiguration, WirdErstellt) {
       std::nullopt);
 }
 
-TEST(Konfiguration, EigeneInhalteLiegenUnterDerFrontendAdresse) {
+TEST(Konfiguration, OwnContentLiesUnderTheFrontendAddress) {
   auto ergebnis = konfiguration_erstellen();
   ASSERT_TRUE(ergebnis.has_value());
   const auto& policy = *ergebnis->access;
@@ -64,7 +64,7 @@ TEST(Konfiguration, EigeneInhalteLiegenUnterDerFrontendAdresse) {
   EXPECT_FALSE(own("https://beta.orvane.app:444/"));
 }
 
-TEST(SemVer, Fallliste) {
+TEST(SemVer, Table) {
   struct Case {
     std::string_view text;
     std::optional<SemVer> want;

@@ -86,7 +86,7 @@ const Call kCalls[] = {
     {"", "haupt", "https://beta.orvane.app/", {}},
 };
 
-TEST(Zugriff, Fallliste) {
+TEST(Zugriff, Table) {
   const auto& p = *policy();
   const auto& entries = p.grants().front().entries;
   for (const Call& call : kCalls) {
@@ -115,14 +115,14 @@ TEST(Zugriff, Fallliste) {
   }
 }
 
-TEST(Zugriff, AblehnungNenntDenBefehlWieGesendet) {
+TEST(Zugriff, RefusalNamesTheCommandAsSent) {
   EXPECT_EQ(
       policy()->refuse("exportordner_lesen", "neben", "neben", seite("https://beta.orvane.app/")),
       "Command exportordner_lesen not allowed by ACL");
   EXPECT_EQ(refusal_text("dialog:oeffnen"), "Command dialog:oeffnen not allowed by ACL");
 }
 
-TEST(Zugriff, Tabellen) {
+TEST(Zugriff, PermissionTables) {
   const auto& p = *policy();
   // The shell's own catalogue first, four permissions in order, no default set.
   const auto& own = p.catalogues().front();
@@ -160,7 +160,7 @@ TEST(Zugriff, Tabellen) {
   EXPECT_TRUE(p.denies().empty());
 }
 
-TEST(Zugriff, AdressmusterWerdenErgaenzt) {
+TEST(Zugriff, AddressPatternsAreCompleted) {
   struct Case {
     std::string_view text, pathname, search, hash, port;
   } cases[] = {
@@ -182,7 +182,7 @@ TEST(Zugriff, AdressmusterWerdenErgaenzt) {
   EXPECT_FALSE(remote_pattern("/nur/ein/pfad").has_value());
 }
 
-TEST(Zugriff, Fenstermuster) {
+TEST(Zugriff, WindowPatterns) {
   struct Case {
     std::string_view pattern, label;
     bool matches;

@@ -12,7 +12,7 @@
 namespace konfiguration {
 namespace {
 
-TEST(ZugriffThreads, GleichzeitigeEntscheidungen) {
+TEST(ZugriffThreads, ConcurrentDecisionsAgree) {
   auto frontend = url::parse(ADRESSE_BETA);
   auto policy = zugriff_erstellen(*frontend);
   ASSERT_TRUE(policy.has_value());

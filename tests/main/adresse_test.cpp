@@ -37,7 +37,7 @@ struct Fall {
   std::string meldung;
 };
 
-TEST(AdresseBestimmen, Fallliste) {
+TEST(AdresseBestimmen, Table) {
   const std::string beta = "https://beta.orvane.app/";
   const std::string test = "https://test.orvane.app/";
   const std::string ohne_basis = "relative URL without a base";
@@ -91,7 +91,7 @@ TEST(AdresseBestimmen, Fallliste) {
   }
 }
 
-TEST(AdresseBestimmen, EingebauteAdressenSindSchonKanonisch) {
+TEST(AdresseBestimmen, BuiltInAddressesAreAlreadyCanonical) {
   for (const auto text :
        {konfiguration::ADRESSE_BETA, konfiguration::ADRESSE_TEST, konfiguration::ADRESSE_LOKAL}) {
     const auto adresse = url::parse(text);
@@ -102,13 +102,13 @@ TEST(AdresseBestimmen, EingebauteAdressenSindSchonKanonisch) {
   EXPECT_EQ(url::parse(konfiguration::ADRESSE_TEST)->hostname(), konfiguration::HOST_TEST);
 }
 
-TEST(AdresseBestimmen, OhneFehlerausgabeGiltBeta) {
+TEST(AdresseBestimmen, WithoutAnErrorStreamAnInvalidValueStillGivesBeta) {
   const std::vector<std::string> argumente = {"huelle", "--adresse", "kaputt"};
   EXPECT_EQ(hauptprogramm::adresse_bestimmen(argumente, nullptr).href(),
             konfiguration::ADRESSE_BETA);
 }
 
-TEST(AdressePruefen, MeldungGehtInEinemStueck) {
+TEST(AdressePruefen, MessageIsWrittenInOnePiece) {
   // An unbuffered stream like stderr: each write call reaches the sink separately, so
   // a line assembled from several writes would arrive in pieces.
   std::vector<std::string> stuecke;

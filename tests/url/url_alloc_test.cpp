@@ -40,6 +40,8 @@ TEST(ParseAllocations, OnlyTheHref) {
       {"https://www.example.com/products/details/index.html?id=42&ref=abc#top", false},
       {"HTTPS://WWW.Example.COM:443/a/./b/../c/%7Efile?x=%20y#frag", false},
       {"http://user:pass@127.1:8080/a b/c", false},
+      {"http://[2001:DB8:0:0::1]:8080/a/b", false},
+      {"https://M%C3%BCnchen.example/a/.b/c?d", false},
       {"../other/path/with/several/segments?and=a&long=query", true},
   };
   for (const auto& c : cases) {

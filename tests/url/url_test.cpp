@@ -1,10 +1,12 @@
 // What the web-platform-tests data leaves out: the kinds of failure, the state overrides
 // as the URL Pattern canonicalisation drives them, and hostile input.
 #include "url/url.h"
+#include "url/record.h"
 #include "url/unicode.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <type_traits>
 
@@ -128,6 +130,8 @@ TEST(Parse, IllFormedUtf8BecomesReplacementCharacter) {
       {"http://h/?\xF0\x9F\x98", "http://h/?%EF%BF%BD"},
       {"http://h/#\xC3\xA9\xFF", "http://h/#%C3%A9%EF%BF%BD"},
       {std::string("http://h/a\0b", 12), "http://h/a%00b"},
+      // Decoding comes before the tab removal: a tab splits the sequence.
+      {"http://h/\xC3\t\xA9", "http://h/%EF%BF%BD%EF%BF%BD"},
   };
   for (const auto& c : cases) {
     const auto result = url::parse(c.input);
@@ -167,6 +171,84 @@ TEST(DecodeUtf8, ErrorSpansTheMaximalSubpart) {
     EXPECT_EQ(d.length, c.length) << c.bytes;
     EXPECT_EQ(d.is_error, c.is_error) << c.bytes;
     EXPECT_EQ(url::is_valid_utf8(c.bytes), !c.is_error) << c.bytes;
+  }
+}
+
+TEST(EncodeUtf8, WritesEachScalarValueAndReplacesTheRest) {
+  const struct {
+    char32_t code_point;
+    std::string bytes;
+  } cases[] = {
+      {U'a', "a"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {0xD800, "\xEF\xBF\xBD"},  // a lone surrogate has no UTF-8 form
+      {0x110000, "\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    url::append_utf8(out, c.code_point);
+    EXPECT_EQ(out, c.bytes) << static_cast<std::uint32_t>(c.code_point);
+  }
+}
+
+// The shortcut takes more than plain domains: every host through the host parser, upper-
+// case schemes, dot segments. Each case as the full parser has it.
+TEST(Parse, ShortcutAgreesWithFullParser) {
+  const struct {
+    const char* input;
+    const char* href;  // nullptr: failure
+  } cases[] = {
+      {"HTTP://EXAMPLE.COM/A?B#C", "http://example.com/A?B#C"},
+      {"hTTps://Ex.Com:443/", "https://ex.com/"},
+      {"http://[0:0:0:0:0:0:0:1]/", "http://[::1]/"},
+      {"http://[::FFFF:192.168.1.1]:8080/x", "http://[::ffff:c0a8:101]:8080/x"},
+      // The longest IPv6 address text there is, and one byte more.
+      {"http://[ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255]/",
+       "http://[ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff]/"},
+      {"http://[ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.2550]/", nullptr},
+      {"http://[::1]x/", nullptr},
+      {"http://[::1]:/", "http://[::1]/"},
+      {"http://0x7f.1/", "http://127.0.0.1/"},
+      {"http://0177.0.0.1/", "http://127.0.0.1/"},
+      {"http://1.2.3.4./", "http://1.2.3.4/"},
+      {"http://192.168.001.001/", "http://192.168.1.1/"},
+      {"http://%30%78%37%66.1/", "http://127.0.0.1/"},
+      {"http://a.b.c.0x/", nullptr},
+      {"http://M\xC3\x9CNCHEN.de/", "http://xn--mnchen-3ya.de/"},
+      {"http://m%C3%BCnchen.de/", "http://xn--mnchen-3ya.de/"},
+      {"http://\xEF\xBD\x85\xEF\xBD\x98.com/", "http://ex.com/"},
+      // What the full parser removes or reads otherwise first.
+      {"http://m\xC3\xBC\tnchen.de/", "http://xn--mnchen-3ya.de/"},
+      {"http://exa\nmple.com/", "http://example.com/"},
+      {"http://x\\y/", "http://x/y/"},
+      {"http://a:b@c:1/", "http://a:b@c:1/"},
+      {"http://example.com /", nullptr},
+      {"http://h/.png/..x/.../a.b", "http://h/.png/..x/.../a.b"},
+      {"http://h/a/./b", "http://h/a/b"},
+      {"http://h/a/../b", "http://h/b"},
+      {"http://h/a/.", "http://h/a/"},
+      {"http://h/a/..?q", "http://h/?q"},
+      {"http://h/..", "http://h/"},
+      {"http://h/a/b/../../..#f", "http://h/#f"},
+      {"http://h:00080/", "http://h/"},
+  };
+  for (const auto& c : cases) {
+    const auto shortcut = url::parse(c.input);
+    const auto full = url::detail::parse_without_shortcut(c.input, nullptr);
+    ASSERT_EQ(shortcut.has_value(), full.has_value()) << c.input;
+    EXPECT_EQ(shortcut.has_value(), c.href != nullptr) << c.input;
+    if (shortcut) {
+      EXPECT_EQ(shortcut->href(), full->href()) << c.input;
+      if (c.href) {
+        EXPECT_EQ(shortcut->href(), c.href) << c.input;
+      }
+    } else {
+      EXPECT_EQ(shortcut.error(), full.error()) << c.input;
+    }
   }
 }
 

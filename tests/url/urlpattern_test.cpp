@@ -13,7 +13,7 @@ UrlPatternInit pathname(std::string p) {
   return init;
 }
 
-TEST(UrlPattern, FehlerSindWerte) {
+TEST(UrlPattern, FailuresAreValues) {
   struct Case {
     UrlPatternInput input;
     std::optional<std::string_view> base;
@@ -50,7 +50,7 @@ TEST(UrlPattern, FehlerSindWerte) {
 // The direct matcher must capture exactly what the generated regular expression would:
 // each pair spells one pattern twice, once with wildcards (matched directly) and once
 // with equivalent regexp groups, which the regular-expression engine matches.
-TEST(UrlPattern, DirekteSucheWieRegulaererAusdruck) {
+TEST(UrlPattern, DirectMatcherAgreesWithTheRegex) {
   struct Pair {
     UrlPatternInit direct, regex;
   } pairs[] = {
@@ -112,7 +112,7 @@ TEST(UrlPattern, DirekteSucheWieRegulaererAusdruck) {
 }
 
 // Regular-expression syntax of the "v" flag that std::regex spells differently.
-TEST(UrlPattern, AusdrueckeMitVFlag) {
+TEST(UrlPattern, ExpressionsWithTheVFlag) {
   struct Case {
     std::string pattern;
     std::vector<std::pair<std::string, bool>> inputs;
@@ -143,7 +143,7 @@ TEST(UrlPattern, AusdrueckeMitVFlag) {
   EXPECT_EQ((*r)->pathname.groups[1].second, std::nullopt);
 }
 
-TEST(UrlPattern, GrossKleinschreibung) {
+TEST(UrlPattern, IgnoreCase) {
   auto p = UrlPattern::create(std::string("https://example.com/Foo/:name"), std::nullopt,
                               {.ignore_case = true});
   ASSERT_TRUE(p.has_value());
@@ -154,7 +154,7 @@ TEST(UrlPattern, GrossKleinschreibung) {
   EXPECT_TRUE(*exact->test(std::string("HTTPS://EXAMPLE.COM/Foo/x")));
 }
 
-TEST(UrlPattern, TestAufGeparsterAdresseWieExec) {
+TEST(UrlPattern, TestOnAParsedUrlAgreesWithExec) {
   const char* patterns[] = {"https://example.com/*", "http://localhost:8100/*",
                             "https://*.example.com/:x", "https://example.com/(a|b)/*"};
   const char* addresses[] = {"https://example.com/",       "https://example.com:8443/",
@@ -172,7 +172,7 @@ TEST(UrlPattern, TestAufGeparsterAdresseWieExec) {
   }
 }
 
-TEST(UrlPattern, UngueltigesUtf8WieImUrlParser) {
+TEST(UrlPattern, InvalidUtf8AsTheUrlParserSeesIt) {
   // Each maximal ill-formed subsequence is one U+FFFD, in the pattern, in exec() and in
   // the URL parser alike, so test() on a parsed URL and on its text agree.
   const struct {
@@ -201,7 +201,7 @@ TEST(UrlPattern, UngueltigesUtf8WieImUrlParser) {
   }
 }
 
-TEST(UrlPattern, LangeEingabenEndenOhneAbsturz) {
+TEST(UrlPattern, LongInputsEndWithoutACrash) {
   // Several wildcards over a long run that never matches, directly and through the
   // regular-expression engine: both answer, neither exhausts the stack.
   auto p = UrlPattern::create(pathname("/*a*a*a*a*a*b"));

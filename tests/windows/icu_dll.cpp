@@ -5,7 +5,7 @@
 
 extern "C" __declspec(dllexport) const void* const apphuelle_icu_exports[] = {
     reinterpret_cast<const void*>(&uidna_openUTS46),
-    reinterpret_cast<const void*>(&uidna_nameToASCII_UTF8),
+    reinterpret_cast<const void*>(&uidna_nameToASCII),
     reinterpret_cast<const void*>(&uidna_close),
     reinterpret_cast<const void*>(&u_hasBinaryProperty),
 };

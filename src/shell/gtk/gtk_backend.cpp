@@ -12,8 +12,9 @@ namespace gtk {
 
 namespace {
 
-// The folder beside the program where its web-process extension lives, and the
-// extension's file name there (the build names it).
+// Where the program's web-process extension lives, from the program's own folder: in the
+// installed layout (the build names that folder), else beside the program in the build.
+constexpr const char* kInstalledWebExtensionFolder = APPHUELLE_INSTALLED_WEB_EXTENSIONS;
 constexpr const char* kWebExtensionFolder = "web-extensions";
 constexpr const char* kWebExtensionFile = APPHUELLE_WEB_EXTENSION;
 
@@ -24,11 +25,15 @@ std::string take_string(gchar* text) {
 }
 
 // The folder of the running executable's web-process extension, as the kernel names the
-// executable.
+// executable (symbolic links resolved).
 std::optional<Path> web_extension_folder() {
   gchar* target = g_file_read_link("/proc/self/exe", nullptr);
   if (!target) return std::nullopt;
-  return Path(take_string(target)).parent_path() / kWebExtensionFolder;
+  Path program_folder = Path(take_string(target)).parent_path();
+  Path installed = (program_folder / kInstalledWebExtensionFolder).lexically_normal();
+  std::error_code error;
+  if (std::filesystem::is_regular_file(installed / kWebExtensionFile, error)) return installed;
+  return program_folder / kWebExtensionFolder;
 }
 
 std::optional<Path> path_from_uri(const char* uri) {
@@ -186,6 +191,11 @@ class GtkBackend final : public Backend {
     // the shell only keeps drops away from the page; off, WebKit hands them to the page.
     if (options.drag_drop_handler) gtk_drag_dest_unset(view);
 
+    // Class and icon are named by the identifier, as the desktop entry and the installed
+    // icons are, so that the window and its menu entry share one icon.
+    g_set_prgname(app.context().identifier.c_str());
+    gdk_set_program_class(app.context().identifier.c_str());
+    gtk_window_set_default_icon_name(app.context().identifier.c_str());
     record->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(record->window), options.title.c_str());
     record->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);

@@ -1,0 +1,23 @@
+# The Windows installer (packaging/windows/installer.nsi), built with makensis on the build
+# machine. apphuelle_installer(TARGET PROGRAMM AUSGABE [LOADER dll] [DEPENDS ...]) adds a
+# target of the default build that writes the installer AUSGABE around the executable
+# PROGRAMM, with the WebView2Loader.dll LOADER beside it when one is given. Warnings of
+# makensis are errors, as the compiler's are.
+function(apphuelle_installer ziel programm ausgabe)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "LOADER" "DEPENDS")
+  find_program(MAKENSIS makensis REQUIRED)
+  set(skript ${PROJECT_SOURCE_DIR}/packaging/windows/installer.nsi)
+  set(symbol ${PROJECT_SOURCE_DIR}/icons/icon.ico)
+  set(defines -DVERSION=${PROJECT_VERSION} -DPROGRAMM=${programm} -DSYMBOL=${symbol}
+              -DAUSGABE=${ausgabe})
+  if(arg_LOADER)
+    list(APPEND defines -DLOADER=${arg_LOADER})
+  endif()
+  add_custom_command(
+    OUTPUT ${ausgabe}
+    COMMAND ${MAKENSIS} -V2 -WX ${defines} ${skript}
+    DEPENDS ${skript} ${symbol} ${programm} ${arg_LOADER} ${arg_DEPENDS}
+    COMMENT "Windows installer ${ausgabe}"
+    VERBATIM)
+  add_custom_target(${ziel} ALL DEPENDS ${ausgabe})
+endfunction()

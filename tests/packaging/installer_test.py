@@ -1,0 +1,273 @@
+"""The Windows installer under Wine, in a Wine prefix and on an X server of its own.
+
+- The WebView2 check: before the installer's own pages, a missing runtime (no "pv" value
+  at either documented location, or an empty one, or 0.0.0.0) brings a message that
+  offers Microsoft's download page, and "Ja" opens that page (Wine hands it to xdg-open,
+  here a recorder); with a runtime the installer's first page comes at once.
+- Silent install (/S): files, Start menu shortcut and Uninstall entry in place.
+- Silent uninstall: all of it gone, the remembered export folder kept.
+
+The program installed here is whatever the build gives (a stand-in as long as there is no
+Windows program); see programm_pruefen."""
+
+import atexit
+import getpass
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+INSTALLER = os.environ["INSTALLER"]
+WINE = os.environ["WINE"]
+WINESERVER = os.environ["WINESERVER"]
+ARBEIT = os.environ["ARBEITSORDNER"]
+
+PRODUKT = "Orvane (Beta)"
+KENNUNG = "studio.feldmark.orvane"
+EXE = "feldmark-studio-app-huelle.exe"
+UNINSTALL = rf"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\{KENNUNG}"
+CLIENT = r"Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+LAUFZEIT_HKLM = rf"HKLM\SOFTWARE\WOW6432Node\{CLIENT}"
+LAUFZEIT_HKCU = rf"HKCU\Software\{CLIENT}"
+DOWNLOAD_SEITE = "https://developer.microsoft.com/microsoft-edge/webview2#download-section"
+# The installer's first window: its message box is far lower than its pages.
+MELDUNG_HOECHSTENS = 250
+
+fehler = []
+
+
+def pruefen(name, ist, soll):
+    if ist == soll:
+        print(f"ok    {name}")
+    else:
+        print(f"FEHLER {name}: ist {ist!r}, soll {soll!r}")
+        fehler.append(name)
+
+
+def warten(bedingung, sekunden, was):
+    frist = time.monotonic() + sekunden
+    while time.monotonic() < frist:
+        wert = bedingung()
+        if wert:
+            return wert
+        time.sleep(0.1)
+    raise TimeoutError(f"Zeit abgelaufen: {was}")
+
+
+def xvfb_starten():
+    lesen, schreiben = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0",
+                             "1280x1024x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    atexit.register(xvfb.terminate)  # also when the prefix cannot be made
+    os.close(schreiben)
+    nummer = b""
+    while not nummer.endswith(b"\n"):
+        teil = os.read(lesen, 16)
+        if not teil:
+            raise RuntimeError("Xvfb startet nicht")
+        nummer += teil
+    os.close(lesen)
+    return xvfb, ":" + nummer.decode().strip()
+
+
+class Wine:
+    """A fresh prefix with a server of its own, an X server of its own, and a recorder in
+    place of xdg-open."""
+
+    def __init__(self):
+        self.ordner = tempfile.mkdtemp(prefix="wine-", dir=ARBEIT)
+        self.prefix = os.path.join(self.ordner, "prefix")
+        werkzeuge = os.path.join(self.ordner, "bin")
+        os.makedirs(werkzeuge)
+        self.protokoll = os.path.join(self.ordner, "geoeffnet.txt")
+        with open(os.path.join(werkzeuge, "xdg-open"), "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{self.protokoll}"\n')
+        os.chmod(os.path.join(werkzeuge, "xdg-open"), 0o755)
+        self.xvfb, anzeige = xvfb_starten()
+        self.env = {k: v for k, v in os.environ.items() if not k.startswith(("WINE", "XDG_"))}
+        self.env.update({
+            "WINEPREFIX": self.prefix,
+            "WINEDEBUG": "-all",
+            # A crash is a failure, not a debugger; no Mono or Gecko installation prompts.
+            "WINEDLLOVERRIDES": "winedbg.exe=d;mscoree=d;mshtml=d",
+            "DISPLAY": anzeige,
+            "PATH": werkzeuge + os.pathsep + os.environ["PATH"],
+        })
+        # The server stays up until the end: one that ends with its last program (as the
+        # distribution's wrapper has it) can meet the next program on its way out, which
+        # then fails to start. It returns once it is ready.
+        os.makedirs(self.prefix)
+        subprocess.run([WINESERVER, "-p"], env=self.env, check=True, timeout=60)
+        self.lauf(["wineboot", "--init"])
+        self.benutzer = os.path.join(self.prefix, "drive_c/users", getpass.getuser())
+
+    def lauf(self, argumente, pruefen=True):
+        """Runs a Windows program to its end. The output goes to files, not pipes: Wine's
+        own services inherit it and outlive the program."""
+        with tempfile.TemporaryFile("w+") as aus, tempfile.TemporaryFile("w+") as err:
+            status = subprocess.run([WINE] + argumente, env=self.env, stdout=aus, stderr=err,
+                                    timeout=120).returncode
+            aus.seek(0)
+            err.seek(0)
+            ergebnis = subprocess.CompletedProcess(argumente, status, aus.read(), err.read())
+        if pruefen and status != 0:
+            raise RuntimeError(f"{argumente}: Status {status}: {ergebnis.stderr}")
+        return ergebnis
+
+    def starten(self, argumente):
+        return subprocess.Popen([WINE] + argumente, env=self.env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+
+    def reg_setzen(self, schluessel, wert):
+        self.lauf(["reg", "add", schluessel, "/v", "pv", "/d", wert, "/f"])
+
+    def reg_loeschen(self, schluessel):
+        self.lauf(["reg", "delete", schluessel, "/f"], pruefen=False)
+
+    def reg_werte(self, schluessel):
+        """The values of a key, as {name: text}; None when the key is not there."""
+        ergebnis = self.lauf(["reg", "query", schluessel], pruefen=False)
+        if ergebnis.returncode != 0:
+            return None
+        werte = {}
+        for zeile in ergebnis.stdout.replace("\r", "").splitlines():
+            teile = zeile.strip().split("    ")
+            if len(teile) == 3:
+                werte[teile[0]] = teile[2]
+        return werte
+
+    def geoeffnet(self):
+        try:
+            with open(self.protokoll) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def sichtbare_fenster(self):
+        ergebnis = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
+                                  env=self.env, capture_output=True, text=True)
+        return ergebnis.stdout.split()
+
+    def hoehe(self, fenster):
+        ausgabe = subprocess.run(["xdotool", "getwindowgeometry", fenster], env=self.env,
+                                 capture_output=True, text=True, check=True).stdout
+        return int(ausgabe.split("Geometry:")[1].split("x")[1])
+
+    def ende(self):
+        try:
+            subprocess.run([WINESERVER, "-k"], env=self.env, timeout=60)
+            subprocess.run([WINESERVER, "-w"], env=self.env, timeout=60)
+        finally:
+            self.xvfb.terminate()
+            self.xvfb.wait()
+            shutil.rmtree(self.ordner, ignore_errors=True)
+
+
+def webview2_pruefung(wine):
+    faelle = [
+        ("keine Laufzeit", {}, True),
+        ("Laufzeit für den Benutzer", {LAUFZEIT_HKCU: "131.0.2903.112"}, False),
+        ("Laufzeit für den Computer", {LAUFZEIT_HKLM: "131.0.2903.112"}, False),
+        ("Version 0.0.0.0 zählt nicht", {LAUFZEIT_HKCU: "0.0.0.0"}, True),
+        ("leere Version zählt nicht", {LAUFZEIT_HKLM: ""}, True),
+        ("leer beim Computer, da beim Benutzer",
+         {LAUFZEIT_HKLM: "", LAUFZEIT_HKCU: "131.0.2903.112"}, False),
+    ]
+    for name, eintraege, meldung in faelle:
+        for schluessel in (LAUFZEIT_HKLM, LAUFZEIT_HKCU):
+            wine.reg_loeschen(schluessel)
+        for schluessel, wert in eintraege.items():
+            wine.reg_setzen(schluessel, wert)
+        vorher = len(wine.geoeffnet())
+        installer = wine.starten([INSTALLER])
+        try:
+            erstes = warten(wine.sichtbare_fenster, 60, f"{name}: erstes Fenster")[0]
+            ist_meldung = wine.hoehe(erstes) <= MELDUNG_HOECHSTENS
+            pruefen(f"WebView2: {name}: Meldung", ist_meldung, meldung)
+            if ist_meldung:
+                # "Ja" is the default button.
+                subprocess.run(["xdotool", "key", "--window", erstes, "Return"], env=wine.env,
+                               stderr=subprocess.DEVNULL, check=True)
+                warten(lambda: len(wine.geoeffnet()) > vorher, 30, f"{name}: Seite geöffnet")
+                pruefen(f"WebView2: {name}: Download-Seite", wine.geoeffnet()[vorher:],
+                        [DOWNLOAD_SEITE])
+        finally:
+            installer.kill()
+            installer.wait()
+            warten(lambda: not wine.sichtbare_fenster(), 30, f"{name}: Fenster zu")
+    for schluessel in (LAUFZEIT_HKLM, LAUFZEIT_HKCU):
+        wine.reg_loeschen(schluessel)
+
+
+def programm_pruefen(wine, ordner):
+    """The hook for the installed program itself: with the Windows program (and the test
+    stand-in engine as its WebView2Loader.dll, given to the build's LOADER option) this is
+    where it is started from the installed folder and expected to exit 0 on quit. The
+    placeholder exits 0 at once; that is all it can show."""
+    ergebnis = wine.lauf([os.path.join(ordner, EXE)], pruefen=False)
+    pruefen("installiertes Programm: Status 0", ergebnis.returncode, 0)
+
+
+def installieren_und_entfernen(wine):
+    ordner = os.path.join(wine.benutzer, "AppData/Local/Programs", PRODUKT)
+    verknuepfung = os.path.join(wine.benutzer,
+                                "AppData/Roaming/Microsoft/Windows/Start Menu/Programs",
+                                f"{PRODUKT}.lnk")
+    daten = os.path.join(wine.benutzer, "AppData/Roaming", KENNUNG)
+    os.makedirs(daten, exist_ok=True)
+    ordnerdatei = os.path.join(daten, "export-ordner.txt")
+    with open(ordnerdatei, "w") as f:
+        f.write("C:\\Export")
+
+    wine.lauf([INSTALLER, "/S"])
+    pruefen("Dateien installiert", sorted(os.listdir(ordner)) if os.path.isdir(ordner) else None,
+            sorted([EXE, "WebView2Loader.dll", "uninstall.exe"]))
+    with open(verknuepfung, "rb") as f:
+        ziel = f.read()
+    pruefen("Verknüpfung im Startmenü zeigt auf das Programm",
+            EXE.encode("utf-16-le") in ziel or EXE.encode() in ziel, True)
+    werte = wine.reg_werte(UNINSTALL) or {}
+    windows_ordner = "C:\\users\\" + getpass.getuser() + "\\AppData\\Local\\Programs\\" + PRODUKT
+    pruefen("Uninstall-Eintrag", {k: werte.get(k) for k in (
+        "DisplayName", "Publisher", "DisplayVersion", "DisplayIcon", "UninstallString",
+        "QuietUninstallString", "InstallLocation")}, {
+        "DisplayName": PRODUKT,
+        "Publisher": "Feldmark Studio",
+        "DisplayVersion": os.environ["VERSION"],
+        "DisplayIcon": windows_ordner + "\\" + EXE + ",0",
+        "UninstallString": f'"{windows_ordner}\\uninstall.exe"',
+        "QuietUninstallString": f'"{windows_ordner}\\uninstall.exe" /S',
+        "InstallLocation": windows_ordner,
+    })
+    groesse = sum(os.path.getsize(os.path.join(ordner, d)) for d in os.listdir(ordner))
+    pruefen("EstimatedSize: die Größe in KiB",
+            abs(int(werte.get("EstimatedSize", "0"), 16) - groesse // 1024) <= 1, True)
+
+    programm_pruefen(wine, ordner)
+
+    # The uninstaller hands over to a copy of itself and returns at once; the copy removes
+    # the Uninstall entry last.
+    wine.lauf([os.path.join(ordner, "uninstall.exe"), "/S"])
+    warten(lambda: wine.reg_werte(UNINSTALL) is None, 60, "Deinstallation fertig")
+    pruefen("Programmordner entfernt", os.path.exists(ordner), False)
+    pruefen("Verknüpfung entfernt", os.path.exists(verknuepfung), False)
+    pruefen("export-ordner.txt bleibt", os.path.isfile(ordnerdatei), True)
+
+
+def main():
+    wine = Wine()
+    try:
+        webview2_pruefung(wine)
+        installieren_und_entfernen(wine)
+    finally:
+        wine.ende()
+    print(f"{len(fehler)} Fehler" if fehler else "alle Fälle bestanden")
+    sys.exit(1 if fehler else 0)
+
+
+if __name__ == "__main__":
+    main()
