@@ -1,7 +1,8 @@
-"""The main window as Win32 has it: title, inner and minimum size at 96 and 144 DPI, the
-menu bar from the neutral model, new-window requests that open no window and reach the
-default application once (and not at all without a user activation), and the end of the program by Ctrl+Q (seen by the engine) and
-by Ctrl+W (typed into the window)."""
+"""The main window as Win32 has it: title, the icon from the program's resources, inner and
+minimum size at 96 and 144 DPI and after a DPI change, the menu bar from the neutral model,
+new-window requests that open no window and reach the default application once (and not at
+all without a user activation), and the end of the program by Ctrl+Q (seen by the engine)
+and by Ctrl+W (typed into the window)."""
 
 import time
 
@@ -16,7 +17,8 @@ MENUE = ["File", "File/Export-Ordner: Downloads …", "File/-", "File/Fenster sc
 def masse(programm):
     groesse = programm.abfrage("groesse", "groesse")
     rahmen = [a - i for a, i in zip(groesse["aussen"], groesse["innen"])]
-    return {"titel": groesse["titel"], "sichtbar": groesse["sichtbar"], "dpi": groesse["dpi"],
+    return {"titel": groesse["titel"], "sichtbar": groesse["sichtbar"], "symbol": groesse["symbol"],
+            "dpi": groesse["dpi"],
             "innen": groesse["innen"],
             "minimum innen": [m - r for m, r in zip(groesse["minimum"], rahmen)],
             "web view": [programm.ereignisse("bounds")[-1][k] for k in ("breite", "hoehe")]}
@@ -27,7 +29,7 @@ def main():
     try:
         programm.navigation()
         pruefen("Fenster bei 96 dpi", masse(programm),
-                {"titel": "Orvane", "sichtbar": True, "dpi": 96, "innen": [1440, 900],
+                {"titel": "Orvane", "sichtbar": True, "symbol": True, "dpi": 96, "innen": [1440, 900],
                  "minimum innen": [960, 640], "web view": [1440, 900]})
         pruefen("Menüleiste", programm.menue(), MENUE)
         # Moved to a monitor of another DPI: the window takes the rectangle the system
@@ -74,7 +76,7 @@ def main():
     try:
         hoch.navigation()
         pruefen("Fenster bei 144 dpi", masse(hoch),
-                {"titel": "Orvane", "sichtbar": True, "dpi": 144, "innen": [2160, 1350],
+                {"titel": "Orvane", "sichtbar": True, "symbol": True, "dpi": 144, "innen": [2160, 1350],
                  "minimum innen": [1440, 960], "web view": [2160, 1350]})
         fenster = hoch.fenster("Orvane")[0]
         hoch.tasten(fenster, "ctrl+w")
