@@ -7,7 +7,7 @@ libicu-dev nlohmann-json3-dev libgtest-dev
 libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
 clang-16 libclang-rt-16-dev clang-format clang-tidy-16
 xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core
-python3 curl
+python3 curl nodejs
 g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev
 lintian desktop-file-utils appstream hicolor-icon-theme nsis"
 # The cross build of ICU (scripts/icu-windows.sh) starts from Debian's source package.

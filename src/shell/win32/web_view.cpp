@@ -1,0 +1,328 @@
+#include "shell/win32/web_view.h"
+
+namespace shell::win32 {
+
+namespace {
+
+// A completion that finds the view still there, or does nothing.
+template <class Function>
+auto guarded(const std::shared_ptr<WebView*>& alive, Function function) {
+  return [weak = std::weak_ptr<WebView*>(alive), function](auto... args) -> HRESULT {
+    if (auto view = weak.lock()) return function(**view, args...);
+    return S_OK;
+  };
+}
+
+std::uint64_t identity(IUnknown* object) {
+  // The canonical IUnknown is the one identity COM guarantees for an object.
+  ComPtr<IUnknown> unknown;
+  object->QueryInterface(IID_PPV_ARGS(&unknown));
+  return reinterpret_cast<std::uintptr_t>(unknown.Get());
+}
+
+}  // namespace
+
+WebView::~WebView() {
+  for (auto& [key, entry] : frames_) {
+    entry.frame->remove_WebMessageReceived(entry.message);
+    entry.frame->remove_Destroyed(entry.destroyed);
+  }
+  for (auto& [id, download] : downloads_) download.operation->remove_StateChanged(download.state);
+  if (controller_) controller_->Close();
+}
+
+void WebView::start(const Engine& engine, WebViewSettings settings,
+                    std::function<void(HRESULT)> done) {
+  settings_ = std::move(settings);
+  done_ = std::move(done);
+  auto handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+      guarded(alive_, [](WebView& view, HRESULT result, ICoreWebView2Environment* environment) {
+        return view.on_environment(result, environment);
+      }));
+  HRESULT result = engine.create_environment(settings_.user_data_folder, handler.Get());
+  if (FAILED(result)) finish(result);
+}
+
+HRESULT WebView::on_environment(HRESULT result, ICoreWebView2Environment* environment) {
+  if (FAILED(result) || !environment) {
+    finish(FAILED(result) ? result : E_FAIL);
+    return S_OK;
+  }
+  environment_ = environment;
+  auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      guarded(alive_, [](WebView& view, HRESULT result, ICoreWebView2Controller* controller) {
+        return view.on_controller(result, controller);
+      }));
+  if (HRESULT started = environment_->CreateCoreWebView2Controller(parent_, handler.Get());
+      FAILED(started))
+    finish(started);
+  return S_OK;
+}
+
+HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controller) {
+  if (FAILED(result) || !controller) {
+    finish(FAILED(result) ? result : E_FAIL);
+    return S_OK;
+  }
+  controller_ = controller;
+  if (HRESULT configured = configure(); FAILED(configured)) {
+    finish(configured);
+    return S_OK;
+  }
+  add_scripts(0);
+  return S_OK;
+}
+
+HRESULT WebView::configure() {
+  HRESULT result = controller_->get_CoreWebView2(&webview_);
+  if (FAILED(result) || !webview_) return FAILED(result) ? result : E_FAIL;
+  webview_.As(&webview4_);  // an older runtime has neither frames nor downloads
+
+  ComPtr<ICoreWebView2Settings> settings;
+  if (SUCCEEDED(webview_->get_Settings(&settings)) && settings) {
+    // The bridge's transport; alert, confirm and prompt stay the engine's own dialogs.
+    settings->put_IsWebMessageEnabled(TRUE);
+    settings->put_AreDefaultScriptDialogsEnabled(TRUE);
+    ComPtr<ICoreWebView2Settings2> settings2;
+    // Before the first navigation, so that its request already carries the text.
+    if (settings_.user_agent && SUCCEEDED(settings.As(&settings2)))
+      settings2->put_UserAgent(settings_.user_agent->c_str());
+  }
+
+  EventRegistrationToken token{};
+  webview_->add_WebMessageReceived(
+      make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
+          [this](ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) {
+            WebMessage message;
+            LPWSTR text = nullptr;
+            if (SUCCEEDED(args->get_Source(&text))) message.source = take_co_string(text);
+            text = nullptr;
+            if (SUCCEEDED(sender->get_Source(&text))) message.top_source = take_co_string(text);
+            text = nullptr;
+            if (SUCCEEDED(args->get_WebMessageAsJson(&text))) message.json = take_co_string(text);
+            if (events_.message) events_.message(message);
+            return S_OK;
+          })
+          .Get(),
+      &token);
+
+  webview_->add_NewWindowRequested(
+      make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
+          [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+            // Handled and no new web view given: the engine opens no window at all.
+            args->put_Handled(TRUE);
+            EngineWindowRequest request;
+            LPWSTR uri = nullptr;
+            if (SUCCEEDED(args->get_Uri(&uri))) request.uri = take_co_string(uri);
+            BOOL user = FALSE;
+            if (SUCCEEDED(args->get_IsUserInitiated(&user))) request.user_initiated = user;
+            ComPtr<ICoreWebView2WindowFeatures> features;
+            if (SUCCEEDED(args->get_WindowFeatures(&features)) && features) {
+              BOOL has = FALSE;
+              UINT32 a = 0, b = 0;
+              if (SUCCEEDED(features->get_HasPosition(&has)) && has &&
+                  SUCCEEDED(features->get_Left(&a)) && SUCCEEDED(features->get_Top(&b))) {
+                request.x = static_cast<int>(a);
+                request.y = static_cast<int>(b);
+              }
+              if (SUCCEEDED(features->get_HasSize(&has)) && has &&
+                  SUCCEEDED(features->get_Width(&a)) && SUCCEEDED(features->get_Height(&b))) {
+                request.width = static_cast<int>(a);
+                request.height = static_cast<int>(b);
+              }
+            }
+            if (events_.new_window) events_.new_window(request);
+            return S_OK;
+          })
+          .Get(),
+      &token);
+
+  controller_->add_AcceleratorKeyPressed(
+      make_handler<ICoreWebView2AcceleratorKeyPressedEventHandler>(
+          [this](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+            COREWEBVIEW2_KEY_EVENT_KIND kind{};
+            UINT key = 0;
+            INT lparam = 0;
+            if (FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&key)) ||
+                FAILED(args->get_KeyEventLParam(&lparam)))
+              return S_OK;
+            bool down = kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN ||
+                        kind == COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN;
+            if (down && events_.key &&
+                events_.key(key, static_cast<LPARAM>(lparam),
+                            kind == COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN))
+              args->put_Handled(TRUE);
+            return S_OK;
+          })
+          .Get(),
+      &token);
+
+  if (webview4_) {
+    webview4_->add_FrameCreated(
+        make_handler<ICoreWebView2FrameCreatedEventHandler>(
+            [this](ICoreWebView2*, ICoreWebView2FrameCreatedEventArgs* args) {
+              ComPtr<ICoreWebView2Frame> frame;
+              if (SUCCEEDED(args->get_Frame(&frame)) && frame) on_frame(frame.Get());
+              return S_OK;
+            })
+            .Get(),
+        &token);
+    webview4_->add_DownloadStarting(
+        make_handler<ICoreWebView2DownloadStartingEventHandler>(
+            [this](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+              on_download(args);
+              return S_OK;
+            })
+            .Get(),
+        &token);
+  }
+
+  resize();
+  controller_->put_IsVisible(TRUE);
+  return S_OK;
+}
+
+// One script after the other, each confirmed before the next and all before the first
+// navigation, so that the first document already has every one of them.
+void WebView::add_scripts(std::size_t next) {
+  if (next >= settings_.scripts.size()) {
+    HRESULT result = webview_->Navigate(settings_.address.c_str());
+    finish(result);
+    return;
+  }
+  auto handler = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+      guarded(alive_, [next](WebView& view, HRESULT result, LPCWSTR) {
+        if (FAILED(result))
+          view.finish(result);
+        else
+          view.add_scripts(next + 1);
+        return S_OK;
+      }));
+  HRESULT result =
+      webview_->AddScriptToExecuteOnDocumentCreated(settings_.scripts[next].c_str(), handler.Get());
+  if (FAILED(result)) finish(result);
+}
+
+void WebView::finish(HRESULT result) {
+  if (!done_) return;
+  auto done = std::move(done_);
+  done_ = nullptr;
+  done(result);
+}
+
+void WebView::on_frame(ICoreWebView2Frame* raw) {
+  Frame entry;
+  // A runtime without the frame's second level cannot carry a frame's calls.
+  if (FAILED(raw->QueryInterface(IID_PPV_ARGS(&entry.frame)))) return;
+  FrameKey key = next_frame_++;
+  entry.frame->add_WebMessageReceived(
+      make_handler<ICoreWebView2FrameWebMessageReceivedEventHandler>(
+          [this, key](ICoreWebView2Frame*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+            WebMessage message;
+            message.frame = key;
+            LPWSTR text = nullptr;
+            if (SUCCEEDED(args->get_Source(&text))) message.source = take_co_string(text);
+            text = nullptr;
+            if (webview_ && SUCCEEDED(webview_->get_Source(&text)))
+              message.top_source = take_co_string(text);
+            text = nullptr;
+            if (SUCCEEDED(args->get_WebMessageAsJson(&text))) message.json = take_co_string(text);
+            if (events_.message) events_.message(message);
+            return S_OK;
+          })
+          .Get(),
+      &entry.message);
+  entry.frame->add_Destroyed(
+      make_handler<ICoreWebView2FrameDestroyedEventHandler>([this, key](ICoreWebView2Frame*,
+                                                                        IUnknown*) {
+        auto found = frames_.find(key);
+        if (found == frames_.end()) return S_OK;
+        // Keep the entry alive until this handler returns.
+        Frame gone = std::move(found->second);
+        frames_.erase(found);
+        gone.frame->remove_WebMessageReceived(gone.message);
+        gone.frame->remove_Destroyed(gone.destroyed);
+        return S_OK;
+      }).Get(),
+      &entry.destroyed);
+  frames_.emplace(key, std::move(entry));
+}
+
+void WebView::on_download(ICoreWebView2DownloadStartingEventArgs* args) {
+  ComPtr<ICoreWebView2DownloadOperation> operation;
+  if (FAILED(args->get_DownloadOperation(&operation)) || !operation) return;
+  DownloadStart start;
+  start.id = identity(operation.Get());
+  LPWSTR text = nullptr;
+  if (SUCCEEDED(operation->get_Uri(&text))) start.uri = take_co_string(text);
+  text = nullptr;
+  if (SUCCEEDED(args->get_ResultFilePath(&text))) start.proposed_path = take_co_string(text);
+
+  if (events_.download_starting) {
+    if (auto destination = events_.download_starting(start))
+      args->put_ResultFilePath(destination->c_str());
+  }
+  // The shell shows no download UI of the engine's.
+  args->put_Handled(TRUE);
+
+  Download download;
+  download.operation = operation;
+  download.uri = start.uri;
+  std::uint64_t id = start.id;
+  operation->add_StateChanged(
+      make_handler<ICoreWebView2StateChangedEventHandler>(
+          [this, id](ICoreWebView2DownloadOperation* sender, IUnknown*) {
+            COREWEBVIEW2_DOWNLOAD_STATE state{};
+            if (FAILED(sender->get_State(&state)) ||
+                state == COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS)
+              return S_OK;
+            auto found = downloads_.find(id);
+            if (found == downloads_.end()) return S_OK;  // reported once only
+            Download done = std::move(found->second);
+            downloads_.erase(found);
+            done.operation->remove_StateChanged(done.state);
+            DownloadEnd end;
+            end.id = id;
+            end.uri = done.uri;
+            end.success = state == COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED;
+            LPWSTR path = nullptr;
+            if (end.success && SUCCEEDED(sender->get_ResultFilePath(&path)) && path)
+              end.path = take_co_string(path);
+            if (events_.download_finished) events_.download_finished(end);
+            return S_OK;
+          })
+          .Get(),
+      &download.state);
+  downloads_.emplace(id, std::move(download));
+}
+
+void WebView::resize() {
+  if (!controller_) return;
+  RECT bounds{};
+  GetClientRect(parent_, &bounds);
+  controller_->put_Bounds(bounds);
+}
+
+void WebView::parent_moved() {
+  if (controller_) controller_->NotifyParentWindowPositionChanged();
+}
+
+void WebView::focus() {
+  if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+void WebView::post_reply(FrameKey frame, const std::wstring& json) {
+  if (frame == 0) {
+    if (webview_) webview_->PostWebMessageAsJson(json.c_str());
+    return;
+  }
+  // A frame that has gone takes no reply; its document, and the call, have gone with it.
+  if (auto found = frames_.find(frame); found != frames_.end())
+    found->second.frame->PostWebMessageAsJson(json.c_str());
+}
+
+void WebView::execute_script(const std::wstring& script) {
+  if (webview_) webview_->ExecuteScript(script.c_str(), nullptr);
+}
+
+}  // namespace shell::win32

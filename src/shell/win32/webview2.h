@@ -1,0 +1,531 @@
+// The part of the WebView2 COM interface that the shell calls, declared by us from the
+// published ABI (SDK 1.0.2420.47: IIDs, slot order, parameter types). Only what the
+// backend uses is spelled out; every other type it mentions is opaque. Newer interface
+// levels are reached with QueryInterface, so an older runtime simply answers
+// E_NOINTERFACE.
+//
+// With APPHUELLE_WEBVIEW2_SDK defined (CMake option APPHUELLE_WEBVIEW2_SDK pointing at the
+// official SDK's include folder) the SDK's own header takes the place of these
+// declarations, and the same code compiles against it; that is meant for MSVC or
+// clang-cl, whose __uuidof reads the SDK's interface attributes.
+#pragma once
+
+#include <objidl.h>
+#include <windows.h>
+
+#ifdef APPHUELLE_WEBVIEW2_SDK
+#include <WebView2.h>
+#else
+
+#include <eventtoken.h>
+
+#include <cstdint>
+
+#define APPHUELLE_WV2_METHOD(name) virtual HRESULT STDMETHODCALLTYPE name
+
+// Types that appear in signatures but are never touched.
+struct ICoreWebView2WebResourceResponse;
+struct ICoreWebView2WebResourceRequest;
+struct ICoreWebView2HttpRequestHeaders;
+struct ICoreWebView2Deferral;
+struct ICoreWebView2CookieManager;
+struct ICoreWebView2DevToolsProtocolEventReceiver;
+struct ICoreWebView2NewBrowserVersionAvailableEventHandler;
+struct ICoreWebView2ZoomFactorChangedEventHandler;
+struct ICoreWebView2MoveFocusRequestedEventHandler;
+struct ICoreWebView2FocusChangedEventHandler;
+struct ICoreWebView2NavigationStartingEventHandler;
+struct ICoreWebView2ContentLoadingEventHandler;
+struct ICoreWebView2SourceChangedEventHandler;
+struct ICoreWebView2HistoryChangedEventHandler;
+struct ICoreWebView2NavigationCompletedEventHandler;
+struct ICoreWebView2ScriptDialogOpeningEventHandler;
+struct ICoreWebView2PermissionRequestedEventHandler;
+struct ICoreWebView2ProcessFailedEventHandler;
+struct ICoreWebView2ExecuteScriptCompletedHandler;
+struct ICoreWebView2CapturePreviewCompletedHandler;
+struct ICoreWebView2CallDevToolsProtocolMethodCompletedHandler;
+struct ICoreWebView2DocumentTitleChangedEventHandler;
+struct ICoreWebView2ContainsFullScreenElementChangedEventHandler;
+struct ICoreWebView2WebResourceRequestedEventHandler;
+struct ICoreWebView2WindowCloseRequestedEventHandler;
+struct ICoreWebView2WebResourceResponseReceivedEventHandler;
+struct ICoreWebView2DOMContentLoadedEventHandler;
+struct ICoreWebView2TrySuspendCompletedHandler;
+struct ICoreWebView2BytesReceivedChangedEventHandler;
+struct ICoreWebView2EstimatedEndTimeChangedEventHandler;
+struct ICoreWebView2FrameNameChangedEventHandler;
+struct ICoreWebView2FrameNavigationStartingEventHandler;
+struct ICoreWebView2FrameContentLoadingEventHandler;
+struct ICoreWebView2FrameNavigationCompletedEventHandler;
+struct ICoreWebView2FrameDOMContentLoadedEventHandler;
+
+struct ICoreWebView2;
+struct ICoreWebView2Controller;
+struct ICoreWebView2Environment;
+struct ICoreWebView2Settings;
+struct ICoreWebView2Frame;
+struct ICoreWebView2WebMessageReceivedEventArgs;
+struct ICoreWebView2NewWindowRequestedEventArgs;
+struct ICoreWebView2AcceleratorKeyPressedEventArgs;
+struct ICoreWebView2DownloadStartingEventArgs;
+struct ICoreWebView2DownloadOperation;
+struct ICoreWebView2FrameCreatedEventArgs;
+
+enum COREWEBVIEW2_MOVE_FOCUS_REASON : std::int32_t {
+  COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC = 0,
+  COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT = 1,
+  COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS = 2,
+};
+enum COREWEBVIEW2_KEY_EVENT_KIND : std::int32_t {
+  COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN = 0,
+  COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP = 1,
+  COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN = 2,
+  COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP = 3,
+};
+enum COREWEBVIEW2_DOWNLOAD_STATE : std::int32_t {
+  COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS = 0,
+  COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED = 1,
+  COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED = 2,
+};
+// Only the values the shell names; the engine may report any other.
+enum COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON : std::int32_t {
+  COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE = 0,
+};
+enum COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT : std::int32_t {
+  COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_PNG = 0,
+};
+enum COREWEBVIEW2_WEB_RESOURCE_CONTEXT : std::int32_t {
+  COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL = 0,
+};
+enum COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND : std::int32_t {
+  COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND_DENY = 0,
+};
+
+struct COREWEBVIEW2_PHYSICAL_KEY_STATUS {
+  UINT32 RepeatCount;
+  UINT32 ScanCode;
+  BOOL IsExtendedKey;
+  BOOL IsMenuKeyDown;
+  BOOL WasKeyDown;
+  BOOL IsKeyReleased;
+};
+
+// --- Completion and event handlers (implemented by the shell) ---------------------------
+
+struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)(HRESULT errorCode, ICoreWebView2Environment* environment) = 0;
+};
+struct ICoreWebView2CreateCoreWebView2ControllerCompletedHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)(HRESULT errorCode, ICoreWebView2Controller* controller) = 0;
+};
+struct ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)(HRESULT errorCode, LPCWSTR id) = 0;
+};
+struct ICoreWebView2WebMessageReceivedEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) = 0;
+};
+struct ICoreWebView2FrameWebMessageReceivedEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2Frame* sender, ICoreWebView2WebMessageReceivedEventArgs* args) = 0;
+};
+struct ICoreWebView2NewWindowRequestedEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2* sender, ICoreWebView2NewWindowRequestedEventArgs* args) = 0;
+};
+struct ICoreWebView2AcceleratorKeyPressedEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2Controller* sender, ICoreWebView2AcceleratorKeyPressedEventArgs* args) = 0;
+};
+struct ICoreWebView2DownloadStartingEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2* sender, ICoreWebView2DownloadStartingEventArgs* args) = 0;
+};
+struct ICoreWebView2StateChangedEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)(ICoreWebView2DownloadOperation* sender, IUnknown* args) = 0;
+};
+struct ICoreWebView2FrameCreatedEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)(ICoreWebView2* sender, ICoreWebView2FrameCreatedEventArgs* args) = 0;
+};
+struct ICoreWebView2FrameDestroyedEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)(ICoreWebView2Frame* sender, IUnknown* args) = 0;
+};
+
+// --- Environment and its options ------------------------------------------------------
+
+struct ICoreWebView2Environment : IUnknown {
+  APPHUELLE_WV2_METHOD(CreateCoreWebView2Controller)
+  (HWND parentWindow, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) = 0;
+  APPHUELLE_WV2_METHOD(CreateWebResourceResponse)
+  (IStream* content, int statusCode, LPCWSTR reasonPhrase, LPCWSTR headers,
+   ICoreWebView2WebResourceResponse** response) = 0;
+  APPHUELLE_WV2_METHOD(get_BrowserVersionString)(LPWSTR* versionInfo) = 0;
+  APPHUELLE_WV2_METHOD(add_NewBrowserVersionAvailable)
+  (ICoreWebView2NewBrowserVersionAvailableEventHandler* eventHandler,
+   EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_NewBrowserVersionAvailable)(EventRegistrationToken token) = 0;
+};
+
+// Implemented by the application, not by the engine.
+struct ICoreWebView2EnvironmentOptions : IUnknown {
+  APPHUELLE_WV2_METHOD(get_AdditionalBrowserArguments)(LPWSTR* value) = 0;
+  APPHUELLE_WV2_METHOD(put_AdditionalBrowserArguments)(LPCWSTR value) = 0;
+  APPHUELLE_WV2_METHOD(get_Language)(LPWSTR* value) = 0;
+  APPHUELLE_WV2_METHOD(put_Language)(LPCWSTR value) = 0;
+  APPHUELLE_WV2_METHOD(get_TargetCompatibleBrowserVersion)(LPWSTR* value) = 0;
+  APPHUELLE_WV2_METHOD(put_TargetCompatibleBrowserVersion)(LPCWSTR value) = 0;
+  APPHUELLE_WV2_METHOD(get_AllowSingleSignOnUsingOSPrimaryAccount)(BOOL* allow) = 0;
+  APPHUELLE_WV2_METHOD(put_AllowSingleSignOnUsingOSPrimaryAccount)(BOOL allow) = 0;
+};
+
+// --- Controller -----------------------------------------------------------------------
+
+struct ICoreWebView2Controller : IUnknown {
+  APPHUELLE_WV2_METHOD(get_IsVisible)(BOOL* isVisible) = 0;
+  APPHUELLE_WV2_METHOD(put_IsVisible)(BOOL isVisible) = 0;
+  APPHUELLE_WV2_METHOD(get_Bounds)(RECT* bounds) = 0;
+  APPHUELLE_WV2_METHOD(put_Bounds)(RECT bounds) = 0;
+  APPHUELLE_WV2_METHOD(get_ZoomFactor)(double* zoomFactor) = 0;
+  APPHUELLE_WV2_METHOD(put_ZoomFactor)(double zoomFactor) = 0;
+  APPHUELLE_WV2_METHOD(add_ZoomFactorChanged)
+  (ICoreWebView2ZoomFactorChangedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_ZoomFactorChanged)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(SetBoundsAndZoomFactor)(RECT bounds, double zoomFactor) = 0;
+  APPHUELLE_WV2_METHOD(MoveFocus)(COREWEBVIEW2_MOVE_FOCUS_REASON reason) = 0;
+  APPHUELLE_WV2_METHOD(add_MoveFocusRequested)
+  (ICoreWebView2MoveFocusRequestedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_MoveFocusRequested)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(add_GotFocus)
+  (ICoreWebView2FocusChangedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_GotFocus)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(add_LostFocus)
+  (ICoreWebView2FocusChangedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_LostFocus)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(add_AcceleratorKeyPressed)
+  (ICoreWebView2AcceleratorKeyPressedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_AcceleratorKeyPressed)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(get_ParentWindow)(HWND* parentWindow) = 0;
+  APPHUELLE_WV2_METHOD(put_ParentWindow)(HWND parentWindow) = 0;
+  APPHUELLE_WV2_METHOD(NotifyParentWindowPositionChanged)() = 0;
+  APPHUELLE_WV2_METHOD(Close)() = 0;
+  APPHUELLE_WV2_METHOD(get_CoreWebView2)(ICoreWebView2** coreWebView2) = 0;
+};
+
+// --- The web view and its levels ------------------------------------------------------
+
+struct ICoreWebView2 : IUnknown {
+  APPHUELLE_WV2_METHOD(get_Settings)(ICoreWebView2Settings** settings) = 0;
+  APPHUELLE_WV2_METHOD(get_Source)(LPWSTR* uri) = 0;
+  APPHUELLE_WV2_METHOD(Navigate)(LPCWSTR uri) = 0;
+  APPHUELLE_WV2_METHOD(NavigateToString)(LPCWSTR htmlContent) = 0;
+  APPHUELLE_WV2_METHOD(add_NavigationStarting)
+  (ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_NavigationStarting)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(add_ContentLoading)
+  (ICoreWebView2ContentLoadingEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_ContentLoading)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(add_SourceChanged)
+  (ICoreWebView2SourceChangedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_SourceChanged)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(add_HistoryChanged)
+  (ICoreWebView2HistoryChangedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_HistoryChanged)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(add_NavigationCompleted)
+  (ICoreWebView2NavigationCompletedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_NavigationCompleted)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(add_FrameNavigationStarting)
+  (ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_FrameNavigationStarting)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(add_FrameNavigationCompleted)
+  (ICoreWebView2NavigationCompletedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_FrameNavigationCompleted)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(add_ScriptDialogOpening)
+  (ICoreWebView2ScriptDialogOpeningEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_ScriptDialogOpening)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(add_PermissionRequested)
+  (ICoreWebView2PermissionRequestedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_PermissionRequested)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(add_ProcessFailed)
+  (ICoreWebView2ProcessFailedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_ProcessFailed)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(AddScriptToExecuteOnDocumentCreated)
+  (LPCWSTR javaScript,
+   ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) = 0;
+  APPHUELLE_WV2_METHOD(RemoveScriptToExecuteOnDocumentCreated)(LPCWSTR id) = 0;
+  APPHUELLE_WV2_METHOD(ExecuteScript)
+  (LPCWSTR javaScript, ICoreWebView2ExecuteScriptCompletedHandler* handler) = 0;
+  APPHUELLE_WV2_METHOD(CapturePreview)
+  (COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT imageFormat, IStream* imageStream,
+   ICoreWebView2CapturePreviewCompletedHandler* handler) = 0;
+  APPHUELLE_WV2_METHOD(Reload)() = 0;
+  APPHUELLE_WV2_METHOD(PostWebMessageAsJson)(LPCWSTR webMessageAsJson) = 0;
+  APPHUELLE_WV2_METHOD(PostWebMessageAsString)(LPCWSTR webMessageAsString) = 0;
+  APPHUELLE_WV2_METHOD(add_WebMessageReceived)
+  (ICoreWebView2WebMessageReceivedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_WebMessageReceived)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(CallDevToolsProtocolMethod)
+  (LPCWSTR methodName, LPCWSTR parametersAsJson,
+   ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* handler) = 0;
+  APPHUELLE_WV2_METHOD(get_BrowserProcessId)(UINT32* value) = 0;
+  APPHUELLE_WV2_METHOD(get_CanGoBack)(BOOL* canGoBack) = 0;
+  APPHUELLE_WV2_METHOD(get_CanGoForward)(BOOL* canGoForward) = 0;
+  APPHUELLE_WV2_METHOD(GoBack)() = 0;
+  APPHUELLE_WV2_METHOD(GoForward)() = 0;
+  APPHUELLE_WV2_METHOD(GetDevToolsProtocolEventReceiver)
+  (LPCWSTR eventName, ICoreWebView2DevToolsProtocolEventReceiver** receiver) = 0;
+  APPHUELLE_WV2_METHOD(Stop)() = 0;
+  APPHUELLE_WV2_METHOD(add_NewWindowRequested)
+  (ICoreWebView2NewWindowRequestedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_NewWindowRequested)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(add_DocumentTitleChanged)
+  (ICoreWebView2DocumentTitleChangedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_DocumentTitleChanged)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(get_DocumentTitle)(LPWSTR* title) = 0;
+  APPHUELLE_WV2_METHOD(AddHostObjectToScript)(LPCWSTR name, VARIANT* object) = 0;
+  APPHUELLE_WV2_METHOD(RemoveHostObjectFromScript)(LPCWSTR name) = 0;
+  APPHUELLE_WV2_METHOD(OpenDevToolsWindow)() = 0;
+  APPHUELLE_WV2_METHOD(add_ContainsFullScreenElementChanged)
+  (ICoreWebView2ContainsFullScreenElementChangedEventHandler* handler,
+   EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_ContainsFullScreenElementChanged)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(get_ContainsFullScreenElement)(BOOL* containsFullScreenElement) = 0;
+  APPHUELLE_WV2_METHOD(add_WebResourceRequested)
+  (ICoreWebView2WebResourceRequestedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_WebResourceRequested)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(AddWebResourceRequestedFilter)
+  (const LPCWSTR uri, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext) = 0;
+  APPHUELLE_WV2_METHOD(RemoveWebResourceRequestedFilter)
+  (const LPCWSTR uri, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext) = 0;
+  APPHUELLE_WV2_METHOD(add_WindowCloseRequested)
+  (ICoreWebView2WindowCloseRequestedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_WindowCloseRequested)(EventRegistrationToken token) = 0;
+};
+
+struct ICoreWebView2_2 : ICoreWebView2 {
+  APPHUELLE_WV2_METHOD(add_WebResourceResponseReceived)
+  (ICoreWebView2WebResourceResponseReceivedEventHandler* handler,
+   EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_WebResourceResponseReceived)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(NavigateWithWebResourceRequest)
+  (ICoreWebView2WebResourceRequest* request) = 0;
+  APPHUELLE_WV2_METHOD(add_DOMContentLoaded)
+  (ICoreWebView2DOMContentLoadedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_DOMContentLoaded)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(get_CookieManager)(ICoreWebView2CookieManager** cookieManager) = 0;
+  APPHUELLE_WV2_METHOD(get_Environment)(ICoreWebView2Environment** environment) = 0;
+};
+
+struct ICoreWebView2_3 : ICoreWebView2_2 {
+  APPHUELLE_WV2_METHOD(TrySuspend)(ICoreWebView2TrySuspendCompletedHandler* handler) = 0;
+  APPHUELLE_WV2_METHOD(Resume)() = 0;
+  APPHUELLE_WV2_METHOD(get_IsSuspended)(BOOL* isSuspended) = 0;
+  APPHUELLE_WV2_METHOD(SetVirtualHostNameToFolderMapping)
+  (LPCWSTR hostName, LPCWSTR folderPath, COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND accessKind) = 0;
+  APPHUELLE_WV2_METHOD(ClearVirtualHostNameToFolderMapping)(LPCWSTR hostName) = 0;
+};
+
+// The level that adds frames and downloads.
+struct ICoreWebView2_4 : ICoreWebView2_3 {
+  APPHUELLE_WV2_METHOD(add_FrameCreated)
+  (ICoreWebView2FrameCreatedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_FrameCreated)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(add_DownloadStarting)
+  (ICoreWebView2DownloadStartingEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_DownloadStarting)(EventRegistrationToken token) = 0;
+};
+
+// --- Settings -------------------------------------------------------------------------
+
+struct ICoreWebView2Settings : IUnknown {
+  APPHUELLE_WV2_METHOD(get_IsScriptEnabled)(BOOL* value) = 0;
+  APPHUELLE_WV2_METHOD(put_IsScriptEnabled)(BOOL value) = 0;
+  APPHUELLE_WV2_METHOD(get_IsWebMessageEnabled)(BOOL* value) = 0;
+  APPHUELLE_WV2_METHOD(put_IsWebMessageEnabled)(BOOL value) = 0;
+  APPHUELLE_WV2_METHOD(get_AreDefaultScriptDialogsEnabled)(BOOL* value) = 0;
+  APPHUELLE_WV2_METHOD(put_AreDefaultScriptDialogsEnabled)(BOOL value) = 0;
+  APPHUELLE_WV2_METHOD(get_IsStatusBarEnabled)(BOOL* value) = 0;
+  APPHUELLE_WV2_METHOD(put_IsStatusBarEnabled)(BOOL value) = 0;
+  APPHUELLE_WV2_METHOD(get_AreDevToolsEnabled)(BOOL* value) = 0;
+  APPHUELLE_WV2_METHOD(put_AreDevToolsEnabled)(BOOL value) = 0;
+  APPHUELLE_WV2_METHOD(get_AreDefaultContextMenusEnabled)(BOOL* value) = 0;
+  APPHUELLE_WV2_METHOD(put_AreDefaultContextMenusEnabled)(BOOL value) = 0;
+  APPHUELLE_WV2_METHOD(get_AreHostObjectsAllowed)(BOOL* value) = 0;
+  APPHUELLE_WV2_METHOD(put_AreHostObjectsAllowed)(BOOL value) = 0;
+  APPHUELLE_WV2_METHOD(get_IsZoomControlEnabled)(BOOL* value) = 0;
+  APPHUELLE_WV2_METHOD(put_IsZoomControlEnabled)(BOOL value) = 0;
+  APPHUELLE_WV2_METHOD(get_IsBuiltInErrorPageEnabled)(BOOL* value) = 0;
+  APPHUELLE_WV2_METHOD(put_IsBuiltInErrorPageEnabled)(BOOL value) = 0;
+};
+
+struct ICoreWebView2Settings2 : ICoreWebView2Settings {
+  APPHUELLE_WV2_METHOD(get_UserAgent)(LPWSTR* userAgent) = 0;
+  APPHUELLE_WV2_METHOD(put_UserAgent)(LPCWSTR userAgent) = 0;
+};
+
+// --- Event arguments (implemented by the engine) --------------------------------------
+
+struct ICoreWebView2WebMessageReceivedEventArgs : IUnknown {
+  APPHUELLE_WV2_METHOD(get_Source)(LPWSTR* source) = 0;
+  APPHUELLE_WV2_METHOD(get_WebMessageAsJson)(LPWSTR* webMessageAsJson) = 0;
+  APPHUELLE_WV2_METHOD(TryGetWebMessageAsString)(LPWSTR* webMessageAsString) = 0;
+};
+
+struct ICoreWebView2WindowFeatures : IUnknown {
+  APPHUELLE_WV2_METHOD(get_HasPosition)(BOOL* value) = 0;
+  APPHUELLE_WV2_METHOD(get_HasSize)(BOOL* value) = 0;
+  APPHUELLE_WV2_METHOD(get_Left)(UINT32* value) = 0;
+  APPHUELLE_WV2_METHOD(get_Top)(UINT32* value) = 0;
+  APPHUELLE_WV2_METHOD(get_Height)(UINT32* value) = 0;
+  APPHUELLE_WV2_METHOD(get_Width)(UINT32* value) = 0;
+  APPHUELLE_WV2_METHOD(get_ShouldDisplayMenuBar)(BOOL* value) = 0;
+  APPHUELLE_WV2_METHOD(get_ShouldDisplayStatus)(BOOL* value) = 0;
+  APPHUELLE_WV2_METHOD(get_ShouldDisplayToolbar)(BOOL* value) = 0;
+  APPHUELLE_WV2_METHOD(get_ShouldDisplayScrollBars)(BOOL* value) = 0;
+};
+
+// NOTE: put_NewWindow comes before get_NewWindow, and put_Handled before get_Handled.
+struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
+  APPHUELLE_WV2_METHOD(get_Uri)(LPWSTR* uri) = 0;
+  APPHUELLE_WV2_METHOD(put_NewWindow)(ICoreWebView2* newWindow) = 0;
+  APPHUELLE_WV2_METHOD(get_NewWindow)(ICoreWebView2** newWindow) = 0;
+  APPHUELLE_WV2_METHOD(put_Handled)(BOOL handled) = 0;
+  APPHUELLE_WV2_METHOD(get_Handled)(BOOL* handled) = 0;
+  APPHUELLE_WV2_METHOD(get_IsUserInitiated)(BOOL* isUserInitiated) = 0;
+  APPHUELLE_WV2_METHOD(GetDeferral)(ICoreWebView2Deferral** deferral) = 0;
+  APPHUELLE_WV2_METHOD(get_WindowFeatures)(ICoreWebView2WindowFeatures** value) = 0;
+};
+
+struct ICoreWebView2AcceleratorKeyPressedEventArgs : IUnknown {
+  APPHUELLE_WV2_METHOD(get_KeyEventKind)(COREWEBVIEW2_KEY_EVENT_KIND* keyEventKind) = 0;
+  APPHUELLE_WV2_METHOD(get_VirtualKey)(UINT* virtualKey) = 0;
+  APPHUELLE_WV2_METHOD(get_KeyEventLParam)(INT* lParam) = 0;
+  APPHUELLE_WV2_METHOD(get_PhysicalKeyStatus)(COREWEBVIEW2_PHYSICAL_KEY_STATUS* status) = 0;
+  APPHUELLE_WV2_METHOD(get_Handled)(BOOL* handled) = 0;
+  APPHUELLE_WV2_METHOD(put_Handled)(BOOL handled) = 0;
+};
+
+// --- Downloads ------------------------------------------------------------------------
+
+struct ICoreWebView2DownloadStartingEventArgs : IUnknown {
+  APPHUELLE_WV2_METHOD(get_DownloadOperation)(ICoreWebView2DownloadOperation** operation) = 0;
+  APPHUELLE_WV2_METHOD(get_Cancel)(BOOL* cancel) = 0;
+  APPHUELLE_WV2_METHOD(put_Cancel)(BOOL cancel) = 0;
+  APPHUELLE_WV2_METHOD(get_ResultFilePath)(LPWSTR* resultFilePath) = 0;
+  APPHUELLE_WV2_METHOD(put_ResultFilePath)(LPCWSTR resultFilePath) = 0;
+  APPHUELLE_WV2_METHOD(get_Handled)(BOOL* handled) = 0;
+  APPHUELLE_WV2_METHOD(put_Handled)(BOOL handled) = 0;
+  APPHUELLE_WV2_METHOD(GetDeferral)(ICoreWebView2Deferral** deferral) = 0;
+};
+
+struct ICoreWebView2DownloadOperation : IUnknown {
+  APPHUELLE_WV2_METHOD(add_BytesReceivedChanged)
+  (ICoreWebView2BytesReceivedChangedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_BytesReceivedChanged)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(add_EstimatedEndTimeChanged)
+  (ICoreWebView2EstimatedEndTimeChangedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_EstimatedEndTimeChanged)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(add_StateChanged)
+  (ICoreWebView2StateChangedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_StateChanged)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(get_Uri)(LPWSTR* uri) = 0;
+  APPHUELLE_WV2_METHOD(get_ContentDisposition)(LPWSTR* contentDisposition) = 0;
+  APPHUELLE_WV2_METHOD(get_MimeType)(LPWSTR* mimeType) = 0;
+  APPHUELLE_WV2_METHOD(get_TotalBytesToReceive)(INT64* totalBytesToReceive) = 0;
+  APPHUELLE_WV2_METHOD(get_BytesReceived)(INT64* bytesReceived) = 0;
+  APPHUELLE_WV2_METHOD(get_EstimatedEndTime)(LPWSTR* estimatedEndTime) = 0;
+  APPHUELLE_WV2_METHOD(get_ResultFilePath)(LPWSTR* resultFilePath) = 0;
+  APPHUELLE_WV2_METHOD(get_State)(COREWEBVIEW2_DOWNLOAD_STATE* downloadState) = 0;
+  APPHUELLE_WV2_METHOD(get_InterruptReason)
+  (COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON* interruptReason) = 0;
+  APPHUELLE_WV2_METHOD(Cancel)() = 0;
+  APPHUELLE_WV2_METHOD(Pause)() = 0;
+  APPHUELLE_WV2_METHOD(Resume)() = 0;
+  APPHUELLE_WV2_METHOD(get_CanResume)(BOOL* canResume) = 0;
+};
+
+// --- Frames ---------------------------------------------------------------------------
+
+struct ICoreWebView2FrameCreatedEventArgs : IUnknown {
+  APPHUELLE_WV2_METHOD(get_Frame)(ICoreWebView2Frame** frame) = 0;
+};
+
+struct ICoreWebView2Frame : IUnknown {
+  APPHUELLE_WV2_METHOD(get_Name)(LPWSTR* name) = 0;
+  APPHUELLE_WV2_METHOD(add_NameChanged)
+  (ICoreWebView2FrameNameChangedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_NameChanged)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(AddHostObjectToScriptWithOrigins)
+  (LPCWSTR name, VARIANT* object, UINT32 originsCount, LPCWSTR* origins) = 0;
+  APPHUELLE_WV2_METHOD(RemoveHostObjectFromScript)(LPCWSTR name) = 0;
+  APPHUELLE_WV2_METHOD(add_Destroyed)
+  (ICoreWebView2FrameDestroyedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_Destroyed)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(IsDestroyed)(BOOL* destroyed) = 0;
+};
+
+struct ICoreWebView2Frame2 : ICoreWebView2Frame {
+  APPHUELLE_WV2_METHOD(add_NavigationStarting)
+  (ICoreWebView2FrameNavigationStartingEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_NavigationStarting)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(add_ContentLoading)
+  (ICoreWebView2FrameContentLoadingEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_ContentLoading)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(add_NavigationCompleted)
+  (ICoreWebView2FrameNavigationCompletedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_NavigationCompleted)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(add_DOMContentLoaded)
+  (ICoreWebView2FrameDOMContentLoadedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_DOMContentLoaded)(EventRegistrationToken token) = 0;
+  APPHUELLE_WV2_METHOD(ExecuteScript)
+  (LPCWSTR javaScript, ICoreWebView2ExecuteScriptCompletedHandler* handler) = 0;
+  APPHUELLE_WV2_METHOD(PostWebMessageAsJson)(LPCWSTR webMessageAsJson) = 0;
+  APPHUELLE_WV2_METHOD(PostWebMessageAsString)(LPCWSTR webMessageAsString) = 0;
+  APPHUELLE_WV2_METHOD(add_WebMessageReceived)
+  (ICoreWebView2FrameWebMessageReceivedEventHandler* handler, EventRegistrationToken* token) = 0;
+  APPHUELLE_WV2_METHOD(remove_WebMessageReceived)(EventRegistrationToken token) = 0;
+};
+
+#undef APPHUELLE_WV2_METHOD
+
+// Loader exports (WebView2Loader.dll).
+using CreateCoreWebView2EnvironmentWithOptionsFunction = HRESULT(STDAPICALLTYPE*)(
+    PCWSTR browserExecutableFolder, PCWSTR userDataFolder,
+    ICoreWebView2EnvironmentOptions* environmentOptions,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* environmentCreatedHandler);
+using GetAvailableCoreWebView2BrowserVersionStringFunction =
+    HRESULT(STDAPICALLTYPE*)(PCWSTR browserExecutableFolder, LPWSTR* versionInfo);
+
+// clang-format off
+__CRT_UUID_DECL(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, 0x4e8a3389, 0xc9d8, 0x4bd2, 0xb6, 0xb5, 0x12, 0x4f, 0xee, 0x6c, 0xc1, 0x4d)
+__CRT_UUID_DECL(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, 0x6c4819f3, 0xc9b7, 0x4260, 0x81, 0x27, 0xc9, 0xf5, 0xbd, 0xe7, 0xf6, 0x8c)
+__CRT_UUID_DECL(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, 0xb99369f3, 0x9b11, 0x47b5, 0xbc, 0x6f, 0x8e, 0x78, 0x95, 0xfc, 0xea, 0x17)
+__CRT_UUID_DECL(ICoreWebView2WebMessageReceivedEventHandler, 0x57213f19, 0x00e6, 0x49fa, 0x8e, 0x07, 0x89, 0x8e, 0xa0, 0x1e, 0xcb, 0xd2)
+__CRT_UUID_DECL(ICoreWebView2FrameWebMessageReceivedEventHandler, 0xe371e005, 0x6d1d, 0x4517, 0x93, 0x4b, 0xa8, 0xf1, 0x62, 0x9c, 0x62, 0xa5)
+__CRT_UUID_DECL(ICoreWebView2NewWindowRequestedEventHandler, 0xd4c185fe, 0xc81c, 0x4989, 0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51)
+__CRT_UUID_DECL(ICoreWebView2AcceleratorKeyPressedEventHandler, 0xb29c7e28, 0xfa79, 0x41a8, 0x8e, 0x44, 0x65, 0x81, 0x1c, 0x76, 0xdc, 0xb2)
+__CRT_UUID_DECL(ICoreWebView2DownloadStartingEventHandler, 0xefedc989, 0xc396, 0x41ca, 0x83, 0xf7, 0x07, 0xf8, 0x45, 0xa5, 0x57, 0x24)
+__CRT_UUID_DECL(ICoreWebView2StateChangedEventHandler, 0x81336594, 0x7ede, 0x4ba9, 0xbf, 0x71, 0xac, 0xf0, 0xa9, 0x5b, 0x58, 0xdd)
+__CRT_UUID_DECL(ICoreWebView2FrameCreatedEventHandler, 0x38059770, 0x9baa, 0x11eb, 0xa8, 0xb3, 0x02, 0x42, 0xac, 0x13, 0x00, 0x03)
+__CRT_UUID_DECL(ICoreWebView2FrameDestroyedEventHandler, 0x59dd7b4c, 0x9baa, 0x11eb, 0xa8, 0xb3, 0x02, 0x42, 0xac, 0x13, 0x00, 0x03)
+__CRT_UUID_DECL(ICoreWebView2Environment, 0xb96d755e, 0x0319, 0x4e92, 0xa2, 0x96, 0x23, 0x43, 0x6f, 0x46, 0xa1, 0xfc)
+__CRT_UUID_DECL(ICoreWebView2EnvironmentOptions, 0x2fde08a8, 0x1e9a, 0x4766, 0x8c, 0x05, 0x95, 0xa9, 0xce, 0xb9, 0xd1, 0xc5)
+__CRT_UUID_DECL(ICoreWebView2Controller, 0x4d00c0d1, 0x9434, 0x4eb6, 0x80, 0x78, 0x86, 0x97, 0xa5, 0x60, 0x33, 0x4f)
+__CRT_UUID_DECL(ICoreWebView2, 0x76eceacb, 0x0462, 0x4d94, 0xac, 0x83, 0x42, 0x3a, 0x67, 0x93, 0x77, 0x5e)
+__CRT_UUID_DECL(ICoreWebView2_2, 0x9e8f0cf8, 0xe670, 0x4b5e, 0xb2, 0xbc, 0x73, 0xe0, 0x61, 0xe3, 0x18, 0x4c)
+__CRT_UUID_DECL(ICoreWebView2_3, 0xa0d6df20, 0x3b92, 0x416d, 0xaa, 0x0c, 0x43, 0x7a, 0x9c, 0x72, 0x78, 0x57)
+__CRT_UUID_DECL(ICoreWebView2_4, 0x20d02d59, 0x6df2, 0x42dc, 0xbd, 0x06, 0xf9, 0x8a, 0x69, 0x4b, 0x13, 0x02)
+__CRT_UUID_DECL(ICoreWebView2Settings, 0xe562e4f0, 0xd7fa, 0x43ac, 0x8d, 0x71, 0xc0, 0x51, 0x50, 0x49, 0x9f, 0x00)
+__CRT_UUID_DECL(ICoreWebView2Settings2, 0xee9a0f68, 0xf46c, 0x4e32, 0xac, 0x23, 0xef, 0x8c, 0xac, 0x22, 0x4d, 0x2a)
+__CRT_UUID_DECL(ICoreWebView2WebMessageReceivedEventArgs, 0x0f99a40c, 0xe962, 0x4207, 0x9e, 0x92, 0xe3, 0xd5, 0x42, 0xef, 0xf8, 0x49)
+__CRT_UUID_DECL(ICoreWebView2WindowFeatures, 0x5eaf559f, 0xb46e, 0x4397, 0x88, 0x60, 0xe4, 0x22, 0xf2, 0x87, 0xff, 0x1e)
+__CRT_UUID_DECL(ICoreWebView2NewWindowRequestedEventArgs, 0x34acb11c, 0xfc37, 0x4418, 0x91, 0x32, 0xf9, 0xc2, 0x1d, 0x1e, 0xaf, 0xb9)
+__CRT_UUID_DECL(ICoreWebView2AcceleratorKeyPressedEventArgs, 0x9f760f8a, 0xfb79, 0x42be, 0x99, 0x90, 0x7b, 0x56, 0x90, 0x0f, 0xa9, 0xc7)
+__CRT_UUID_DECL(ICoreWebView2DownloadStartingEventArgs, 0xe99bbe21, 0x43e9, 0x4544, 0xa7, 0x32, 0x28, 0x27, 0x64, 0xea, 0xfa, 0x60)
+__CRT_UUID_DECL(ICoreWebView2DownloadOperation, 0x3d6b6cf2, 0xafe1, 0x44c7, 0xa9, 0x95, 0xc6, 0x51, 0x17, 0x71, 0x43, 0x36)
+__CRT_UUID_DECL(ICoreWebView2FrameCreatedEventArgs, 0x4d6e7b5e, 0x9baa, 0x11eb, 0xa8, 0xb3, 0x02, 0x42, 0xac, 0x13, 0x00, 0x03)
+__CRT_UUID_DECL(ICoreWebView2Frame, 0xf1131a5e, 0x9ba9, 0x11eb, 0xa8, 0xb3, 0x02, 0x42, 0xac, 0x13, 0x00, 0x03)
+__CRT_UUID_DECL(ICoreWebView2Frame2, 0x7a6a5834, 0xd185, 0x4dbf, 0xb6, 0x3f, 0x4a, 0x9b, 0xc4, 0x31, 0x07, 0xd4)
+// clang-format on
+
+#endif  // APPHUELLE_WEBVIEW2_SDK

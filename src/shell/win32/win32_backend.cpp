@@ -1,0 +1,671 @@
+#include "shell/win32/win32_backend.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "shell/page_scripts.h"
+#include "shell/platform.h"
+#include "shell/protocol.h"
+#include "shell/win32/bridge_protocol.h"
+#include "shell/win32/com.h"
+#include "shell/win32/engine.h"
+#include "shell/win32/web_view.h"
+#include "shell_win32_embedded.h"
+
+namespace shell::win32 {
+
+namespace {
+
+constexpr const wchar_t* kLoopClass = L"AppHuelleSchleife";
+constexpr const wchar_t* kWindowClass = L"AppHuelleFenster";
+constexpr UINT kTaskMessage = WM_APP + 1;
+constexpr UINT kFirstCommand = 1000;
+constexpr int kApplicationIcon = 32512;
+
+constexpr const wchar_t* kRuntimeDownload =
+    L"https://developer.microsoft.com/microsoft-edge/webview2/";
+
+// A standard entry as the menu shows it: the shell's label, and its key with Ctrl.
+std::wstring standard_text(StandardItem item) {
+  std::wstring text = widen(standard_item_label(item));
+  if (auto key = standard_item_key(item)) text += L"\tStrg+" + std::wstring(1, towupper(*key));
+  return text;
+}
+
+WORD standard_key(StandardItem item) {
+  auto key = standard_item_key(item);
+  return key ? static_cast<WORD>(towupper(*key)) : 0;
+}
+
+// Menu texts are shown as given: "&" would otherwise mark the next letter as mnemonic.
+std::wstring menu_text(std::string_view text) {
+  std::wstring wide = widen(text), escaped;
+  for (wchar_t c : wide) {
+    if (c == L'&') escaped += L'&';
+    escaped += c;
+  }
+  return escaped;
+}
+
+std::optional<Path> known_folder(REFKNOWNFOLDERID id) {
+  PWSTR path = nullptr;
+  if (FAILED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path)) || !path) {
+    CoTaskMemFree(path);
+    return std::nullopt;
+  }
+  std::wstring text = take_co_string(path);
+  if (text.empty()) return std::nullopt;
+  return Path(text);
+}
+
+int scaled(double logical, UINT dpi) {
+  return static_cast<int>(std::lround(logical * dpi / USER_DEFAULT_SCREEN_DPI));
+}
+
+// The outer size for an inner (client) size in logical pixels at a DPI.
+SIZE outer_size(HWND hwnd, LogicalSize inner, UINT dpi) {
+  RECT rect{0, 0, scaled(inner.width, dpi), scaled(inner.height, dpi)};
+  auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+  auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+  AdjustWindowRectExForDpi(&rect, style, GetMenu(hwnd) != nullptr, ex_style, dpi);
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The transport, told the shell's refusal text for the calls it cannot carry at all.
+std::wstring transport_script() {
+  constexpr std::string_view kMark = "\x01";
+  std::string refusal = protocol::refusal_text(kMark);
+  std::size_t at = refusal.find(kMark);
+  std::string prefix = refusal.substr(0, at), suffix = refusal.substr(at + kMark.size());
+  return widen("(" + std::string(scripts::transport_js) + ")(" + bridge_text_pair(prefix, suffix) +
+               ");");
+}
+
+class Win32Backend;
+
+struct MenuAction {
+  std::string id;                    // a custom item's id
+  std::optional<StandardItem> item;  // or a standard entry
+};
+
+struct Window {
+  Win32Backend* backend = nullptr;
+  std::uint64_t serial = 0;
+  std::optional<App> app;  // dropped when the window goes, which ends the cycle app→backend
+  std::string label;
+  HWND hwnd = nullptr;
+  HMENU menu = nullptr;
+  std::optional<LogicalSize> min_inner_size;
+  std::optional<DownloadHook> download_hook;
+  std::function<void(const NewWindowRequest&)> new_window;
+  std::uint64_t activations = 0;
+  std::unique_ptr<WebView> view;
+};
+
+class Win32Backend final : public Backend {
+ public:
+  explicit Win32Backend(HWND loop_window)
+      : loop_thread_(std::this_thread::get_id()), loop_window_(loop_window) {
+    SetWindowLongPtrW(loop_window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+
+  void post(std::function<void()> task) override {
+    {
+      std::lock_guard lock(tasks_mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    // A message to a window, not to the thread: thread messages are lost while a modal
+    // loop (a message box, a menu) runs.
+    PostMessageW(loop_window_, kTaskMessage, 0, 0);
+  }
+
+  bool on_loop_thread() const override { return std::this_thread::get_id() == loop_thread_; }
+
+  int run(std::function<void()> ready) override {
+    post(std::move(ready));
+    MSG message;
+    while (!quit_requested_ && GetMessageW(&message, nullptr, 0, 0) > 0) dispatch(message);
+    return status_;
+  }
+
+  void quit(int status) override {
+    if (!on_loop_thread()) {
+      post([this, status] { quit(status); });
+      return;
+    }
+    if (quit_requested_) return;
+    quit_requested_ = true;
+    status_ = status;
+    PostQuitMessage(status);
+  }
+
+  std::optional<Path> config_base() const override { return known_folder(FOLDERID_RoamingAppData); }
+  std::optional<Path> download_dir() const override { return known_folder(FOLDERID_Downloads); }
+  std::optional<Path> home_dir() const override { return known_folder(FOLDERID_Profile); }
+
+  std::expected<void, Error> install_menu(const Menu& menu) override {
+    menu_ = menu;
+    rebuild_actions();
+    for (auto& window : windows_) attach_menu(*window);
+    return {};
+  }
+
+  void menu_item_changed(const MenuItem& item) override {
+    std::wstring label = menu_text(item.label());
+    for (auto& [entry, command] : item_commands_) {
+      if (entry != &item) continue;
+      for (auto& window : windows_) {
+        if (!window->menu) continue;
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_STRING;
+        info.dwTypeData = label.data();
+        SetMenuItemInfoW(window->menu, command, FALSE, &info);
+        DrawMenuBar(window->hwnd);
+      }
+    }
+  }
+
+  std::expected<void, Error> create_window(App& app, WindowOptions options) override;
+
+  void show_folder_dialog(const FolderDialog& dialog, FolderAnswer answer) override {
+    // Each dialog on a thread of its own, without owner, so that the window and other
+    // dialogs stay usable; the answer is given on that thread.
+    std::thread([dialog, answer = std::move(answer)] {
+      answer(run_folder_dialog(dialog));
+    }).detach();
+  }
+
+  std::expected<void, Error> open_url(std::string_view address) override {
+    std::wstring target = widen(address);
+    auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result <= 32) return std::unexpected(Error{"keine Anwendung für die Adresse"});
+    return {};
+  }
+
+  Window* window_by_serial(std::uint64_t serial) {
+    for (auto& window : windows_)
+      if (window->serial == serial) return window.get();
+    return nullptr;
+  }
+
+  // Called by the loop window for each posted task.
+  void run_next_task() {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(tasks_mutex_);
+      if (tasks_.empty()) return;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+
+  static LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+ private:
+  static std::optional<Path> run_folder_dialog(const FolderDialog& dialog);
+
+  void dispatch(MSG& message) {
+    HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    if (root && accelerators_ && window_of(root) &&
+        TranslateAcceleratorW(root, accelerators_, &message))
+      return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+
+  Window* window_of(HWND hwnd) {
+    for (auto& window : windows_)
+      if (window->hwnd == hwnd) return window.get();
+    return nullptr;
+  }
+
+  void rebuild_actions() {
+    actions_.clear();
+    item_commands_.clear();
+    if (accelerators_) DestroyAcceleratorTable(accelerators_);
+    accelerators_ = nullptr;
+    std::vector<ACCEL> keys;
+    std::function<void(const MenuEntry&)> visit = [&](const MenuEntry& entry) {
+      if (auto* item = std::get_if<std::shared_ptr<MenuItem>>(&entry)) {
+        item_commands_.emplace_back(item->get(), next_command());
+        actions_.push_back({(*item)->id(), std::nullopt});
+      } else if (auto* sub = std::get_if<std::shared_ptr<Submenu>>(&entry)) {
+        for (const auto& child : (*sub)->items()) visit(child);
+      } else if (auto* standard = std::get_if<StandardItem>(&entry)) {
+        if (WORD key = standard_key(*standard))
+          keys.push_back({FVIRTKEY | FCONTROL, key, static_cast<WORD>(next_command())});
+        actions_.push_back({std::string(standard_item_id(*standard)), *standard});
+      }
+    };
+    for (const auto& entry : menu_->items) visit(entry);
+    if (!keys.empty())
+      accelerators_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+  }
+
+  UINT next_command() const { return kFirstCommand + static_cast<UINT>(actions_.size()); }
+
+  // Builds the native menu; commands are numbered in the order rebuild_actions() met them.
+  void attach_menu(Window& window) {
+    HMENU old = window.menu;
+    window.menu = nullptr;
+    if (menu_) {
+      UINT command = kFirstCommand;
+      window.menu = CreateMenu();
+      for (const auto& entry : menu_->items) append(window.menu, entry, command);
+    }
+    SetMenu(window.hwnd, window.menu);
+    if (old) DestroyMenu(old);
+    DrawMenuBar(window.hwnd);
+  }
+
+  void append(HMENU parent, const MenuEntry& entry, UINT& command) {
+    if (auto* item = std::get_if<std::shared_ptr<MenuItem>>(&entry)) {
+      UINT flags = MF_STRING | ((*item)->enabled() ? MF_ENABLED : MF_GRAYED);
+      AppendMenuW(parent, flags, command++, menu_text((*item)->label()).c_str());
+    } else if (std::holds_alternative<std::shared_ptr<Separator>>(entry)) {
+      AppendMenuW(parent, MF_SEPARATOR, 0, nullptr);
+    } else if (auto* sub = std::get_if<std::shared_ptr<Submenu>>(&entry)) {
+      HMENU popup = CreatePopupMenu();
+      for (const auto& child : (*sub)->items()) append(popup, child, command);
+      auto text = (*sub)->text();
+      AppendMenuW(parent, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
+                  menu_text(text ? *text : "").c_str());
+    } else {
+      AppendMenuW(parent, MF_STRING, command++,
+                  standard_text(std::get<StandardItem>(entry)).c_str());
+    }
+  }
+
+  void on_command(Window& window, UINT command) {
+    if (command < kFirstCommand || command - kFirstCommand >= actions_.size()) return;
+    MenuAction action = actions_[command - kFirstCommand];
+    if (!window.app) return;
+    App app = *window.app;
+    if (!action.item) {
+      dispatch_menu_event(app, action.id);
+      return;
+    }
+    // The shell first (its menu event, and for Quit the end of the loop), then the entry's
+    // native action.
+    dispatch_standard_item(app, *action.item);
+    auto edit = [&](const wchar_t* command) {
+      if (window.view)
+        window.view->execute_script(std::wstring(L"document.execCommand('") + command + L"')");
+    };
+    switch (*action.item) {
+      case StandardItem::CloseWindow:
+        DestroyWindow(window.hwnd);
+        break;
+      case StandardItem::Quit:
+        break;
+      case StandardItem::Undo:
+        edit(L"undo");
+        break;
+      case StandardItem::Redo:
+        edit(L"redo");
+        break;
+      case StandardItem::Cut:
+        edit(L"cut");
+        break;
+      case StandardItem::Copy:
+        edit(L"copy");
+        break;
+      case StandardItem::Paste:
+        edit(L"paste");
+        break;
+      case StandardItem::SelectAll:
+        edit(L"selectAll");
+        break;
+      case StandardItem::Minimize:
+        ShowWindow(window.hwnd, SW_MINIMIZE);
+        break;
+      case StandardItem::Maximize:
+        ShowWindow(window.hwnd, IsZoomed(window.hwnd) ? SW_RESTORE : SW_MAXIMIZE);
+        break;
+    }
+  }
+
+  // A key the web view had: the window's accelerators get it as if the window had.
+  bool on_engine_key(Window& window, UINT key, LPARAM lparam, bool system) {
+    if (!accelerators_) return false;
+    MSG message{window.hwnd, static_cast<UINT>(system ? WM_SYSKEYDOWN : WM_KEYDOWN), key, lparam, 0,
+                {}};
+    return TranslateAcceleratorW(window.hwnd, accelerators_, &message) != 0;
+  }
+
+  WebViewEvents events_for(Window& window);
+  void on_message(Window& window, const WebMessage& message);
+
+  LRESULT handle(Window& window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+      case WM_COMMAND:
+        if (HIWORD(wparam) == 0 || HIWORD(wparam) == 1) on_command(window, LOWORD(wparam));
+        return 0;
+      case WM_SIZE:
+        if (window.view) window.view->resize();
+        return 0;
+      case WM_MOVE:
+        if (window.view) window.view->parent_moved();
+        return 0;
+      case WM_SETFOCUS:
+        if (window.view) window.view->focus();
+        return 0;
+      case WM_GETMINMAXINFO:
+        if (window.min_inner_size) {
+          SIZE least =
+              outer_size(window.hwnd, *window.min_inner_size, GetDpiForWindow(window.hwnd));
+          auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+          info->ptMinTrackSize = {least.cx, least.cy};
+        }
+        return 0;
+      case WM_DPICHANGED: {
+        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+        SetWindowPos(window.hwnd, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+      }
+      case WM_DESTROY: {
+        SetWindowLongPtrW(window.hwnd, GWLP_USERDATA, 0);
+        std::unique_ptr<Window> gone;
+        for (auto& entry : windows_)
+          if (entry.get() == &window) gone = std::move(entry);
+        std::erase(windows_, nullptr);
+        gone->view.reset();
+        if (gone->menu) {
+          SetMenu(gone->hwnd, nullptr);
+          DestroyMenu(gone->menu);
+        }
+        if (gone->app) window_closed(*gone->app, gone->label);
+        return 0;
+      }
+    }
+    return DefWindowProcW(window.hwnd, message, wparam, lparam);
+  }
+
+  std::thread::id loop_thread_;
+  HWND loop_window_;
+  std::mutex tasks_mutex_;
+  std::deque<std::function<void()>> tasks_;
+  bool quit_requested_ = false;
+  int status_ = 0;
+
+  std::optional<Menu> menu_;
+  std::vector<MenuAction> actions_;  // by command - kFirstCommand
+  std::vector<std::pair<const MenuItem*, UINT>> item_commands_;
+  HACCEL accelerators_ = nullptr;
+
+  std::vector<std::unique_ptr<Window>> windows_;
+  std::uint64_t next_serial_ = 1;
+  std::optional<Engine> engine_;
+};
+
+LRESULT CALLBACK Win32Backend::window_procedure(HWND hwnd, UINT message, WPARAM wparam,
+                                                LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    static_cast<Window*>(create->lpCreateParams)->hwnd = hwnd;
+  }
+  auto* window = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!window) return DefWindowProcW(hwnd, message, wparam, lparam);
+  return window->backend->handle(*window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK loop_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kTaskMessage) {
+    if (auto* backend = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+      backend->run_next_task();
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+std::optional<Path> Win32Backend::run_folder_dialog(const FolderDialog& dialog) {
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
+    return std::nullopt;
+  std::optional<Path> chosen;
+  {
+    ComPtr<IFileOpenDialog> chooser;
+    if (SUCCEEDED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_PPV_ARGS(&chooser)))) {
+      FILEOPENDIALOGOPTIONS options = 0;
+      chooser->GetOptions(&options);
+      // NOTE: the folder chooser always lets the user create folders; there is no
+      // option that would allow it more.
+      chooser->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+      chooser->SetTitle(widen(dialog.title).c_str());
+      if (dialog.start_folder) {
+        ComPtr<IShellItem> folder;
+        if (SUCCEEDED(SHCreateItemFromParsingName(dialog.start_folder->c_str(), nullptr,
+                                                  IID_PPV_ARGS(&folder))))
+          chooser->SetFolder(folder.Get());
+      }
+      ComPtr<IShellItem> result;
+      PWSTR path = nullptr;
+      if (SUCCEEDED(chooser->Show(nullptr)) && SUCCEEDED(chooser->GetResult(&result)) &&
+          SUCCEEDED(result->GetDisplayName(SIGDN_FILESYSPATH, &path)) && path)
+        chosen = Path(take_co_string(path));
+    }
+  }
+  CoUninitialize();
+  return chosen;
+}
+
+WebViewEvents Win32Backend::events_for(Window& window) {
+  WebViewEvents events;
+  events.message = [this, &window](const WebMessage& message) { on_message(window, message); };
+  events.new_window = [&window](const EngineWindowRequest& request) {
+    if (!window.new_window) return;
+    NewWindowRequest event;
+    event.address = narrow(request.uri);
+    event.features = {request.x, request.y, request.width, request.height};
+    // The engine consumes the user activation with the request it grants it to, so a
+    // later request of the same click is no longer user-initiated: each user-initiated
+    // request counts as an activation of its own.
+    event.user_activation = request.user_initiated;
+    if (request.user_initiated) ++window.activations;
+    event.activation = window.activations;
+    window.new_window(event);
+  };
+  events.download_starting = [&window](const DownloadStart& start) -> std::optional<std::wstring> {
+    if (!window.app || !window.download_hook || !window.download_hook->requested)
+      return std::nullopt;
+    // The engine names no suggestion apart from its proposed path: the name is that
+    // path's last component, as the engine made it from the server's or the page's.
+    Path proposed(start.proposed_path);
+    std::string url = narrow(start.uri), name = narrow(proposed.filename().wstring());
+    DownloadRequested event{start.id, url, name,
+                            proposed.empty() ? std::nullopt : std::optional<Path>(proposed)};
+    auto destination = window.download_hook->requested(*window.app, event);
+    if (!destination) return std::nullopt;
+    return destination->wstring();
+  };
+  events.download_finished = [&window](const DownloadEnd& end) {
+    if (!window.app || !window.download_hook || !window.download_hook->finished) return;
+    std::string url = narrow(end.uri);
+    DownloadFinished event{
+        end.id, url, end.path ? std::optional<Path>(Path(*end.path)) : std::nullopt, end.success};
+    window.download_hook->finished(*window.app, event);
+  };
+  events.key = [this, &window](UINT key, LPARAM lparam, bool system) {
+    return on_engine_key(window, key, lparam, system);
+  };
+  return events;
+}
+
+// A bridge call: command and arguments are the page's; where it comes from is what the
+// engine says of the sending document, never anything the message says.
+void Win32Backend::on_message(Window& window, const WebMessage& message) {
+  auto call = parse_bridge_call(narrow(message.json));
+  if (!call || !window.app) return;  // without an id there is nobody to answer
+  Caller caller;
+  caller.window = window.label;
+  caller.webview = window.label;
+  caller.document_address = narrow(message.source);
+  caller.top_frame = message.frame == 0;
+  // The engine gives no verdict on the origins; the shell compares them.
+  caller.top_address = narrow(message.top_source);
+  ReplySender send = [this, serial = window.serial, frame = message.frame,
+                      id = std::move(call->id)](Reply reply) {
+    if (Window* target = window_by_serial(serial); target && target->view)
+      target->view->post_reply(frame, widen(bridge_reply(id, reply.resolved, reply.json)));
+  };
+  App app = *window.app;
+  receive_call(app, caller, call->command_literal, call->arguments, std::move(send));
+}
+
+std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions options) {
+  std::wstring title = widen(options.title);
+  auto runtime_missing = [&]() -> std::unexpected<Error> {
+    std::wstring text =
+        L"Die WebView2-Laufzeitumgebung von Microsoft ist auf diesem Rechner nicht "
+        L"installiert. Ohne sie kann " +
+        title + L" nicht starten.\n\nSie ist kostenlos erhältlich unter:\n" + kRuntimeDownload;
+    MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    return std::unexpected(Error{"die WebView2-Laufzeitumgebung fehlt"});
+  };
+  if (!engine_) engine_ = Engine::find();
+  if (!engine_) return runtime_missing();
+
+  auto record = std::make_unique<Window>();
+  record->backend = this;
+  record->serial = next_serial_++;
+  record->app = app;
+  record->label = options.label;
+  record->min_inner_size = options.min_inner_size;
+  record->download_hook = std::move(options.download_hook);
+  record->new_window = std::move(options.new_window);
+  Window* window = record.get();
+  windows_.push_back(std::move(record));
+
+  HWND hwnd = CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), window);
+  if (!hwnd) {
+    std::erase_if(windows_, [&](const auto& w) { return w.get() == window; });
+    return std::unexpected(Error{"das Fenster kann nicht erstellt werden"});
+  }
+  attach_menu(*window);
+
+  // The inner size at the DPI of the monitor the window is on; the frame and the menu bar
+  // come on top of it. A second pass takes up what the system measures differently.
+  if (options.inner_size) {
+    UINT dpi = GetDpiForWindow(hwnd);
+    SIZE outer = outer_size(hwnd, *options.inner_size, dpi);
+    SetWindowPos(hwnd, nullptr, 0, 0, outer.cx, outer.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    int dx = scaled(options.inner_size->width, dpi) - (client.right - client.left);
+    int dy = scaled(options.inner_size->height, dpi) - (client.bottom - client.top);
+    if (dx || dy)
+      SetWindowPos(hwnd, nullptr, 0, 0, outer.cx + dx, outer.cy + dy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  UpdateWindow(hwnd);
+
+  // The web view: the engine answers asynchronously; the loop runs meanwhile, so that
+  // creation failures still reach the caller as this window's failure.
+  WebViewSettings settings;
+  if (auto base = known_folder(FOLDERID_LocalAppData))
+    settings.user_data_folder = (*base / widen(app.context().identifier) / L"EBWebView").wstring();
+  if (options.user_agent) settings.user_agent = widen(*options.user_agent);
+  settings.scripts.push_back(widen(hardening_script()));
+  settings.scripts.push_back(transport_script());
+  for (const auto& script : app.context().page_scripts) settings.scripts.push_back(widen(script));
+  settings.address = widen(options.address);
+
+  window->view = std::make_unique<WebView>(hwnd, events_for(*window));
+  auto outcome = std::make_shared<std::optional<HRESULT>>();
+  window->view->start(*engine_, std::move(settings),
+                      [outcome](HRESULT result) { *outcome = result; });
+  std::uint64_t serial = window->serial;
+  MSG message;
+  while (!*outcome && !quit_requested_ && window_by_serial(serial)) {
+    if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    dispatch(message);
+  }
+  if (!window_by_serial(serial) || !*outcome) return {};  // closed before the engine was ready
+  if (HRESULT result = **outcome; FAILED(result)) {
+    DestroyWindow(hwnd);
+    if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return runtime_missing();
+    wchar_t code[16];
+    swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(result));
+    return std::unexpected(Error{"WebView2 konnte nicht gestartet werden (" + narrow(code) + ")"});
+  }
+  if (!window->view->has_frames_and_downloads()) {
+    std::string line =
+        "App-Hülle: die WebView2-Laufzeitumgebung ist zu alt für Rahmen und Downloads\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+  return {};
+}
+
+bool register_classes(HINSTANCE instance) {
+  WNDCLASSEXW loop{};
+  loop.cbSize = sizeof(loop);
+  loop.lpfnWndProc = &loop_procedure;
+  loop.hInstance = instance;
+  loop.lpszClassName = kLoopClass;
+  if (!RegisterClassExW(&loop)) return false;
+
+  // The default icon at the large-icon size, 32 where the system reports less than 1.
+  int width = GetSystemMetrics(SM_CXICON), height = GetSystemMetrics(SM_CYICON);
+  if (width < 1) width = 32;
+  if (height < 1) height = 32;
+  WNDCLASSEXW window{};
+  window.cbSize = sizeof(window);
+  window.lpfnWndProc = &Win32Backend::window_procedure;
+  window.hInstance = instance;
+  window.hIcon = static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(kApplicationIcon), IMAGE_ICON, width, height, 0));
+  window.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  window.lpszClassName = kWindowClass;
+  return RegisterClassExW(&window) != 0;
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<Backend>, Error> create_backend() {
+  // The manifest declares no DPI awareness: the process sets it before any window exists.
+  if (!SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
+  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  if (FAILED(com)) return std::unexpected(Error{"COM kann nicht gestartet werden"});
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  if (!register_classes(instance))
+    return std::unexpected(Error{"die Fensterklassen können nicht angemeldet werden"});
+  HWND loop =
+      CreateWindowExW(0, kLoopClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+  if (!loop) return std::unexpected(Error{"das Nachrichtenfenster kann nicht erstellt werden"});
+  return std::make_unique<Win32Backend>(loop);
+}
+
+}  // namespace shell::win32
+
+namespace shell {
+
+std::expected<std::unique_ptr<Backend>, Error> create_platform_backend() {
+  return win32::create_backend();
+}
+
+}  // namespace shell

@@ -1,0 +1,88 @@
+"""The script bridge over the engine's web messages: what the web view is given before its
+first navigation, and the answers for admitted and refused callers, from the top document
+and from frames, where only the engine's Source counts."""
+
+import json
+
+from umgebung_win32 import NUTZER, UA, Programm, ende, pruefen
+
+ABGELEHNT = "Command {} not allowed by ACL"
+
+
+def main():
+    programm = Programm("bruecke").starten(["--adresse", "http://127.0.0.1:8100/?vorschau=1"])
+    try:
+        navigation = programm.navigation()
+        pruefen("erste Navigation: Adresse", navigation["adresse"], "http://127.0.0.1:8100/?vorschau=1")
+        pruefen("erste Navigation: User-Agent schon gesetzt", navigation["user_agent"], UA)
+        skripte = navigation["skripte"]
+        pruefen("Skripte vor der ersten Navigation", len(skripte), 5)
+        pruefen("zuerst die Härtung", "document.domain" in skripte[0], True)
+        pruefen("dann der Transport über chrome.webview, mit dem Ablehnungstext",
+                all(t in skripte[1] for t in ("chrome.webview", "__appHuelleSenden",
+                                              '["Command "," not allowed by ACL"]')), True)
+        pruefen("dann die Brücke", "AppHuelle" in skripte[2], True)
+        pruefen("Ereignisse vor der ersten Navigation abonniert",
+                [navigation[k] for k in ("nachrichten_an", "fenster_an", "rahmen_an", "downloads_an")],
+                [1, 1, 1, 1])
+        umgebung = programm.ereignisse("umgebung")[0]
+        pruefen("Nutzerdaten im lokalen Anwendungsordner", umgebung["nutzerdaten"],
+                f"C:\\users\\{NUTZER}\\AppData\\Local\\studio.feldmark.orvane\\EBWebView")
+
+        ordner = {"name": "Downloads", "pfad": f"C:\\users\\{NUTZER}\\Downloads"}
+        programm.befehl("rahmen", name="fremd", quelle="https://example.org/")
+        for name in ("eigen", "srcdoc", "anderer-port"):
+            programm.befehl("rahmen", name=name)
+        programm.warten_auf("rahmen", lambda e: e["name"] == "anderer-port")
+        fremd_behauptet = json.dumps({"quelle": "http://127.0.0.1:8100/"})
+        faelle = [
+            # (case, command, engine's Source, frame, expected reply target, expected answer)
+            ("oben, Vorschau-Adresse", "exportordner_lesen", "http://127.0.0.1:8100/?vorschau=1",
+             None, None, {"antwort": ordner}),
+            ("oben, localhost mit Pfad", "exportordner_lesen", "http://localhost:8100/a/b#c",
+             None, None, {"antwort": ordner}),
+            ("oben, anderer Port", "exportordner_lesen", "http://127.0.0.1:8101/", None, None,
+             {"ablehnung": ABGELEHNT.format("exportordner_lesen")}),
+            ("oben, fremde Quelle", "exportordner_waehlen", "https://example.org/", None, None,
+             {"ablehnung": ABGELEHNT.format("exportordner_waehlen")}),
+            ("oben, unbekannter Befehl", "gibt_es_nicht", "http://127.0.0.1:8100/", None, None,
+             {"ablehnung": ABGELEHNT.format("gibt_es_nicht")}),
+            ("oben, NUL im Namen bleibt", "exportordner_lesen\u0000xyz", "http://127.0.0.1:8100/",
+             None, None, {"ablehnung": ABGELEHNT.format("exportordner_lesen\u0000xyz")}),
+            ("oben, einzelnes Surrogat wird U+FFFD", "exportordner_lesen\ud800",
+             "http://127.0.0.1:8100/", None, None,
+             {"ablehnung": ABGELEHNT.format("exportordner_lesen\ufffd")}),
+            ("Rahmen gleicher Herkunft, zugelassene Adresse", "exportordner_lesen",
+             "http://127.0.0.1:8100/innen", "eigen", "eigen", {"antwort": ordner}),
+            ("Rahmen gleicher Herkunft, about:srcdoc", "exportordner_lesen", "about:srcdoc",
+             "srcdoc", "srcdoc", {"ablehnung": ABGELEHNT.format("exportordner_lesen")}),
+            ("Rahmen anderer Port, zugelassene Adresse", "exportordner_lesen",
+             "http://127.0.0.1:8101/", "anderer-port", "anderer-port",
+             {"ablehnung": ABGELEHNT.format("exportordner_lesen")}),
+            ("Rahmen fremder Herkunft", "exportordner_lesen", "https://example.org/", "fremd",
+             "fremd", {"ablehnung": ABGELEHNT.format("exportordner_lesen")}),
+            ("fremde Quelle, die eigene Adresse nur im Text", "exportordner_lesen",
+             "https://example.org/#" + fremd_behauptet, None, None,
+             {"ablehnung": ABGELEHNT.format("exportordner_lesen")}),
+        ]
+        for name, befehl, quelle, rahmen, ziel, soll in faelle:
+            pruefen(name, programm.aufruf(befehl, quelle, rahmen), (ziel, soll))
+
+        # A frame that has gone: nothing for the stand-in to deliver, the program goes on.
+        programm.befehl("rahmen_weg", name="fremd")
+        weg = programm.warten_auf("rahmen_weg")
+        pruefen("ein verschwundener Rahmen ist abgemeldet", weg["abonniert"], 0)
+        pruefen("danach antwortet oben weiter",
+                programm.aufruf("exportordner_lesen", "http://127.0.0.1:8100/"),
+                (None, {"antwort": ordner}))
+        programm.befehl("schliessen")
+        status, fehlerausgabe = programm.ende()
+        pruefen("Ende nach dem Schließen", status, 0)
+    finally:
+        if programm.prozess and programm.prozess.poll() is None:
+            programm.prozess.kill()
+    ende()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,92 @@
+"""The main window as Win32 has it: title, the icon from the program's resources, inner and
+minimum size at 96 and 144 DPI and after a DPI change, the menu bar from the neutral model,
+new-window requests that open no window and reach the default application once (and not at
+all without a user activation), and the end of the program by Ctrl+Q (seen by the engine)
+and by Ctrl+W (typed into the window)."""
+
+import time
+
+from umgebung_win32 import Programm, ende, pruefen, warten
+
+MENUE = ["File", "File/Export-Ordner: Downloads …", "File/-", "File/Fenster schließen\tStrg+W",
+         "File/Beenden\tStrg+Q", "Edit", "Edit/Rückgängig", "Edit/Wiederholen", "Edit/-",
+         "Edit/Ausschneiden", "Edit/Kopieren", "Edit/Einfügen", "Edit/Alles auswählen",
+         "Window", "Window/Minimieren", "Window/Maximieren", "Help"]
+
+
+def masse(programm):
+    groesse = programm.abfrage("groesse", "groesse")
+    rahmen = [a - i for a, i in zip(groesse["aussen"], groesse["innen"])]
+    return {"titel": groesse["titel"], "sichtbar": groesse["sichtbar"], "symbol": groesse["symbol"],
+            "dpi": groesse["dpi"],
+            "innen": groesse["innen"],
+            "minimum innen": [m - r for m, r in zip(groesse["minimum"], rahmen)],
+            "web view": [programm.ereignisse("bounds")[-1][k] for k in ("breite", "hoehe")]}
+
+
+def main():
+    programm = Programm("fenster").starten(["--adresse", "http://127.0.0.1:8100/"])
+    try:
+        programm.navigation()
+        pruefen("Fenster bei 96 dpi", masse(programm),
+                {"titel": "Orvane", "sichtbar": True, "symbol": True, "dpi": 96, "innen": [1440, 900],
+                 "minimum innen": [960, 640], "web view": [1440, 900]})
+        pruefen("Menüleiste", programm.menue(), MENUE)
+        # Moved to a monitor of another DPI: the window takes the rectangle the system
+        # suggests, and the web view the new inner size.
+        wechsel = programm.abfrage("dpi_wechsel", "dpi_wechsel", dpi=144, links=50, oben=40,
+                                   breite=2176, hoehe=1418)
+        pruefen("DPI-Wechsel: vorgeschlagenes Rechteck", wechsel["aussen"], [50, 40, 2176, 1418])
+        groesse = programm.abfrage("groesse", "groesse")
+        pruefen("DPI-Wechsel: Web-Ansicht folgt",
+                [programm.ereignisse("bounds")[-1][k] for k in ("breite", "hoehe")],
+                groesse["innen"])
+
+        faelle = [
+            ("https aus einem Klick", "https://example.org/seite?x=1", True,
+             ["https://example.org/seite?x=1"]),
+            ("about:blank öffnet nichts", "about:blank", True, []),
+            ("mailto", "mailto:info@example.org", True, ["mailto:info@example.org"]),
+            # The engine grants a click's activation to one request only; the rest of a
+            # window.open loop comes without one and reaches nobody.
+            ("ohne Nutzeraktion", "https://example.org/schleife", False, []),
+        ]
+        bisher = []
+        for name, adresse, nutzer, erwartet in faelle:
+            antwort = programm.abfrage("neues_fenster", "neues_fenster", adresse=adresse,
+                                       nutzer=nutzer)
+            pruefen(f"{name}: kein Fenster", (antwort["handled"], antwort["neues_fenster"]),
+                    (True, False))
+            bisher += erwartet
+            if erwartet:
+                warten(lambda: len(programm.geoeffnet()) >= len(bisher), 20, "Öffner")
+            time.sleep(1.0)  # a second opening would have arrived by now
+            pruefen(f"{name}: Öffner", programm.geoeffnet(), bisher)
+
+        # The engine has the focus on a real system: its key event reaches the accelerators.
+        programm.befehl("taste", taste=ord("Q"), strg=True)
+        pruefen("Strg+Q aus der Engine genommen", programm.warten_auf("taste")["handled"], True)
+        status, _ = programm.ende()
+        pruefen("Ende nach Strg+Q", status, 0)
+    finally:
+        if programm.prozess and programm.prozess.poll() is None:
+            programm.prozess.kill()
+
+    hoch = Programm("fenster-144", dpi=144).starten(["--adresse", "http://127.0.0.1:8100/"])
+    try:
+        hoch.navigation()
+        pruefen("Fenster bei 144 dpi", masse(hoch),
+                {"titel": "Orvane", "sichtbar": True, "symbol": True, "dpi": 144, "innen": [2160, 1350],
+                 "minimum innen": [1440, 960], "web view": [2160, 1350]})
+        fenster = hoch.fenster("Orvane")[0]
+        hoch.tasten(fenster, "ctrl+w")
+        status, _ = hoch.ende()
+        pruefen("Ende nach Strg+W im Fenster", status, 0)
+    finally:
+        if hoch.prozess and hoch.prozess.poll() is None:
+            hoch.prozess.kill()
+    ende()
+
+
+if __name__ == "__main__":
+    main()

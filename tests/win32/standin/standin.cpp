@@ -1,0 +1,1021 @@
+// A stand-in for the WebView2 engine, for tests only. Built as a DLL and placed beside a
+// test build as WebView2Loader.dll, it implements the interfaces the backend declares,
+// writes what the backend asks of it to a log and fires the engine's events when a test
+// asks for them.
+//
+// Control: APPHUELLE_STANDIN names a folder. The stand-in appends one JSON object per line
+// to "protokoll.jsonl" there, and every 25 ms it takes the files "befehl-*.json" in name
+// order, runs each and deletes it. APPHUELLE_STANDIN_MODUS=ohne-laufzeit makes it answer
+// as a loader that finds no runtime.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "shell/win32/com.h"
+
+using nlohmann::json;
+using shell::win32::ComPtr;
+using shell::win32::narrow;
+using shell::win32::widen;
+
+namespace {
+
+std::wstring environment(const wchar_t* name) {
+  wchar_t buffer[4096];
+  DWORD length = GetEnvironmentVariableW(name, buffer, 4096);
+  return length > 0 && length < 4096 ? std::wstring(buffer, length) : std::wstring();
+}
+
+std::wstring control_folder() {
+  static std::wstring folder = environment(L"APPHUELLE_STANDIN");
+  return folder;
+}
+
+void log(json entry) {
+  if (control_folder().empty()) return;
+  std::string line = entry.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  HANDLE file = CreateFileW((control_folder() + L"\\protokoll.jsonl").c_str(), FILE_APPEND_DATA,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+LPWSTR co_string(const std::wstring& text) {
+  std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+  if (copy) memcpy(copy, text.c_str(), bytes);
+  return copy;
+}
+
+HRESULT out_string(const std::wstring& text, LPWSTR* value) {
+  if (!value) return E_POINTER;
+  *value = co_string(text);
+  return *value ? S_OK : E_OUTOFMEMORY;
+}
+
+// --- Reference counting and interface lists -------------------------------------------
+
+template <class Self, class... Interfaces>
+class Object : public Interfaces... {
+ public:
+  virtual ~Object() = default;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    bool found = riid == __uuidof(IUnknown);
+    if (found) *object = static_cast<IUnknown*>(static_cast<First*>(this));
+    found =
+        found || ((riid == __uuidof(Interfaces) ? (*object = static_cast<Interfaces*>(this), true)
+                                                : false) ||
+                  ...);
+    if (!found && !static_cast<Self*>(this)->extra_interface(riid, object)) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  bool extra_interface(REFIID, void**) { return false; }
+
+ private:
+  using First = std::tuple_element_t<0, std::tuple<Interfaces...>>;
+  std::atomic<ULONG> references_{1};
+};
+
+template <class T, class... Args>
+ComPtr<T> make(Args&&... args) {
+  ComPtr<T> object;
+  object.Attach(new T(std::forward<Args>(args)...));
+  return object;
+}
+
+// Event handlers a test can fire, by registration token.
+template <class Handler>
+class Event {
+ public:
+  HRESULT add(Handler* handler, EventRegistrationToken* token) {
+    if (!handler || !token) return E_POINTER;
+    token->value = ++next_;
+    handlers_.emplace_back(token->value, handler);
+    return S_OK;
+  }
+  HRESULT remove(EventRegistrationToken token) {
+    std::erase_if(handlers_, [&](const auto& entry) { return entry.first == token.value; });
+    return S_OK;
+  }
+  template <class... Args>
+  void fire(Args... args) {
+    auto copy = handlers_;  // a handler may remove itself
+    for (auto& [token, handler] : copy) handler->Invoke(args...);
+  }
+  std::size_t size() const { return handlers_.size(); }
+
+ private:
+  std::int64_t next_ = 0;
+  std::vector<std::pair<std::int64_t, ComPtr<Handler>>> handlers_;
+};
+
+#define NOT_USED(name, ...)                              \
+  HRESULT STDMETHODCALLTYPE name(__VA_ARGS__) override { \
+    return E_NOTIMPL;                                    \
+  }
+
+// --- Work on the caller's thread, later ----------------------------------------------
+
+HWND later_window = nullptr;
+std::deque<std::function<void()>> later_tasks;
+constexpr UINT kLater = WM_APP + 7;
+void poll_commands();
+
+LRESULT CALLBACK later_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kLater && !later_tasks.empty()) {
+    auto task = std::move(later_tasks.front());
+    later_tasks.pop_front();
+    task();
+    return 0;
+  }
+  if (message == WM_TIMER) {
+    poll_commands();
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// The engine answers asynchronous calls later, from the message loop, as the real one does.
+void later(std::function<void()> task) {
+  if (!later_window) {
+    WNDCLASSW type{};
+    type.lpfnWndProc = &later_procedure;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = L"StandInLater";
+    RegisterClassW(&type);
+    later_window = CreateWindowExW(0, L"StandInLater", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   type.hInstance, nullptr);
+    SetTimer(later_window, 1, 25, nullptr);
+  }
+  later_tasks.push_back(std::move(task));
+  PostMessageW(later_window, kLater, 0, 0);
+}
+
+// --- Settings -----------------------------------------------------------------------
+
+class Settings final : public Object<Settings, ICoreWebView2Settings2> {
+ public:
+  bool extra_interface(REFIID riid, void** object) {
+    if (riid != __uuidof(ICoreWebView2Settings)) return false;
+    *object = static_cast<ICoreWebView2Settings*>(this);
+    return true;
+  }
+  std::wstring user_agent = L"StandIn/1.0";
+  BOOL web_message = TRUE, dialogs = TRUE;
+
+  HRESULT STDMETHODCALLTYPE get_IsWebMessageEnabled(BOOL* value) override {
+    *value = web_message;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL value) override {
+    web_message = value;
+    log({{"ereignis", "einstellung"}, {"name", "IsWebMessageEnabled"}, {"wert", value != 0}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_AreDefaultScriptDialogsEnabled(BOOL* value) override {
+    *value = dialogs;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL value) override {
+    dialogs = value;
+    log({{"ereignis", "einstellung"},
+         {"name", "AreDefaultScriptDialogsEnabled"},
+         {"wert", value != 0}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_UserAgent(LPWSTR* value) override {
+    return out_string(user_agent, value);
+  }
+  HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR value) override {
+    if (!value) return E_INVALIDARG;
+    user_agent = value;
+    log({{"ereignis", "user_agent"}, {"wert", narrow(user_agent)}});
+    return S_OK;
+  }
+  NOT_USED(get_IsScriptEnabled, BOOL*)
+  NOT_USED(put_IsScriptEnabled, BOOL)
+  NOT_USED(get_IsStatusBarEnabled, BOOL*)
+  NOT_USED(put_IsStatusBarEnabled, BOOL)
+  NOT_USED(get_AreDevToolsEnabled, BOOL*)
+  NOT_USED(put_AreDevToolsEnabled, BOOL)
+  NOT_USED(get_AreDefaultContextMenusEnabled, BOOL*)
+  NOT_USED(put_AreDefaultContextMenusEnabled, BOOL)
+  NOT_USED(get_AreHostObjectsAllowed, BOOL*)
+  NOT_USED(put_AreHostObjectsAllowed, BOOL)
+  NOT_USED(get_IsZoomControlEnabled, BOOL*)
+  NOT_USED(put_IsZoomControlEnabled, BOOL)
+  NOT_USED(get_IsBuiltInErrorPageEnabled, BOOL*)
+  NOT_USED(put_IsBuiltInErrorPageEnabled, BOOL)
+};
+
+// --- Event arguments ------------------------------------------------------------------
+
+class MessageArgs final : public Object<MessageArgs, ICoreWebView2WebMessageReceivedEventArgs> {
+ public:
+  MessageArgs(std::wstring source, std::wstring json)
+      : source_(std::move(source)), json_(std::move(json)) {}
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* value) override {
+    return out_string(source_, value);
+  }
+  HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* value) override {
+    return out_string(json_, value);
+  }
+  HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* value) override {
+    *value = nullptr;
+    return E_INVALIDARG;
+  }
+
+ private:
+  std::wstring source_, json_;
+};
+
+class Features final : public Object<Features, ICoreWebView2WindowFeatures> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_HasPosition(BOOL* value) override {
+    *value = TRUE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_HasSize(BOOL* value) override {
+    *value = TRUE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Left(UINT32* value) override {
+    *value = 10;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Top(UINT32* value) override {
+    *value = 20;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Height(UINT32* value) override {
+    *value = 300;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Width(UINT32* value) override {
+    *value = 400;
+    return S_OK;
+  }
+  NOT_USED(get_ShouldDisplayMenuBar, BOOL*)
+  NOT_USED(get_ShouldDisplayStatus, BOOL*)
+  NOT_USED(get_ShouldDisplayToolbar, BOOL*)
+  NOT_USED(get_ShouldDisplayScrollBars, BOOL*)
+};
+
+class NewWindowArgs final : public Object<NewWindowArgs, ICoreWebView2NewWindowRequestedEventArgs> {
+ public:
+  NewWindowArgs(std::wstring uri, bool user) : uri_(std::move(uri)), user_(user) {}
+  BOOL handled = FALSE;
+  ComPtr<ICoreWebView2> new_window;
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override { return out_string(uri_, value); }
+  HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* value) override {
+    new_window = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** value) override {
+    *value = new_window.Get();
+    if (*value) (*value)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+    handled = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override {
+    *value = handled;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
+    *value = user_;
+    return S_OK;
+  }
+  NOT_USED(GetDeferral, ICoreWebView2Deferral**)
+  HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures** value) override {
+    *value = make<Features>().Detach();
+    return S_OK;
+  }
+
+ private:
+  std::wstring uri_;
+  bool user_;
+};
+
+class KeyArgs final : public Object<KeyArgs, ICoreWebView2AcceleratorKeyPressedEventArgs> {
+ public:
+  KeyArgs(UINT key, bool system) : key_(key), system_(system) {}
+  BOOL handled = FALSE;
+  HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* value) override {
+    *value = system_ ? COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN
+                     : COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* value) override {
+    *value = key_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* value) override {
+    *value = 1;
+    return S_OK;
+  }
+  NOT_USED(get_PhysicalKeyStatus, COREWEBVIEW2_PHYSICAL_KEY_STATUS*)
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override {
+    *value = handled;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+    handled = value;
+    return S_OK;
+  }
+
+ private:
+  UINT key_;
+  bool system_;
+};
+
+class Download final : public Object<Download, ICoreWebView2DownloadOperation> {
+ public:
+  explicit Download(std::wstring uri) : uri(std::move(uri)) {}
+  std::wstring uri, path;
+  COREWEBVIEW2_DOWNLOAD_STATE state = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
+  Event<ICoreWebView2StateChangedEventHandler> state_changed;
+
+  HRESULT STDMETHODCALLTYPE add_StateChanged(ICoreWebView2StateChangedEventHandler* handler,
+                                             EventRegistrationToken* token) override {
+    return state_changed.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_StateChanged(EventRegistrationToken token) override {
+    return state_changed.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override { return out_string(uri, value); }
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* value) override {
+    return out_string(path, value);
+  }
+  HRESULT STDMETHODCALLTYPE get_State(COREWEBVIEW2_DOWNLOAD_STATE* value) override {
+    *value = state;
+    return S_OK;
+  }
+  NOT_USED(add_BytesReceivedChanged, ICoreWebView2BytesReceivedChangedEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_BytesReceivedChanged, EventRegistrationToken)
+  NOT_USED(add_EstimatedEndTimeChanged, ICoreWebView2EstimatedEndTimeChangedEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_EstimatedEndTimeChanged, EventRegistrationToken)
+  NOT_USED(get_ContentDisposition, LPWSTR*)
+  NOT_USED(get_MimeType, LPWSTR*)
+  NOT_USED(get_TotalBytesToReceive, INT64*)
+  NOT_USED(get_BytesReceived, INT64*)
+  NOT_USED(get_EstimatedEndTime, LPWSTR*)
+  NOT_USED(get_InterruptReason, COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON*)
+  NOT_USED(Cancel)
+  NOT_USED(Pause)
+  NOT_USED(Resume)
+  NOT_USED(get_CanResume, BOOL*)
+};
+
+class DownloadArgs final : public Object<DownloadArgs, ICoreWebView2DownloadStartingEventArgs> {
+ public:
+  DownloadArgs(ComPtr<Download> download, std::wstring path)
+      : download(std::move(download)), path(std::move(path)) {}
+  ComPtr<Download> download;
+  std::wstring path;
+  BOOL cancel = FALSE, handled = FALSE;
+  HRESULT STDMETHODCALLTYPE get_DownloadOperation(ICoreWebView2DownloadOperation** value) override {
+    *value = ComPtr<ICoreWebView2DownloadOperation>(download.Get()).Detach();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override {
+    *value = cancel;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
+    cancel = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* value) override {
+    return out_string(path, value);
+  }
+  HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR value) override {
+    if (!value) return E_INVALIDARG;
+    path = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override {
+    *value = handled;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+    handled = value;
+    return S_OK;
+  }
+  NOT_USED(GetDeferral, ICoreWebView2Deferral**)
+};
+
+// --- Frames ---------------------------------------------------------------------------
+
+class Frame final : public Object<Frame, ICoreWebView2Frame2> {
+ public:
+  explicit Frame(std::wstring name) : name(std::move(name)) {}
+  bool extra_interface(REFIID riid, void** object) {
+    if (riid != __uuidof(ICoreWebView2Frame)) return false;
+    *object = static_cast<ICoreWebView2Frame*>(this);
+    return true;
+  }
+  std::wstring name;
+  bool destroyed = false;
+  Event<ICoreWebView2FrameWebMessageReceivedEventHandler> message;
+  Event<ICoreWebView2FrameDestroyedEventHandler> gone;
+
+  HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* value) override { return out_string(name, value); }
+  HRESULT STDMETHODCALLTYPE add_Destroyed(ICoreWebView2FrameDestroyedEventHandler* handler,
+                                          EventRegistrationToken* token) override {
+    return gone.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_Destroyed(EventRegistrationToken token) override {
+    return gone.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE IsDestroyed(BOOL* value) override {
+    *value = destroyed;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR value) override {
+    log({{"ereignis", "antwort"},
+         {"rahmen", narrow(name)},
+         {"json", json::parse(narrow(value), nullptr, false)}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_WebMessageReceived(ICoreWebView2FrameWebMessageReceivedEventHandler* handler,
+                         EventRegistrationToken* token) override {
+    return message.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override {
+    return message.remove(token);
+  }
+  NOT_USED(add_NameChanged, ICoreWebView2FrameNameChangedEventHandler*, EventRegistrationToken*)
+  NOT_USED(remove_NameChanged, EventRegistrationToken)
+  NOT_USED(AddHostObjectToScriptWithOrigins, LPCWSTR, VARIANT*, UINT32, LPCWSTR*)
+  NOT_USED(RemoveHostObjectFromScript, LPCWSTR)
+  NOT_USED(add_NavigationStarting, ICoreWebView2FrameNavigationStartingEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_NavigationStarting, EventRegistrationToken)
+  NOT_USED(add_ContentLoading, ICoreWebView2FrameContentLoadingEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_ContentLoading, EventRegistrationToken)
+  NOT_USED(add_NavigationCompleted, ICoreWebView2FrameNavigationCompletedEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_NavigationCompleted, EventRegistrationToken)
+  NOT_USED(add_DOMContentLoaded, ICoreWebView2FrameDOMContentLoadedEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_DOMContentLoaded, EventRegistrationToken)
+  NOT_USED(ExecuteScript, LPCWSTR, ICoreWebView2ExecuteScriptCompletedHandler*)
+  NOT_USED(PostWebMessageAsString, LPCWSTR)
+};
+
+class FrameArgs final : public Object<FrameArgs, ICoreWebView2FrameCreatedEventArgs> {
+ public:
+  explicit FrameArgs(ComPtr<Frame> frame) : frame_(std::move(frame)) {}
+  HRESULT STDMETHODCALLTYPE get_Frame(ICoreWebView2Frame** value) override {
+    *value = ComPtr<ICoreWebView2Frame>(frame_.Get()).Detach();
+    return S_OK;
+  }
+
+ private:
+  ComPtr<Frame> frame_;
+};
+
+// --- The web view ---------------------------------------------------------------------
+
+class WebView final : public Object<WebView, ICoreWebView2_4> {
+ public:
+  bool extra_interface(REFIID riid, void** object) {
+    if (riid == __uuidof(ICoreWebView2))
+      *object = static_cast<ICoreWebView2*>(this);
+    else if (riid == __uuidof(ICoreWebView2_2))
+      *object = static_cast<ICoreWebView2_2*>(this);
+    else if (riid == __uuidof(ICoreWebView2_3))
+      *object = static_cast<ICoreWebView2_3*>(this);
+    else
+      return false;
+    return true;
+  }
+  ComPtr<Settings> settings = make<Settings>();
+  std::wstring source = L"about:blank";
+  std::vector<std::wstring> scripts;
+  Event<ICoreWebView2WebMessageReceivedEventHandler> message;
+  Event<ICoreWebView2NewWindowRequestedEventHandler> new_window;
+  Event<ICoreWebView2FrameCreatedEventHandler> frame_created;
+  Event<ICoreWebView2DownloadStartingEventHandler> download_starting;
+  std::map<std::wstring, ComPtr<Frame>> frames;
+
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** value) override {
+    *value = ComPtr<ICoreWebView2Settings>(settings.Get()).Detach();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* value) override { return out_string(source, value); }
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+    if (!uri) return E_INVALIDARG;
+    source = uri;
+    json list = json::array();
+    for (auto& script : scripts) list.push_back(narrow(script));
+    // What the first request would carry: the user agent set by now, the scripts added.
+    log({{"ereignis", "navigation"},
+         {"adresse", narrow(source)},
+         {"user_agent", narrow(settings->user_agent)},
+         {"skripte", list},
+         {"nachrichten_an", message.size()},
+         {"fenster_an", new_window.size()},
+         {"rahmen_an", frame_created.size()},
+         {"downloads_an", download_starting.size()}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR script,
+      ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
+    if (!script) return E_INVALIDARG;
+    scripts.push_back(script);
+    std::wstring id = std::to_wstring(scripts.size());
+    ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> keep(handler);
+    later([keep, id] {
+      if (keep) keep->Invoke(S_OK, id.c_str());
+    });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
+                                          ICoreWebView2ExecuteScriptCompletedHandler*) override {
+    log({{"ereignis", "skript_ausfuehren"}, {"text", narrow(script ? script : L"")}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR value) override {
+    log({{"ereignis", "antwort"},
+         {"rahmen", nullptr},
+         {"json", json::parse(narrow(value), nullptr, false)}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
+                         EventRegistrationToken* token) override {
+    return message.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override {
+    return message.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                         EventRegistrationToken* token) override {
+    return new_window.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override {
+    return new_window.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* handler,
+                                             EventRegistrationToken* token) override {
+    return frame_created.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken token) override {
+    return frame_created.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler,
+                                                 EventRegistrationToken* token) override {
+    return download_starting.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken token) override {
+    return download_starting.remove(token);
+  }
+
+  NOT_USED(NavigateToString, LPCWSTR)
+  NOT_USED(add_NavigationStarting, ICoreWebView2NavigationStartingEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_NavigationStarting, EventRegistrationToken)
+  NOT_USED(add_ContentLoading, ICoreWebView2ContentLoadingEventHandler*, EventRegistrationToken*)
+  NOT_USED(remove_ContentLoading, EventRegistrationToken)
+  NOT_USED(add_SourceChanged, ICoreWebView2SourceChangedEventHandler*, EventRegistrationToken*)
+  NOT_USED(remove_SourceChanged, EventRegistrationToken)
+  NOT_USED(add_HistoryChanged, ICoreWebView2HistoryChangedEventHandler*, EventRegistrationToken*)
+  NOT_USED(remove_HistoryChanged, EventRegistrationToken)
+  NOT_USED(add_NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_NavigationCompleted, EventRegistrationToken)
+  NOT_USED(add_FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_FrameNavigationStarting, EventRegistrationToken)
+  NOT_USED(add_FrameNavigationCompleted, ICoreWebView2NavigationCompletedEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_FrameNavigationCompleted, EventRegistrationToken)
+  NOT_USED(add_ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_ScriptDialogOpening, EventRegistrationToken)
+  NOT_USED(add_PermissionRequested, ICoreWebView2PermissionRequestedEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_PermissionRequested, EventRegistrationToken)
+  NOT_USED(add_ProcessFailed, ICoreWebView2ProcessFailedEventHandler*, EventRegistrationToken*)
+  NOT_USED(remove_ProcessFailed, EventRegistrationToken)
+  NOT_USED(RemoveScriptToExecuteOnDocumentCreated, LPCWSTR)
+  NOT_USED(CapturePreview, COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
+           ICoreWebView2CapturePreviewCompletedHandler*)
+  NOT_USED(Reload)
+  NOT_USED(PostWebMessageAsString, LPCWSTR)
+  NOT_USED(CallDevToolsProtocolMethod, LPCWSTR, LPCWSTR,
+           ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*)
+  NOT_USED(get_BrowserProcessId, UINT32*)
+  NOT_USED(get_CanGoBack, BOOL*)
+  NOT_USED(get_CanGoForward, BOOL*)
+  NOT_USED(GoBack)
+  NOT_USED(GoForward)
+  NOT_USED(GetDevToolsProtocolEventReceiver, LPCWSTR, ICoreWebView2DevToolsProtocolEventReceiver**)
+  NOT_USED(Stop)
+  NOT_USED(add_DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_DocumentTitleChanged, EventRegistrationToken)
+  NOT_USED(get_DocumentTitle, LPWSTR*)
+  NOT_USED(AddHostObjectToScript, LPCWSTR, VARIANT*)
+  NOT_USED(RemoveHostObjectFromScript, LPCWSTR)
+  NOT_USED(OpenDevToolsWindow)
+  NOT_USED(add_ContainsFullScreenElementChanged,
+           ICoreWebView2ContainsFullScreenElementChangedEventHandler*, EventRegistrationToken*)
+  NOT_USED(remove_ContainsFullScreenElementChanged, EventRegistrationToken)
+  NOT_USED(get_ContainsFullScreenElement, BOOL*)
+  NOT_USED(add_WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_WebResourceRequested, EventRegistrationToken)
+  NOT_USED(AddWebResourceRequestedFilter, const LPCWSTR, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT)
+  NOT_USED(RemoveWebResourceRequestedFilter, const LPCWSTR, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT)
+  NOT_USED(add_WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_WindowCloseRequested, EventRegistrationToken)
+  NOT_USED(add_WebResourceResponseReceived, ICoreWebView2WebResourceResponseReceivedEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_WebResourceResponseReceived, EventRegistrationToken)
+  NOT_USED(NavigateWithWebResourceRequest, ICoreWebView2WebResourceRequest*)
+  NOT_USED(add_DOMContentLoaded, ICoreWebView2DOMContentLoadedEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_DOMContentLoaded, EventRegistrationToken)
+  NOT_USED(get_CookieManager, ICoreWebView2CookieManager**)
+  NOT_USED(get_Environment, ICoreWebView2Environment**)
+  NOT_USED(TrySuspend, ICoreWebView2TrySuspendCompletedHandler*)
+  NOT_USED(Resume)
+  NOT_USED(get_IsSuspended, BOOL*)
+  NOT_USED(SetVirtualHostNameToFolderMapping, LPCWSTR, LPCWSTR,
+           COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND)
+  NOT_USED(ClearVirtualHostNameToFolderMapping, LPCWSTR)
+};
+
+// --- Controller and environment -------------------------------------------------------
+
+class Controller final : public Object<Controller, ICoreWebView2Controller> {
+ public:
+  explicit Controller(HWND parent) : parent(parent) {}
+  HWND parent;
+  RECT bounds{};
+  BOOL visible = FALSE;
+  ComPtr<WebView> view = make<WebView>();
+  Event<ICoreWebView2AcceleratorKeyPressedEventHandler> keys;
+
+  HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* value) override {
+    *value = visible;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL value) override {
+    visible = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Bounds(RECT* value) override {
+    *value = bounds;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT value) override {
+    bounds = value;
+    log({{"ereignis", "bounds"},
+         {"breite", value.right - value.left},
+         {"hoehe", value.bottom - value.top}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                            EventRegistrationToken* token) override {
+    return keys.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken token) override {
+    return keys.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* value) override {
+    *value = parent;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Close() override;
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** value) override {
+    *value = ComPtr<ICoreWebView2>(static_cast<ICoreWebView2*>(view.Get())).Detach();
+    return S_OK;
+  }
+  NOT_USED(get_ZoomFactor, double*)
+  NOT_USED(put_ZoomFactor, double)
+  NOT_USED(add_ZoomFactorChanged, ICoreWebView2ZoomFactorChangedEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_ZoomFactorChanged, EventRegistrationToken)
+  NOT_USED(SetBoundsAndZoomFactor, RECT, double)
+  NOT_USED(add_MoveFocusRequested, ICoreWebView2MoveFocusRequestedEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_MoveFocusRequested, EventRegistrationToken)
+  NOT_USED(add_GotFocus, ICoreWebView2FocusChangedEventHandler*, EventRegistrationToken*)
+  NOT_USED(remove_GotFocus, EventRegistrationToken)
+  NOT_USED(add_LostFocus, ICoreWebView2FocusChangedEventHandler*, EventRegistrationToken*)
+  NOT_USED(remove_LostFocus, EventRegistrationToken)
+  NOT_USED(put_ParentWindow, HWND)
+};
+
+// The one controller the tests talk to, and the downloads it started.
+ComPtr<Controller> current;
+std::map<int, ComPtr<Download>> downloads;
+
+HRESULT STDMETHODCALLTYPE Controller::Close() {
+  log({{"ereignis", "geschlossen"}});
+  if (current.Get() == this) current.Reset();
+  return S_OK;
+}
+
+class Environment final : public Object<Environment, ICoreWebView2Environment> {
+ public:
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
+    if (!parent || !handler) return E_INVALIDARG;
+    ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> keep(handler);
+    later([keep, parent] {
+      current = make<Controller>(parent);
+      keep->Invoke(S_OK, current.Get());
+    });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* value) override {
+    return out_string(L"131.0.0.0", value);
+  }
+  NOT_USED(CreateWebResourceResponse, IStream*, int, LPCWSTR, LPCWSTR,
+           ICoreWebView2WebResourceResponse**)
+  NOT_USED(add_NewBrowserVersionAvailable, ICoreWebView2NewBrowserVersionAvailableEventHandler*,
+           EventRegistrationToken*)
+  NOT_USED(remove_NewBrowserVersionAvailable, EventRegistrationToken)
+};
+
+// --- What a test asks for -------------------------------------------------------------
+
+HWND root() {
+  return current ? GetAncestor(current->parent, GA_ROOT) : nullptr;
+}
+
+json menu_entries(HMENU menu) {
+  json entries = json::array();
+  int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[512] = {};
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_STRING | MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU;
+    info.dwTypeData = text;
+    info.cch = 511;
+    GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+    json entry = {{"text", narrow(text)},
+                  {"id", info.wID},
+                  {"trenner", (info.fType & MFT_SEPARATOR) != 0},
+                  {"aktiv", (info.fState & MFS_DISABLED) == 0}};
+    if (info.hSubMenu) entry["eintraege"] = menu_entries(info.hSubMenu);
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+void run_command(const json& command) {
+  std::string kind = command.value("art", "");
+  if (kind == "menue") {
+    HWND window = root();
+    log({{"ereignis", "menue"},
+         {"eintraege", window ? menu_entries(GetMenu(window)) : json::array()}});
+  } else if (kind == "befehl_waehlen") {
+    // As a click on a menu entry does it.
+    if (HWND window = root()) PostMessageW(window, WM_COMMAND, command.value("id", 0), 0);
+  } else if (kind == "groesse") {
+    HWND window = root();
+    RECT client{}, outer{};
+    GetClientRect(window, &client);
+    GetWindowRect(window, &outer);
+    MINMAXINFO limits{};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    wchar_t title[256] = {};
+    GetWindowTextW(window, title, 255);
+    log({{"ereignis", "groesse"},
+         {"dpi", GetDpiForWindow(window)},
+         {"innen", {client.right - client.left, client.bottom - client.top}},
+         {"aussen", {outer.right - outer.left, outer.bottom - outer.top}},
+         {"minimum", {limits.ptMinTrackSize.x, limits.ptMinTrackSize.y}},
+         {"titel", narrow(title)},
+         {"sichtbar", IsWindowVisible(window) != 0},
+         {"symbol", GetClassLongPtrW(window, GCLP_HICON) != 0}});
+  } else if (kind == "dpi_wechsel") {
+    // What the system sends when the window moves to a monitor of another DPI.
+    HWND window = root();
+    UINT dpi = command.value("dpi", 96);
+    RECT suggested{command.value("links", 0), command.value("oben", 0),
+                   command.value("links", 0) + command.value("breite", 0),
+                   command.value("oben", 0) + command.value("hoehe", 0)};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    log({{"ereignis", "dpi_wechsel"},
+         {"aussen", {outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}}});
+  } else if (kind == "schliessen") {
+    if (HWND window = root()) PostMessageW(window, WM_CLOSE, 0, 0);
+  } else if (!current) {
+    log({{"ereignis", "fehler"}, {"text", "keine Ansicht"}, {"befehl", command}});
+  } else if (kind == "nachricht") {
+    WebView& view = *current->view.Get();
+    auto args =
+        make<MessageArgs>(widen(command.value("quelle", "")), widen(command.value("json", "")));
+    if (command.contains("rahmen") && command["rahmen"].is_string()) {
+      auto found = view.frames.find(widen(command["rahmen"].get<std::string>()));
+      if (found != view.frames.end())
+        found->second->message.fire(static_cast<ICoreWebView2Frame*>(found->second.Get()),
+                                    args.Get());
+    } else {
+      view.message.fire(static_cast<ICoreWebView2*>(&view), args.Get());
+    }
+  } else if (kind == "rahmen") {
+    WebView& view = *current->view.Get();
+    auto frame = make<Frame>(widen(command.value("name", "")));
+    view.frames[frame->name] = frame;
+    auto args = make<FrameArgs>(frame);
+    view.frame_created.fire(static_cast<ICoreWebView2*>(&view), args.Get());
+    log({{"ereignis", "rahmen"},
+         {"name", command.value("name", "")},
+         {"abonniert", frame->message.size()}});
+  } else if (kind == "rahmen_weg") {
+    WebView& view = *current->view.Get();
+    auto found = view.frames.find(widen(command.value("name", "")));
+    if (found == view.frames.end()) return;
+    ComPtr<Frame> frame = found->second;
+    view.frames.erase(found);
+    frame->destroyed = true;
+    frame->gone.fire(static_cast<ICoreWebView2Frame*>(frame.Get()),
+                     static_cast<IUnknown*>(nullptr));
+    log({{"ereignis", "rahmen_weg"},
+         {"name", command.value("name", "")},
+         {"abonniert", frame->message.size()}});
+  } else if (kind == "neues_fenster") {
+    WebView& view = *current->view.Get();
+    auto args =
+        make<NewWindowArgs>(widen(command.value("adresse", "")), command.value("nutzer", true));
+    view.new_window.fire(static_cast<ICoreWebView2*>(&view), args.Get());
+    log({{"ereignis", "neues_fenster"},
+         {"handled", args->handled != 0},
+         {"neues_fenster", args->new_window != nullptr}});
+  } else if (kind == "download") {
+    WebView& view = *current->view.Get();
+    auto download = make<Download>(widen(command.value("adresse", "")));
+    auto args = make<DownloadArgs>(download, widen(command.value("pfad", "")));
+    view.download_starting.fire(static_cast<ICoreWebView2*>(&view), args.Get());
+    download->path = args->path;
+    // The engine writes the file where it was told to.
+    if (!args->cancel) {
+      HANDLE file = CreateFileW(args->path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+      std::string content = command.value("inhalt", "inhalt");
+      DWORD written = 0;
+      if (file != INVALID_HANDLE_VALUE) {
+        WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+        CloseHandle(file);
+      }
+    }
+    downloads[command.value("nr", 0)] = download;
+    log({{"ereignis", "download"},
+         {"nr", command.value("nr", 0)},
+         {"pfad", narrow(args->path)},
+         {"handled", args->handled != 0},
+         {"abgebrochen", args->cancel != 0},
+         {"abonniert", download->state_changed.size()}});
+  } else if (kind == "download_ende") {
+    auto found = downloads.find(command.value("nr", 0));
+    if (found == downloads.end()) return;
+    ComPtr<Download> download = found->second;
+    download->state = command.value("erfolg", true) ? COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED
+                                                    : COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED;
+    download->state_changed.fire(static_cast<ICoreWebView2DownloadOperation*>(download.Get()),
+                                 static_cast<IUnknown*>(nullptr));
+    log({{"ereignis", "download_ende"},
+         {"nr", command.value("nr", 0)},
+         {"abonniert", download->state_changed.size()}});
+  } else if (kind == "taste") {
+    // A key while the engine's content has the focus: the engine asks the host first.
+    auto args = make<KeyArgs>(command.value("taste", 0), false);
+    bool control = command.value("strg", false);
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    BYTE before = state[VK_CONTROL];
+    if (control) state[VK_CONTROL] = 0x80;
+    SetKeyboardState(state);
+    current->keys.fire(static_cast<ICoreWebView2Controller*>(current.Get()), args.Get());
+    state[VK_CONTROL] = before;
+    SetKeyboardState(state);
+    log({{"ereignis", "taste"}, {"handled", args->handled != 0}});
+  }
+}
+
+void poll_commands() {
+  if (control_folder().empty()) return;
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((control_folder() + L"\\befehl-*.json").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do names.push_back(found.cFileName);
+  while (FindNextFileW(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  for (const auto& name : names) {
+    std::wstring path = control_folder() + L"\\" + name;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) continue;
+    std::string text;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+      text.append(buffer, read);
+    CloseHandle(file);
+    DeleteFileW(path.c_str());
+    auto command = json::parse(text, nullptr, false);
+    if (command.is_object()) run_command(command);
+  }
+}
+
+HRESULT create_environment(PCWSTR folder, PCWSTR user_data, IUnknown* options,
+                           ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler,
+                           const char* entry) {
+  if (!handler) return E_POINTER;
+  std::wstring version;
+  if (ComPtr<ICoreWebView2EnvironmentOptions> typed;
+      options && SUCCEEDED(options->QueryInterface(IID_PPV_ARGS(&typed)))) {
+    LPWSTR text = nullptr;
+    if (SUCCEEDED(typed->get_TargetCompatibleBrowserVersion(&text)) && text)
+      version = shell::win32::take_co_string(text);
+  }
+  log({{"ereignis", "umgebung"},
+       {"eingang", entry},
+       {"programmordner", folder ? json(narrow(folder)) : json(nullptr)},
+       {"nutzerdaten", user_data ? json(narrow(user_data)) : json(nullptr)},
+       {"zielversion", narrow(version)}});
+  ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> keep(handler);
+  later([keep] { keep->Invoke(S_OK, make<Environment>().Get()); });
+  return S_OK;
+}
+
+bool without_runtime() {
+  return environment(L"APPHUELLE_STANDIN_MODUS") == L"ohne-laufzeit";
+}
+
+}  // namespace
+
+extern "C" {
+
+__declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
+    PCWSTR browserExecutableFolder, PCWSTR userDataFolder,
+    ICoreWebView2EnvironmentOptions* environmentOptions,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+  if (without_runtime()) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  return create_environment(browserExecutableFolder, userDataFolder, environmentOptions, handler,
+                            "loader");
+}
+
+__declspec(dllexport) HRESULT STDAPICALLTYPE
+    GetAvailableCoreWebView2BrowserVersionString(PCWSTR, LPWSTR* versionInfo) {
+  if (!versionInfo) return E_POINTER;
+  *versionInfo = nullptr;
+  if (without_runtime()) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  *versionInfo = co_string(L"131.0.2903.70");
+  return S_OK;
+}
+
+// The runtime's own entry point, for when the stand-in is registered as an installed
+// runtime instead of sitting beside the program.
+__declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
+    BOOL, int runtimeType, PCWSTR userDataFolder, IUnknown* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+  log({{"ereignis", "intern"}, {"laufzeitart", runtimeType}});
+  return create_environment(nullptr, userDataFolder, options, handler, "laufzeit");
+}
+
+}  // extern "C"

@@ -1,0 +1,295 @@
+"""What every test of the Win32 backend needs: a Wine prefix of its own (hard-linked from
+the template the fixture made), an X server of its own, the program in a folder of its own
+with the stand-in engine beside it as WebView2Loader.dll, and the stand-in's control
+folder: commands in, log out."""
+
+import atexit
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAMM = os.environ.get("WIN32_PROGRAMM", "")
+STANDIN = os.environ.get("WIN32_STANDIN", "")
+WINE = os.environ.get("WIN32_WINE", "/usr/lib/wine/wine64")
+VORLAGE = os.environ.get("WIN32_PRAEFIX", "")
+KENNUNG = "studio.feldmark.orvane"
+UA = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+      "Chrome/131.0.0.0 Safari/537.36 Edg/131.0.0.0 FeldmarkStudioApp/1")
+NUTZER = "root" if os.getuid() == 0 else os.environ.get("USER", "user")
+
+fehler = []
+
+
+def pruefen(name, ist, soll):
+    """One named case; a failure is printed and counted, the test goes on."""
+    if ist == soll:
+        print(f"ok    {name}")
+    else:
+        print(f"FEHLER {name}: ist {ist!r}, soll {soll!r}")
+        fehler.append(name)
+
+
+def ende():
+    print(f"{len(fehler)} Fehler" if fehler else "alle Fälle bestanden")
+    sys.exit(1 if fehler else 0)
+
+
+def warten(bedingung, sekunden=20.0, was="Bedingung"):
+    frist = time.monotonic() + sekunden
+    while time.monotonic() < frist:
+        wert = bedingung()
+        if wert:
+            return wert
+        time.sleep(0.05)
+    raise TimeoutError(f"Zeit abgelaufen: {was}")
+
+
+def windows_pfad(pfad):
+    """A Linux path as the program sees it through Wine's drive Z:."""
+    return "Z:" + os.path.abspath(pfad).replace("/", "\\")
+
+
+def praefix_vorlage_anlegen(ziel):
+    """The fixture: one prefix made by wineboot, whose user folders point into it."""
+    home = os.path.join(ziel, "home")
+    os.makedirs(home, exist_ok=True)
+    praefix = os.path.join(ziel, "praefix")
+    shutil.rmtree(praefix, ignore_errors=True)
+    umgebung = dict(os.environ, WINEPREFIX=praefix, HOME=home, WINEDEBUG="-all",
+                    WINEDLLOVERRIDES="winedbg.exe=d;mscoree,mshtml=")
+    umgebung.pop("DISPLAY", None)
+    subprocess.run([WINE, "wineboot", "-i"], env=umgebung, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-w"], env=umgebung, check=True)
+
+
+_xvfb = None
+_anzeige = None
+
+
+def anzeige():
+    """An X server of this test's own; -displayfd picks a free display. Large enough for
+    the window at 144 dpi, which the system would otherwise fit to the screen."""
+    global _xvfb, _anzeige
+    if _anzeige is None:
+        lesen, schreiben = os.pipe()
+        _xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0",
+                                  "3840x2400x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(schreiben)
+        with os.fdopen(lesen) as f:
+            nummer = f.readline().strip()
+        if not nummer:
+            raise RuntimeError("Xvfb startet nicht")
+        _anzeige = ":" + nummer
+        atexit.register(_xvfb.kill)
+    return _anzeige
+
+
+class Programm:
+    """One run of the program under Wine with the stand-in engine (or without one)."""
+
+    def __init__(self, name, dpi=96, engine=True, modus=None):
+        self.wurzel = tempfile.mkdtemp(prefix=f"win32-{name}-")
+        atexit.register(shutil.rmtree, self.wurzel, ignore_errors=True)
+        self.praefix = os.path.join(self.wurzel, "praefix")
+        # Hard links: the system files are shared, the registry files are the test's own.
+        subprocess.run(["cp", "-al", os.path.join(VORLAGE, "praefix"), self.praefix], check=True)
+        for datei in ("system.reg", "user.reg", "userdef.reg"):
+            pfad = os.path.join(self.praefix, datei)
+            if os.path.exists(pfad):
+                inhalt = open(pfad, "rb").read()
+                os.unlink(pfad)
+                open(pfad, "wb").write(inhalt)
+        # What Windows brings and Wine lacks (icu.dll), into this prefix's own system folder.
+        if os.environ.get("WIN32_ICU") and os.path.exists(os.environ["WIN32_ICU"]):
+            system = os.path.join(self.praefix, "drive_c", "windows", "system32", "icu.dll")
+            if os.path.exists(system):
+                os.unlink(system)
+            shutil.copy(os.environ["WIN32_ICU"], system)
+        self.home = os.path.join(self.wurzel, "home")
+        self.downloads = os.path.join(self.home, "Downloads")
+        os.makedirs(self.downloads)
+        profil = os.path.join(self.praefix, "drive_c", "users", NUTZER)
+        link = os.path.join(profil, "Downloads")
+        if os.path.islink(link) or os.path.exists(link):
+            os.unlink(link)
+        os.symlink(self.downloads, link)
+        self.appdata = os.path.join(profil, "AppData", "Roaming")
+        self.steuerung = os.path.join(self.wurzel, "steuerung")
+        os.makedirs(self.steuerung)
+        self.ordner = os.path.join(self.wurzel, "programm")
+        os.makedirs(self.ordner)
+        self.exe = os.path.join(self.ordner, os.path.basename(PROGRAMM))
+        shutil.copy(PROGRAMM, self.exe)
+        if engine:
+            shutil.copy(STANDIN, os.path.join(self.ordner, "WebView2Loader.dll"))
+        # Stand-ins for the default applications Wine hands web and mail addresses to.
+        self.geoeffnet_datei = os.path.join(self.wurzel, "geoeffnet.txt")
+        self.werkzeuge = os.path.join(self.wurzel, "werkzeuge")
+        os.makedirs(self.werkzeuge)
+        for werkzeug in ("xdg-open", "xdg-email"):
+            pfad = os.path.join(self.werkzeuge, werkzeug)
+            with open(pfad, "w") as f:
+                f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{self.geoeffnet_datei}"\n')
+            os.chmod(pfad, 0o755)
+        self.modus = modus
+        self.prozess = None
+        self.gelesen = 0
+        self.protokoll = []
+        self.nummer = 0
+        if dpi != 96:
+            self.wine(["reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                       "REG_DWORD", "/d", str(dpi), "/f"])
+
+    def umgebung(self):
+        umgebung = dict(os.environ, WINEPREFIX=self.praefix, HOME=self.home, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="winedbg.exe=d", DISPLAY=anzeige(),
+                        APPHUELLE_STANDIN=windows_pfad(self.steuerung),
+                        PATH=self.werkzeuge + os.pathsep + os.environ.get("PATH", ""))
+        if self.modus:
+            umgebung["APPHUELLE_STANDIN_MODUS"] = self.modus
+        return umgebung
+
+    def wine(self, argumente):
+        subprocess.run([WINE] + argumente, env=self.umgebung(), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def geoeffnet(self):
+        """What the default applications were asked to open, one address a line."""
+        if not os.path.exists(self.geoeffnet_datei):
+            return []
+        with open(self.geoeffnet_datei) as f:
+            return f.read().splitlines()
+
+    def ordnerdatei(self):
+        return os.path.join(self.appdata, KENNUNG, "export-ordner.txt")
+
+    def ordner_merken(self, pfad):
+        os.makedirs(os.path.dirname(self.ordnerdatei()), exist_ok=True)
+        with open(self.ordnerdatei(), "w") as f:
+            f.write(windows_pfad(pfad))
+
+    def starten(self, argumente=()):
+        # Standard error into a file, not a pipe: Wine's own processes, started with the
+        # program, may inherit it and hold a pipe open long after the program has ended.
+        self.fehlerdatei = os.path.join(self.wurzel, "stderr.txt")
+        with open(self.fehlerdatei, "wb") as fehler:
+            self.prozess = subprocess.Popen([WINE, self.exe] + list(argumente),
+                                            env=self.umgebung(), stdout=subprocess.DEVNULL,
+                                            stderr=fehler)
+        return self
+
+    # --- The stand-in's log and commands -----------------------------------------------
+
+    def lesen(self):
+        pfad = os.path.join(self.steuerung, "protokoll.jsonl")
+        if os.path.exists(pfad):
+            with open(pfad, "rb") as f:
+                f.seek(self.gelesen)
+                rest = f.read()
+            fertig = rest.rfind(b"\n") + 1
+            self.gelesen += fertig
+            for zeile in rest[:fertig].splitlines():
+                self.protokoll.append(json.loads(zeile))
+        return self.protokoll
+
+    def ereignisse(self, art):
+        return [e for e in self.lesen() if e.get("ereignis") == art]
+
+    def warten_auf(self, art, bedingung=lambda e: True, sekunden=20.0, anzahl=1):
+        def suchen():
+            treffer = [e for e in self.ereignisse(art) if bedingung(e)]
+            return treffer if len(treffer) >= anzahl else None
+        return warten(suchen, sekunden, f"Ereignis {art}")[anzahl - 1]
+
+    def befehl(self, art, **felder):
+        self.nummer += 1
+        name = f"befehl-{self.nummer:06d}.json"
+        vorlaeufig = os.path.join(self.steuerung, "schreiben-" + name)
+        with open(vorlaeufig, "w") as f:
+            json.dump(dict(felder, art=art), f)
+        os.rename(vorlaeufig, os.path.join(self.steuerung, name))
+
+    def abfrage(self, art, ereignis, **felder):
+        """A command whose answer is the next event of its kind."""
+        vorher = len(self.ereignisse(ereignis))
+        self.befehl(art, **felder)
+        return self.warten_auf(ereignis, anzahl=vorher + 1)
+
+    def navigation(self):
+        return self.warten_auf("navigation", sekunden=40)
+
+    def aufruf(self, befehl, quelle, rahmen=None, kennung=None):
+        """A bridge call as transport.js posts it (the name as a JSON string literal, as the
+        bridge script makes it); returns where the engine was given the reply and the reply,
+        as {"antwort": value} or {"ablehnung": value}."""
+        self.nummer += 1
+        kennung = kennung or f"test:{self.nummer}"
+        nachricht = json.dumps({"apphuelle": kennung, "befehl": json.dumps(befehl),
+                                "argumente": "{}"})
+        self.befehl("nachricht", quelle=quelle, json=nachricht, rahmen=rahmen)
+        antwort = self.warten_auf("antwort", lambda e: e["json"].get("apphuelle") == kennung)
+        art = "antwort" if antwort["json"]["ok"] is True else "ablehnung"
+        return antwort["rahmen"], {art: antwort["json"]["wert"]}
+
+    def menue(self):
+        """The menu bar as "Submenu/Entry" texts, as the stand-in read it from the window."""
+        texte = []
+        for oben in self.abfrage("menue", "menue")["eintraege"]:
+            texte.append(oben["text"])
+            for eintrag in oben.get("eintraege", []):
+                texte.append(oben["text"] + "/" + ("-" if eintrag["trenner"] else eintrag["text"]))
+        return texte
+
+    def befehlsnummer(self, pfad):
+        oben, _, name = pfad.partition("/")
+        for eintrag in self.abfrage("menue", "menue")["eintraege"]:
+            if eintrag["text"] == oben:
+                for unter in eintrag.get("eintraege", []):
+                    if unter["text"].startswith(name):
+                        return unter["id"]
+        raise KeyError(pfad)
+
+    def fenster(self, name, sekunden=20.0):
+        """The X window ids of shown top-level windows with exactly this title (a window
+        that is not mapped yet cannot take the focus)."""
+        def suchen():
+            ergebnis = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"],
+                                      env=self.umgebung(), capture_output=True, text=True)
+            return ergebnis.stdout.split() or None
+        return warten(suchen, sekunden, f"Fenster {name}")
+
+    # Keys go to the focused window as real input (XTEST): Wine takes synthetic events sent
+    # to a window without their modifiers, and ignores some of them.
+    def tasten(self, fenster, *tasten):
+        umgebung = self.umgebung()
+        subprocess.run(["xdotool", "windowfocus", "--sync", fenster], env=umgebung, check=True)
+        for taste in tasten:
+            subprocess.run(["xdotool", "key", taste], env=umgebung, check=True)
+            time.sleep(0.2)
+
+    def tippen(self, fenster, text):
+        umgebung = self.umgebung()
+        subprocess.run(["xdotool", "windowfocus", "--sync", fenster], env=umgebung, check=True)
+        subprocess.run(["xdotool", "type", "--delay", "20", text], env=umgebung, check=True)
+
+    def ende(self, sekunden=30):
+        """Waits for the process to end: exit status and what it wrote to stderr."""
+        try:
+            status = self.prozess.wait(timeout=sekunden)
+        except subprocess.TimeoutExpired:
+            self.prozess.kill()
+            self.prozess.wait()
+            status = "hängt"
+        subprocess.run(["wineserver", "-k"], env=self.umgebung(), stderr=subprocess.DEVNULL)
+        with open(self.fehlerdatei, "rb") as f:
+            return status, f.read().decode("utf-8", "replace")
+
+
+if __name__ == "__main__" and len(sys.argv) == 3 and sys.argv[1] == "--vorlage":
+    praefix_vorlage_anlegen(sys.argv[2])

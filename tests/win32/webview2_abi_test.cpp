@@ -1,0 +1,143 @@
+// Our WebView2 declarations against the slot numbers of the published ABI (SDK
+// 1.0.2420.47). The stand-in engine shares the declarations, so a method declared in the
+// wrong place would go unnoticed by every other test under Wine; here each slot the
+// backend calls, and the last slot of every interface, is checked by number.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "shell/win32/webview2.h"
+
+namespace {
+
+// With the Itanium C++ ABI, which GCC also uses for Windows targets, a pointer to a
+// virtual member function holds 1 + the byte offset of its vtable slot.
+template <class Method>
+std::size_t slot(Method method) {
+  static_assert(sizeof(Method) == 2 * sizeof(std::uintptr_t));
+  std::uintptr_t words[2];
+  std::memcpy(words, &method, sizeof(words));
+  EXPECT_EQ(words[0] % sizeof(void*), 1u) << "not a virtual function";
+  return (words[0] - 1) / sizeof(void*);
+}
+
+#define SLOT(interface, method, number) \
+  EXPECT_EQ(slot(&interface::method), number##u) << #interface "::" #method
+
+TEST(WebView2Abi, EnvironmentAndController) {
+  SLOT(ICoreWebView2Environment, CreateCoreWebView2Controller, 3);
+  SLOT(ICoreWebView2Environment, remove_NewBrowserVersionAvailable, 7);
+  SLOT(ICoreWebView2EnvironmentOptions, get_TargetCompatibleBrowserVersion, 7);
+  SLOT(ICoreWebView2EnvironmentOptions, put_AllowSingleSignOnUsingOSPrimaryAccount, 10);
+  SLOT(ICoreWebView2Controller, put_IsVisible, 4);
+  SLOT(ICoreWebView2Controller, put_Bounds, 6);
+  SLOT(ICoreWebView2Controller, MoveFocus, 12);
+  SLOT(ICoreWebView2Controller, add_AcceleratorKeyPressed, 19);
+  SLOT(ICoreWebView2Controller, NotifyParentWindowPositionChanged, 23);
+  SLOT(ICoreWebView2Controller, Close, 24);
+  SLOT(ICoreWebView2Controller, get_CoreWebView2, 25);
+}
+
+TEST(WebView2Abi, WebViewLevels) {
+  SLOT(ICoreWebView2, get_Settings, 3);
+  SLOT(ICoreWebView2, get_Source, 4);
+  SLOT(ICoreWebView2, Navigate, 5);
+  SLOT(ICoreWebView2, AddScriptToExecuteOnDocumentCreated, 27);
+  SLOT(ICoreWebView2, ExecuteScript, 29);
+  SLOT(ICoreWebView2, PostWebMessageAsJson, 32);
+  SLOT(ICoreWebView2, add_WebMessageReceived, 34);
+  SLOT(ICoreWebView2, add_NewWindowRequested, 44);
+  SLOT(ICoreWebView2, remove_WindowCloseRequested, 60);
+  SLOT(ICoreWebView2_2, add_WebResourceResponseReceived, 61);
+  SLOT(ICoreWebView2_2, get_Environment, 67);
+  SLOT(ICoreWebView2_3, TrySuspend, 68);
+  SLOT(ICoreWebView2_3, ClearVirtualHostNameToFolderMapping, 72);
+  SLOT(ICoreWebView2_4, add_FrameCreated, 73);
+  SLOT(ICoreWebView2_4, add_DownloadStarting, 75);
+  SLOT(ICoreWebView2_4, remove_DownloadStarting, 76);
+  SLOT(ICoreWebView2Settings, put_IsWebMessageEnabled, 6);
+  SLOT(ICoreWebView2Settings, put_AreDefaultScriptDialogsEnabled, 8);
+  SLOT(ICoreWebView2Settings, put_IsBuiltInErrorPageEnabled, 20);
+  SLOT(ICoreWebView2Settings2, get_UserAgent, 21);
+  SLOT(ICoreWebView2Settings2, put_UserAgent, 22);
+}
+
+TEST(WebView2Abi, EventArguments) {
+  SLOT(ICoreWebView2WebMessageReceivedEventArgs, get_Source, 3);
+  SLOT(ICoreWebView2WebMessageReceivedEventArgs, get_WebMessageAsJson, 4);
+  SLOT(ICoreWebView2WebMessageReceivedEventArgs, TryGetWebMessageAsString, 5);
+  SLOT(ICoreWebView2NewWindowRequestedEventArgs, get_Uri, 3);
+  SLOT(ICoreWebView2NewWindowRequestedEventArgs, put_NewWindow, 4);
+  SLOT(ICoreWebView2NewWindowRequestedEventArgs, put_Handled, 6);
+  SLOT(ICoreWebView2NewWindowRequestedEventArgs, get_IsUserInitiated, 8);
+  SLOT(ICoreWebView2NewWindowRequestedEventArgs, get_WindowFeatures, 10);
+  SLOT(ICoreWebView2WindowFeatures, get_Left, 5);
+  SLOT(ICoreWebView2WindowFeatures, get_Height, 7);
+  SLOT(ICoreWebView2WindowFeatures, get_Width, 8);
+  SLOT(ICoreWebView2WindowFeatures, get_ShouldDisplayScrollBars, 12);
+  SLOT(ICoreWebView2AcceleratorKeyPressedEventArgs, get_KeyEventKind, 3);
+  SLOT(ICoreWebView2AcceleratorKeyPressedEventArgs, get_KeyEventLParam, 5);
+  SLOT(ICoreWebView2AcceleratorKeyPressedEventArgs, put_Handled, 8);
+}
+
+TEST(WebView2Abi, DownloadsAndFrames) {
+  SLOT(ICoreWebView2DownloadStartingEventArgs, get_DownloadOperation, 3);
+  SLOT(ICoreWebView2DownloadStartingEventArgs, get_ResultFilePath, 6);
+  SLOT(ICoreWebView2DownloadStartingEventArgs, put_ResultFilePath, 7);
+  SLOT(ICoreWebView2DownloadStartingEventArgs, put_Handled, 9);
+  SLOT(ICoreWebView2DownloadStartingEventArgs, GetDeferral, 10);
+  SLOT(ICoreWebView2DownloadOperation, add_StateChanged, 7);
+  SLOT(ICoreWebView2DownloadOperation, remove_StateChanged, 8);
+  SLOT(ICoreWebView2DownloadOperation, get_Uri, 9);
+  SLOT(ICoreWebView2DownloadOperation, get_ResultFilePath, 15);
+  SLOT(ICoreWebView2DownloadOperation, get_State, 16);
+  SLOT(ICoreWebView2DownloadOperation, get_CanResume, 21);
+  SLOT(ICoreWebView2FrameCreatedEventArgs, get_Frame, 3);
+  SLOT(ICoreWebView2Frame, add_Destroyed, 8);
+  SLOT(ICoreWebView2Frame, remove_Destroyed, 9);
+  SLOT(ICoreWebView2Frame, IsDestroyed, 10);
+  SLOT(ICoreWebView2Frame2, add_NavigationStarting, 11);
+  SLOT(ICoreWebView2Frame2, PostWebMessageAsJson, 20);
+  SLOT(ICoreWebView2Frame2, add_WebMessageReceived, 22);
+  SLOT(ICoreWebView2Frame2, remove_WebMessageReceived, 23);
+}
+
+TEST(WebView2Abi, HandlersInvokeAtSlotThree) {
+  SLOT(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, Invoke, 3);
+  SLOT(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, Invoke, 3);
+  SLOT(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, Invoke, 3);
+  SLOT(ICoreWebView2WebMessageReceivedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2FrameWebMessageReceivedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2NewWindowRequestedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2DownloadStartingEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2StateChangedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2FrameCreatedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2FrameDestroyedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2AcceleratorKeyPressedEventHandler, Invoke, 3);
+}
+
+// IIDs as the sheet gives them, for the interfaces reached by QueryInterface.
+TEST(WebView2Abi, InterfaceIds) {
+  struct Case {
+    const IID& iid;
+    const char* text;
+  } cases[] = {
+      {__uuidof(ICoreWebView2), "76eceacb-0462-4d94-ac83-423a6793775e"},
+      {__uuidof(ICoreWebView2_4), "20d02d59-6df2-42dc-bd06-f98a694b1302"},
+      {__uuidof(ICoreWebView2Settings2), "ee9a0f68-f46c-4e32-ac23-ef8cac224d2a"},
+      {__uuidof(ICoreWebView2Frame2), "7a6a5834-d185-4dbf-b63f-4a9bc43107d4"},
+      {__uuidof(ICoreWebView2FrameCreatedEventHandler), "38059770-9baa-11eb-a8b3-0242ac130003"},
+      {__uuidof(ICoreWebView2EnvironmentOptions), "2fde08a8-1e9a-4766-8c05-95a9ceb9d1c5"},
+  };
+  for (const auto& c : cases) {
+    char text[40];
+    const IID& i = c.iid;
+    std::snprintf(text, sizeof(text), "%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+                  static_cast<unsigned long>(i.Data1), i.Data2, i.Data3, i.Data4[0], i.Data4[1],
+                  i.Data4[2], i.Data4[3], i.Data4[4], i.Data4[5], i.Data4[6], i.Data4[7]);
+    EXPECT_STREQ(text, c.text);
+  }
+}
+
+}  // namespace
