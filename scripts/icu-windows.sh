@@ -18,6 +18,15 @@ if [ -f "$ziel/.fertig" ]; then
   echo "$ziel"
   exit 0
 fi
+# Two configures at once (two build folders on one machine) would build into the same
+# folder; the second waits for the first and then finds its result.
+mkdir -p "$cache"
+exec 9>"$cache/icu-$major.lock"
+flock 9
+if [ -f "$ziel/.fertig" ]; then
+  echo "$ziel"
+  exit 0
+fi
 jobs=${JOBS:-8}
 [ "$jobs" -le 8 ] || jobs=8
 arbeit="$cache/icu-$major-bau"

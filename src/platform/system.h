@@ -24,7 +24,7 @@ std::vector<std::string> process_arguments(int argc, char** argv);
 void prepare_standard_error();
 
 #ifdef _WIN32
-enum class KnownFolder { RoamingAppData, Downloads, Profile };
+enum class KnownFolder { RoamingAppData, LocalAppData, Downloads, Profile };
 // SHGetKnownFolderPath; nothing when the system cannot say.
 std::optional<std::filesystem::path> known_folder(KnownFolder folder);
 #endif

@@ -52,6 +52,9 @@ std::optional<std::filesystem::path> known_folder(KnownFolder folder) {
     case KnownFolder::RoamingAppData:
       id = &FOLDERID_RoamingAppData;
       break;
+    case KnownFolder::LocalAppData:
+      id = &FOLDERID_LocalAppData;
+      break;
     case KnownFolder::Downloads:
       id = &FOLDERID_Downloads;
       break;

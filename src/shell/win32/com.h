@@ -1,5 +1,5 @@
 // Small COM helpers of the Win32 backend: handler objects made from functions, strings
-// the engine hands over, and UTF-8 <-> UTF-16 text.
+// the engine hands over. Text between UTF-8 and UTF-16 is platform/text.h's.
 #pragma once
 
 #include <wrl/client.h>
@@ -10,16 +10,12 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/text.h"
 #include "shell/win32/webview2.h"
 
 namespace shell::win32 {
 
 using Microsoft::WRL::ComPtr;
-
-// UTF-16 from UTF-8; invalid bytes become U+FFFD.
-std::wstring widen(std::string_view text);
-// UTF-8 from UTF-16; an unpaired surrogate becomes U+FFFD.
-std::string narrow(std::wstring_view text);
 
 // Takes over a string the engine allocated with CoTaskMemAlloc.
 std::wstring take_co_string(LPWSTR text);

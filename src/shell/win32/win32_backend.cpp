@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/system.h"
 #include "shell/page_scripts.h"
 #include "shell/platform.h"
 #include "shell/protocol.h"
@@ -37,7 +38,7 @@ constexpr const wchar_t* kRuntimeDownload =
 
 // A standard entry as the menu shows it: the shell's label, and its key with Ctrl.
 std::wstring standard_text(StandardItem item) {
-  std::wstring text = widen(standard_item_label(item));
+  std::wstring text = platform::utf8_to_utf16(standard_item_label(item));
   if (auto key = standard_item_key(item)) text += L"\tStrg+" + std::wstring(1, towupper(*key));
   return text;
 }
@@ -49,23 +50,12 @@ WORD standard_key(StandardItem item) {
 
 // Menu texts are shown as given: "&" would otherwise mark the next letter as mnemonic.
 std::wstring menu_text(std::string_view text) {
-  std::wstring wide = widen(text), escaped;
+  std::wstring wide = platform::utf8_to_utf16(text), escaped;
   for (wchar_t c : wide) {
     if (c == L'&') escaped += L'&';
     escaped += c;
   }
   return escaped;
-}
-
-std::optional<Path> known_folder(REFKNOWNFOLDERID id) {
-  PWSTR path = nullptr;
-  if (FAILED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path)) || !path) {
-    CoTaskMemFree(path);
-    return std::nullopt;
-  }
-  std::wstring text = take_co_string(path);
-  if (text.empty()) return std::nullopt;
-  return Path(text);
 }
 
 int scaled(double logical, UINT dpi) {
@@ -87,8 +77,8 @@ std::wstring transport_script() {
   std::string refusal = protocol::refusal_text(kMark);
   std::size_t at = refusal.find(kMark);
   std::string prefix = refusal.substr(0, at), suffix = refusal.substr(at + kMark.size());
-  return widen("(" + std::string(scripts::transport_js) + ")(" + bridge_text_pair(prefix, suffix) +
-               ");");
+  return platform::utf8_to_utf16("(" + std::string(scripts::transport_js) + ")(" +
+                                 bridge_text_pair(prefix, suffix) + ");");
 }
 
 class Win32Backend;
@@ -149,9 +139,15 @@ class Win32Backend final : public Backend {
     PostQuitMessage(status);
   }
 
-  std::optional<Path> config_base() const override { return known_folder(FOLDERID_RoamingAppData); }
-  std::optional<Path> download_dir() const override { return known_folder(FOLDERID_Downloads); }
-  std::optional<Path> home_dir() const override { return known_folder(FOLDERID_Profile); }
+  std::optional<Path> config_base() const override {
+    return platform::known_folder(platform::KnownFolder::RoamingAppData);
+  }
+  std::optional<Path> download_dir() const override {
+    return platform::known_folder(platform::KnownFolder::Downloads);
+  }
+  std::optional<Path> home_dir() const override {
+    return platform::known_folder(platform::KnownFolder::Profile);
+  }
 
   std::expected<void, Error> install_menu(const Menu& menu) override {
     menu_ = menu;
@@ -187,7 +183,7 @@ class Win32Backend final : public Backend {
   }
 
   std::expected<void, Error> open_url(std::string_view address) override {
-    std::wstring target = widen(address);
+    std::wstring target = platform::utf8_to_utf16(address);
     auto result = reinterpret_cast<INT_PTR>(
         ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32) return std::unexpected(Error{"keine Anwendung für die Adresse"});
@@ -447,7 +443,7 @@ std::optional<Path> Win32Backend::run_folder_dialog(const FolderDialog& dialog) 
       // NOTE: the folder chooser always lets the user create folders; there is no
       // option that would allow it more.
       chooser->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
-      chooser->SetTitle(widen(dialog.title).c_str());
+      chooser->SetTitle(platform::utf8_to_utf16(dialog.title).c_str());
       if (dialog.start_folder) {
         ComPtr<IShellItem> folder;
         if (SUCCEEDED(SHCreateItemFromParsingName(dialog.start_folder->c_str(), nullptr,
@@ -471,7 +467,7 @@ WebViewEvents Win32Backend::events_for(Window& window) {
   events.new_window = [&window](const EngineWindowRequest& request) {
     if (!window.new_window) return;
     NewWindowRequest event;
-    event.address = narrow(request.uri);
+    event.address = platform::utf16_to_utf8(request.uri);
     event.features = {request.x, request.y, request.width, request.height};
     // The engine consumes the user activation with the request it grants it to, so a
     // later request of the same click is no longer user-initiated: each user-initiated
@@ -487,7 +483,8 @@ WebViewEvents Win32Backend::events_for(Window& window) {
     // The engine names no suggestion apart from its proposed path: the name is that
     // path's last component, as the engine made it from the server's or the page's.
     Path proposed(start.proposed_path);
-    std::string url = narrow(start.uri), name = narrow(proposed.filename().wstring());
+    std::string url = platform::utf16_to_utf8(start.uri),
+                name = platform::utf16_to_utf8(proposed.filename().wstring());
     DownloadRequested event{start.id, url, name,
                             proposed.empty() ? std::nullopt : std::optional<Path>(proposed)};
     auto destination = window.download_hook->requested(*window.app, event);
@@ -496,7 +493,7 @@ WebViewEvents Win32Backend::events_for(Window& window) {
   };
   events.download_finished = [&window](const DownloadEnd& end) {
     if (!window.app || !window.download_hook || !window.download_hook->finished) return;
-    std::string url = narrow(end.uri);
+    std::string url = platform::utf16_to_utf8(end.uri);
     DownloadFinished event{
         end.id, url, end.path ? std::optional<Path>(Path(*end.path)) : std::nullopt, end.success};
     window.download_hook->finished(*window.app, event);
@@ -510,26 +507,27 @@ WebViewEvents Win32Backend::events_for(Window& window) {
 // A bridge call: command and arguments are the page's; where it comes from is what the
 // engine says of the sending document, never anything the message says.
 void Win32Backend::on_message(Window& window, const WebMessage& message) {
-  auto call = parse_bridge_call(narrow(message.json));
+  auto call = parse_bridge_call(platform::utf16_to_utf8(message.json));
   if (!call || !window.app) return;  // without an id there is nobody to answer
   Caller caller;
   caller.window = window.label;
   caller.webview = window.label;
-  caller.document_address = narrow(message.source);
+  caller.document_address = platform::utf16_to_utf8(message.source);
   caller.top_frame = message.frame == 0;
   // The engine gives no verdict on the origins; the shell compares them.
-  caller.top_address = narrow(message.top_source);
+  caller.top_address = platform::utf16_to_utf8(message.top_source);
   ReplySender send = [this, serial = window.serial, frame = message.frame,
                       id = std::move(call->id)](Reply reply) {
     if (Window* target = window_by_serial(serial); target && target->view)
-      target->view->post_reply(frame, widen(bridge_reply(id, reply.resolved, reply.json)));
+      target->view->post_reply(
+          frame, platform::utf8_to_utf16(bridge_reply(id, reply.resolved, reply.json)));
   };
   App app = *window.app;
   receive_call(app, caller, call->command_literal, call->arguments, std::move(send));
 }
 
 std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions options) {
-  std::wstring title = widen(options.title);
+  std::wstring title = platform::utf8_to_utf16(options.title);
   auto runtime_missing = [&]() -> std::unexpected<Error> {
     std::wstring text =
         L"Die WebView2-Laufzeitumgebung von Microsoft ist auf diesem Rechner nicht "
@@ -582,13 +580,15 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
   // The web view: the engine answers asynchronously; the loop runs meanwhile, so that
   // creation failures still reach the caller as this window's failure.
   WebViewSettings settings;
-  if (auto base = known_folder(FOLDERID_LocalAppData))
-    settings.user_data_folder = (*base / widen(app.context().identifier) / L"EBWebView").wstring();
-  if (options.user_agent) settings.user_agent = widen(*options.user_agent);
-  settings.scripts.push_back(widen(hardening_script()));
+  if (auto base = platform::known_folder(platform::KnownFolder::LocalAppData))
+    settings.user_data_folder =
+        (*base / platform::utf8_to_utf16(app.context().identifier) / L"EBWebView").wstring();
+  if (options.user_agent) settings.user_agent = platform::utf8_to_utf16(*options.user_agent);
+  settings.scripts.push_back(platform::utf8_to_utf16(hardening_script()));
   settings.scripts.push_back(transport_script());
-  for (const auto& script : app.context().page_scripts) settings.scripts.push_back(widen(script));
-  settings.address = widen(options.address);
+  for (const auto& script : app.context().page_scripts)
+    settings.scripts.push_back(platform::utf8_to_utf16(script));
+  settings.address = platform::utf8_to_utf16(options.address);
 
   window->view = std::make_unique<WebView>(hwnd, events_for(*window));
   auto outcome = std::make_shared<std::optional<HRESULT>>();
@@ -609,7 +609,8 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
     if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return runtime_missing();
     wchar_t code[16];
     swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(result));
-    return std::unexpected(Error{"WebView2 konnte nicht gestartet werden (" + narrow(code) + ")"});
+    return std::unexpected(
+        Error{"WebView2 konnte nicht gestartet werden (" + platform::utf16_to_utf8(code) + ")"});
   }
   if (!window->view->has_frames_and_downloads()) {
     std::string line =

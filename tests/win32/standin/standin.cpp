@@ -22,8 +22,6 @@
 
 using nlohmann::json;
 using shell::win32::ComPtr;
-using shell::win32::narrow;
-using shell::win32::widen;
 
 namespace {
 
@@ -208,7 +206,7 @@ class Settings final : public Object<Settings, ICoreWebView2Settings2> {
   HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR value) override {
     if (!value) return E_INVALIDARG;
     user_agent = value;
-    log({{"ereignis", "user_agent"}, {"wert", narrow(user_agent)}});
+    log({{"ereignis", "user_agent"}, {"wert", platform::utf16_to_utf8(user_agent)}});
     return S_OK;
   }
   NOT_USED(get_IsScriptEnabled, BOOL*)
@@ -457,8 +455,8 @@ class Frame final : public Object<Frame, ICoreWebView2Frame2> {
   }
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR value) override {
     log({{"ereignis", "antwort"},
-         {"rahmen", narrow(name)},
-         {"json", json::parse(narrow(value), nullptr, false)}});
+         {"rahmen", platform::utf16_to_utf8(name)},
+         {"json", json::parse(platform::utf16_to_utf8(value), nullptr, false)}});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE
@@ -534,11 +532,11 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
     if (!uri) return E_INVALIDARG;
     source = uri;
     json list = json::array();
-    for (auto& script : scripts) list.push_back(narrow(script));
+    for (auto& script : scripts) list.push_back(platform::utf16_to_utf8(script));
     // What the first request would carry: the user agent set by now, the scripts added.
     log({{"ereignis", "navigation"},
-         {"adresse", narrow(source)},
-         {"user_agent", narrow(settings->user_agent)},
+         {"adresse", platform::utf16_to_utf8(source)},
+         {"user_agent", platform::utf16_to_utf8(settings->user_agent)},
          {"skripte", list},
          {"nachrichten_an", message.size()},
          {"fenster_an", new_window.size()},
@@ -560,13 +558,14 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   }
   HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
                                           ICoreWebView2ExecuteScriptCompletedHandler*) override {
-    log({{"ereignis", "skript_ausfuehren"}, {"text", narrow(script ? script : L"")}});
+    log({{"ereignis", "skript_ausfuehren"},
+         {"text", platform::utf16_to_utf8(script ? script : L"")}});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR value) override {
     log({{"ereignis", "antwort"},
          {"rahmen", nullptr},
-         {"json", json::parse(narrow(value), nullptr, false)}});
+         {"json", json::parse(platform::utf16_to_utf8(value), nullptr, false)}});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE
@@ -791,7 +790,7 @@ json menu_entries(HMENU menu) {
     info.dwTypeData = text;
     info.cch = 511;
     GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
-    json entry = {{"text", narrow(text)},
+    json entry = {{"text", platform::utf16_to_utf8(text)},
                   {"id", info.wID},
                   {"trenner", (info.fType & MFT_SEPARATOR) != 0},
                   {"aktiv", (info.fState & MFS_DISABLED) == 0}};
@@ -824,7 +823,7 @@ void run_command(const json& command) {
          {"innen", {client.right - client.left, client.bottom - client.top}},
          {"aussen", {outer.right - outer.left, outer.bottom - outer.top}},
          {"minimum", {limits.ptMinTrackSize.x, limits.ptMinTrackSize.y}},
-         {"titel", narrow(title)},
+         {"titel", platform::utf16_to_utf8(title)},
          {"sichtbar", IsWindowVisible(window) != 0},
          {"symbol", GetClassLongPtrW(window, GCLP_HICON) != 0}});
   } else if (kind == "dpi_wechsel") {
@@ -845,10 +844,10 @@ void run_command(const json& command) {
     log({{"ereignis", "fehler"}, {"text", "keine Ansicht"}, {"befehl", command}});
   } else if (kind == "nachricht") {
     WebView& view = *current->view.Get();
-    auto args =
-        make<MessageArgs>(widen(command.value("quelle", "")), widen(command.value("json", "")));
+    auto args = make<MessageArgs>(platform::utf8_to_utf16(command.value("quelle", "")),
+                                  platform::utf8_to_utf16(command.value("json", "")));
     if (command.contains("rahmen") && command["rahmen"].is_string()) {
-      auto found = view.frames.find(widen(command["rahmen"].get<std::string>()));
+      auto found = view.frames.find(platform::utf8_to_utf16(command["rahmen"].get<std::string>()));
       if (found != view.frames.end())
         found->second->message.fire(static_cast<ICoreWebView2Frame*>(found->second.Get()),
                                     args.Get());
@@ -857,7 +856,7 @@ void run_command(const json& command) {
     }
   } else if (kind == "rahmen") {
     WebView& view = *current->view.Get();
-    auto frame = make<Frame>(widen(command.value("name", "")));
+    auto frame = make<Frame>(platform::utf8_to_utf16(command.value("name", "")));
     view.frames[frame->name] = frame;
     auto args = make<FrameArgs>(frame);
     view.frame_created.fire(static_cast<ICoreWebView2*>(&view), args.Get());
@@ -866,7 +865,7 @@ void run_command(const json& command) {
          {"abonniert", frame->message.size()}});
   } else if (kind == "rahmen_weg") {
     WebView& view = *current->view.Get();
-    auto found = view.frames.find(widen(command.value("name", "")));
+    auto found = view.frames.find(platform::utf8_to_utf16(command.value("name", "")));
     if (found == view.frames.end()) return;
     ComPtr<Frame> frame = found->second;
     view.frames.erase(found);
@@ -878,16 +877,16 @@ void run_command(const json& command) {
          {"abonniert", frame->message.size()}});
   } else if (kind == "neues_fenster") {
     WebView& view = *current->view.Get();
-    auto args =
-        make<NewWindowArgs>(widen(command.value("adresse", "")), command.value("nutzer", true));
+    auto args = make<NewWindowArgs>(platform::utf8_to_utf16(command.value("adresse", "")),
+                                    command.value("nutzer", true));
     view.new_window.fire(static_cast<ICoreWebView2*>(&view), args.Get());
     log({{"ereignis", "neues_fenster"},
          {"handled", args->handled != 0},
          {"neues_fenster", args->new_window != nullptr}});
   } else if (kind == "download") {
     WebView& view = *current->view.Get();
-    auto download = make<Download>(widen(command.value("adresse", "")));
-    auto args = make<DownloadArgs>(download, widen(command.value("pfad", "")));
+    auto download = make<Download>(platform::utf8_to_utf16(command.value("adresse", "")));
+    auto args = make<DownloadArgs>(download, platform::utf8_to_utf16(command.value("pfad", "")));
     view.download_starting.fire(static_cast<ICoreWebView2*>(&view), args.Get());
     download->path = args->path;
     // The engine writes the file where it was told to.
@@ -904,7 +903,7 @@ void run_command(const json& command) {
     downloads[command.value("nr", 0)] = download;
     log({{"ereignis", "download"},
          {"nr", command.value("nr", 0)},
-         {"pfad", narrow(args->path)},
+         {"pfad", platform::utf16_to_utf8(args->path)},
          {"handled", args->handled != 0},
          {"abgebrochen", args->cancel != 0},
          {"abonniert", download->state_changed.size()}});
@@ -975,9 +974,9 @@ HRESULT create_environment(PCWSTR folder, PCWSTR user_data, IUnknown* options,
   }
   log({{"ereignis", "umgebung"},
        {"eingang", entry},
-       {"programmordner", folder ? json(narrow(folder)) : json(nullptr)},
-       {"nutzerdaten", user_data ? json(narrow(user_data)) : json(nullptr)},
-       {"zielversion", narrow(version)}});
+       {"programmordner", folder ? json(platform::utf16_to_utf8(folder)) : json(nullptr)},
+       {"nutzerdaten", user_data ? json(platform::utf16_to_utf8(user_data)) : json(nullptr)},
+       {"zielversion", platform::utf16_to_utf8(version)}});
   ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> keep(handler);
   later([keep] { keep->Invoke(S_OK, make<Environment>().Get()); });
   return S_OK;
