@@ -8,13 +8,18 @@ function(apphuelle_installer ziel programm ausgabe)
   find_program(MAKENSIS makensis REQUIRED)
   set(skript ${PROJECT_SOURCE_DIR}/packaging/windows/installer.nsi)
   set(symbol ${PROJECT_SOURCE_DIR}/icons/icon.ico)
-  set(defines -DVERSION=${PROJECT_VERSION} -DPROGRAMM=${programm} -DSYMBOL=${symbol}
+  # The program without its debug information, as the Debian package has it; the build
+  # folder keeps the full one. The loader stays as given: Microsoft's is signed.
+  set(gestrippt ${CMAKE_CURRENT_BINARY_DIR}/${ziel}/programm.exe)
+  set(defines -DVERSION=${PROJECT_VERSION} -DPROGRAMM=${gestrippt} -DSYMBOL=${symbol}
               -DAUSGABE=${ausgabe})
   if(arg_LOADER)
     list(APPEND defines -DLOADER=${arg_LOADER})
   endif()
   add_custom_command(
     OUTPUT ${ausgabe}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/${ziel}
+    COMMAND ${CMAKE_STRIP} -o ${gestrippt} ${programm}
     COMMAND ${MAKENSIS} -V2 -WX ${defines} ${skript}
     DEPENDS ${skript} ${symbol} ${programm} ${arg_LOADER} ${arg_DEPENDS}
     COMMENT "Windows installer ${ausgabe}"

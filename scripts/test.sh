@@ -1,10 +1,10 @@
 #!/bin/sh
 # Installs what is missing, checks the style, builds and runs every test: the plain build
 # and a Release build (whose optimiser warns where the others don't), then the whole suite
-# under ASan+UBSan, the threaded tests under TSan, the Windows build with its tests under
-# Wine, the packages (the Debian package built, checked and started where it unpacks; the
-# Windows installer under Wine), and each fuzz target for a while. A build stage is the
-# CMake workflow preset of its name (CMakePresets.json).
+# under ASan+UBSan, the threaded tests under TSan, the Windows build with its tests and its
+# installer under Wine, the Debian package (built, checked and started where it unpacks),
+# and each fuzz target for a while. A build stage is the CMake workflow preset of its name
+# (CMakePresets.json).
 # STAGES="default asan" limits the stages; FUZZ_SECONDS sets each fuzz target's time.
 set -eu
 cd "$(dirname "$0")/.."

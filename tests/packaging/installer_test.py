@@ -5,13 +5,15 @@
   offers Microsoft's download page, and "Ja" opens that page (Wine hands it to xdg-open,
   here a recorder); with a runtime the installer's first page comes at once.
 - Silent install (/S): files, Start menu shortcut and Uninstall entry in place.
-- Silent uninstall: all of it gone, the remembered export folder kept.
-
-The program installed here is whatever the build gives (a stand-in as long as there is no
-Windows program); see programm_pruefen."""
+- The installed program (with the test stand-in engine as its WebView2Loader.dll) starts
+  on the DLL beside it, keeps the engine's data in %LOCALAPPDATA%\studio.feldmark.orvane\
+  EBWebView and nothing beside itself, and exits 0 when its window is closed.
+- Silent uninstall: all of it gone, the user's data kept (the remembered export folder,
+  the engine's data)."""
 
 import atexit
 import getpass
+import json
 import os
 import shutil
 import subprocess
@@ -23,6 +25,7 @@ INSTALLER = os.environ["INSTALLER"]
 WINE = os.environ["WINE"]
 WINESERVER = os.environ["WINESERVER"]
 ARBEIT = os.environ["ARBEITSORDNER"]
+ICU = os.environ["ICU"]
 
 PRODUKT = "Orvane (Beta)"
 KENNUNG = "studio.feldmark.orvane"
@@ -104,6 +107,8 @@ class Wine:
         subprocess.run([WINESERVER, "-p"], env=self.env, check=True, timeout=60)
         self.lauf(["wineboot", "--init"])
         self.benutzer = os.path.join(self.prefix, "drive_c/users", getpass.getuser())
+        # What Windows brings and Wine lacks: the program's IDNA comes from icu.dll.
+        shutil.copy(ICU, os.path.join(self.prefix, "drive_c/windows/system32/icu.dll"))
 
     def lauf(self, argumente, pruefen=True):
         """Runs a Windows program to its end. The output goes to files, not pipes: Wine's
@@ -118,9 +123,9 @@ class Wine:
             raise RuntimeError(f"{argumente}: Status {status}: {ergebnis.stderr}")
         return ergebnis
 
-    def starten(self, argumente):
-        return subprocess.Popen([WINE] + argumente, env=self.env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+    def starten(self, argumente, env=None):
+        return subprocess.Popen([WINE] + argumente, env=dict(self.env, **(env or {})),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def reg_setzen(self, schluessel, wert):
         self.lauf(["reg", "add", schluessel, "/v", "pv", "/d", wert, "/f"])
@@ -204,12 +209,41 @@ def webview2_pruefung(wine):
 
 
 def programm_pruefen(wine, ordner):
-    """The hook for the installed program itself: with the Windows program (and the test
-    stand-in engine as its WebView2Loader.dll, given to the build's LOADER option) this is
-    where it is started from the installed folder and expected to exit 0 on quit. The
-    placeholder exits 0 at once; that is all it can show."""
-    ergebnis = wine.lauf([os.path.join(ordner, EXE)], pruefen=False)
-    pruefen("installiertes Programm: Status 0", ergebnis.returncode, 0)
+    """Starts the installed program with the stand-in engine's control folder (commands in,
+    log out; tests/win32), closes its window and waits for its end. Returns the engine's
+    user-data folder as a Linux path."""
+    steuerung = os.path.join(wine.ordner, "steuerung")
+    os.makedirs(steuerung)
+    protokoll_datei = os.path.join(steuerung, "protokoll.jsonl")
+
+    def protokoll(art):
+        if not os.path.exists(protokoll_datei):
+            return []
+        with open(protokoll_datei) as f:
+            zeilen = f.read().split("\n")[:-1]  # the last one may be on its way
+        return [e for e in map(json.loads, zeilen) if e.get("ereignis") == art]
+
+    programm = wine.starten([os.path.join(ordner, EXE)],
+                            {"APPHUELLE_STANDIN": "Z:" + steuerung.replace("/", "\\")})
+    try:
+        warten(lambda: protokoll("navigation"), 60, "Navigation des installierten Programms")
+        umgebung = protokoll("umgebung")[0]
+        windows_benutzer = "C:\\users\\" + getpass.getuser()
+        pruefen("installiertes Programm: Engine aus der DLL neben ihm",
+                (umgebung["eingang"], umgebung["programmordner"]), ("loader", None))
+        pruefen("installiertes Programm: Nutzerdaten der Engine", umgebung["nutzerdaten"],
+                windows_benutzer + "\\AppData\\Local\\" + KENNUNG + "\\EBWebView")
+        with open(os.path.join(steuerung, "befehl-000001.json"), "w") as f:
+            json.dump({"art": "schliessen"}, f)
+        status = programm.wait(timeout=30)
+    finally:
+        if programm.poll() is None:
+            programm.kill()
+            programm.wait()
+    pruefen("installiertes Programm: Status 0 nach dem Schließen", status, 0)
+    pruefen("installiertes Programm: schreibt nichts neben sich", sorted(os.listdir(ordner)),
+            sorted([EXE, "WebView2Loader.dll", "uninstall.exe"]))
+    return os.path.join(wine.benutzer, "AppData/Local", KENNUNG, "EBWebView")
 
 
 def installieren_und_entfernen(wine):
@@ -247,7 +281,11 @@ def installieren_und_entfernen(wine):
     pruefen("EstimatedSize: die Größe in KiB",
             abs(int(werte.get("EstimatedSize", "0"), 16) - groesse // 1024) <= 1, True)
 
-    programm_pruefen(wine, ordner)
+    # What the real engine keeps there (the stand-in writes nothing): the uninstaller must
+    # leave it.
+    engine_daten = os.path.join(programm_pruefen(wine, ordner), "Default", "Cookies")
+    os.makedirs(os.path.dirname(engine_daten))
+    open(engine_daten, "w").close()
 
     # The uninstaller hands over to a copy of itself and returns at once; the copy removes
     # the Uninstall entry last.
@@ -256,6 +294,7 @@ def installieren_und_entfernen(wine):
     pruefen("Programmordner entfernt", os.path.exists(ordner), False)
     pruefen("Verknüpfung entfernt", os.path.exists(verknuepfung), False)
     pruefen("export-ordner.txt bleibt", os.path.isfile(ordnerdatei), True)
+    pruefen("Daten der Engine bleiben", os.path.isfile(engine_daten), True)
 
 
 def main():
