@@ -17,37 +17,11 @@ import threading
 import time
 import urllib.parse
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from faelle import KENNUNG, UA, ende, fehler, pruefen, warten  # noqa: E402,F401
+
 PROGRAMM = os.environ["E2E_PROGRAMM"]
 MODUL = os.environ["E2E_MODUL"]
-UA = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-      "Chrome/131.0.0.0 Safari/537.36 Edg/131.0.0.0 FeldmarkStudioApp/1")
-KENNUNG = "studio.feldmark.orvane"
-
-fehler = []
-
-
-def pruefen(name, ist, soll):
-    """One named case; a failure is printed and counted, the test goes on."""
-    if ist == soll:
-        print(f"ok    {name}")
-    else:
-        print(f"FEHLER {name}: ist {ist!r}, soll {soll!r}")
-        fehler.append(name)
-
-
-def ende():
-    print(f"{len(fehler)} Fehler" if fehler else "alle Fälle bestanden")
-    sys.exit(1 if fehler else 0)
-
-
-def warten(bedingung, sekunden=20.0, was="Bedingung"):
-    frist = time.monotonic() + sekunden
-    while time.monotonic() < frist:
-        wert = bedingung()
-        if wert:
-            return wert
-        time.sleep(0.05)
-    raise TimeoutError(f"Zeit abgelaufen: {was}")
 
 
 class Server:

@@ -19,7 +19,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from faelle import KENNUNG, ende, pruefen, warten  # noqa: E402,F401
 
 INSTALLER = os.environ["INSTALLER"]
 WINE = os.environ["WINE"]
@@ -28,7 +30,6 @@ ARBEIT = os.environ["ARBEITSORDNER"]
 ICU = os.environ["ICU"]
 
 PRODUKT = "Orvane (Beta)"
-KENNUNG = "studio.feldmark.orvane"
 EXE = "feldmark-studio-app-huelle.exe"
 UNINSTALL = rf"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\{KENNUNG}"
 CLIENT = r"Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
@@ -37,26 +38,6 @@ LAUFZEIT_HKCU = rf"HKCU\Software\{CLIENT}"
 DOWNLOAD_SEITE = "https://developer.microsoft.com/microsoft-edge/webview2#download-section"
 # The installer's first window: its message box is far lower than its pages.
 MELDUNG_HOECHSTENS = 250
-
-fehler = []
-
-
-def pruefen(name, ist, soll):
-    if ist == soll:
-        print(f"ok    {name}")
-    else:
-        print(f"FEHLER {name}: ist {ist!r}, soll {soll!r}")
-        fehler.append(name)
-
-
-def warten(bedingung, sekunden, was):
-    frist = time.monotonic() + sekunden
-    while time.monotonic() < frist:
-        wert = bedingung()
-        if wert:
-            return wert
-        time.sleep(0.1)
-    raise TimeoutError(f"Zeit abgelaufen: {was}")
 
 
 def xvfb_starten():
@@ -304,8 +285,7 @@ def main():
         installieren_und_entfernen(wine)
     finally:
         wine.ende()
-    print(f"{len(fehler)} Fehler" if fehler else "alle Fälle bestanden")
-    sys.exit(1 if fehler else 0)
+    ende()
 
 
 if __name__ == "__main__":

@@ -12,40 +12,14 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from faelle import KENNUNG, UA, ende, fehler, pruefen, warten  # noqa: E402,F401
+
 PROGRAMM = os.environ.get("WIN32_PROGRAMM", "")
 STANDIN = os.environ.get("WIN32_STANDIN", "")
 WINE = os.environ.get("WIN32_WINE", "/usr/lib/wine/wine64")
 VORLAGE = os.environ.get("WIN32_PRAEFIX", "")
-KENNUNG = "studio.feldmark.orvane"
-UA = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-      "Chrome/131.0.0.0 Safari/537.36 Edg/131.0.0.0 FeldmarkStudioApp/1")
 NUTZER = "root" if os.getuid() == 0 else os.environ.get("USER", "user")
-
-fehler = []
-
-
-def pruefen(name, ist, soll):
-    """One named case; a failure is printed and counted, the test goes on."""
-    if ist == soll:
-        print(f"ok    {name}")
-    else:
-        print(f"FEHLER {name}: ist {ist!r}, soll {soll!r}")
-        fehler.append(name)
-
-
-def ende():
-    print(f"{len(fehler)} Fehler" if fehler else "alle Fälle bestanden")
-    sys.exit(1 if fehler else 0)
-
-
-def warten(bedingung, sekunden=20.0, was="Bedingung"):
-    frist = time.monotonic() + sekunden
-    while time.monotonic() < frist:
-        wert = bedingung()
-        if wert:
-            return wert
-        time.sleep(0.05)
-    raise TimeoutError(f"Zeit abgelaufen: {was}")
 
 
 def windows_pfad(pfad):

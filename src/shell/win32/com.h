@@ -22,14 +22,12 @@ std::wstring take_co_string(LPWSTR text);
 
 // A COM object of one handler interface (a single Invoke) that calls a function. The
 // engine holds references to it; it lives until the last one goes.
-template <class Interface, class Signature = decltype(&Interface::Invoke)>
-class Handler;
-
-template <class Interface, class... Args>
-class Handler<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> final
-    : public Interface {
+// The IUnknown of a COM object of ours with one interface: it lives until the last
+// reference goes.
+template <class Interface>
+class ComObject : public Interface {
  public:
-  explicit Handler(std::function<HRESULT(Args...)> function) : function_(std::move(function)) {}
+  virtual ~ComObject() = default;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
@@ -47,6 +45,20 @@ class Handler<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fina
     if (left == 0) delete this;
     return left;
   }
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+template <class Interface, class Signature = decltype(&Interface::Invoke)>
+class Handler;
+
+template <class Interface, class... Args>
+class Handler<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> final
+    : public ComObject<Interface> {
+ public:
+  explicit Handler(std::function<HRESULT(Args...)> function) : function_(std::move(function)) {}
+
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
     // A handler may unregister itself; it must outlive its own call.
     ComPtr<Interface> keep(this);
@@ -54,7 +66,6 @@ class Handler<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fina
   }
 
  private:
-  std::atomic<ULONG> references_{1};
   std::function<HRESULT(Args...)> function_;
 };
 
