@@ -4,7 +4,7 @@
 
 #include "config/namen.h"
 #include "exportordner/exportordner.h"
-#include "exportordner/text.h"
+#include "platform/path_text.h"
 
 namespace exportordner {
 
@@ -14,10 +14,10 @@ ExportOrdner ordner_auskunft(const shell::App& app, const ExportOrdnerZustand& z
   ExportOrdner auskunft;
   // 2. Its last component, or "Downloads".
   std::optional<Path> name;
-  if (ordner) name = last_component(*ordner);
-  auskunft.name = name ? path_to_text(*name) : "Downloads";
+  if (ordner) name = platform::last_component(*ordner);
+  auskunft.name = name ? platform::path_to_text(*name) : "Downloads";
   // 3. Its whole path, or the empty text.
-  auskunft.pfad = ordner ? path_to_text(*ordner) : "";
+  auskunft.pfad = ordner ? platform::path_to_text(*ordner) : "";
   return auskunft;
 }
 

@@ -5,7 +5,7 @@
 #include "exportordner/exportordner.h"
 #include "exportordner/filename.h"
 #include "exportordner/fileops.h"
-#include "exportordner/text.h"
+#include "platform/path_text.h"
 
 namespace exportordner {
 
@@ -19,7 +19,7 @@ namespace {
 // to the folder they would make the final path the folder itself or its parent.
 std::string download_name(const shell::DownloadRequested& ereignis) {
   if (ereignis.proposed_path)
-    return safe_file_name(path_to_text(ereignis.proposed_path->filename()));
+    return safe_file_name(platform::path_to_text(ereignis.proposed_path->filename()));
   return safe_file_name(ereignis.suggested_name);
 }
 
@@ -48,7 +48,7 @@ std::string in_klammern(long long nummer) {
 
 Path freier_name(const Path& ordner, const Path& dateiname) {
   // 1. Stem and extension of the name as it can be stored ("export" for none).
-  const std::string name = safe_file_name(path_to_text(dateiname));
+  const std::string name = safe_file_name(platform::path_to_text(dateiname));
   const auto [stamm, erweiterung] = split_extension(name);
   std::string endung;
   if (erweiterung) endung.append(".").append(*erweiterung);
@@ -57,7 +57,7 @@ Path freier_name(const Path& ordner, const Path& dateiname) {
   auto kandidat = [&](std::string_view zusatz) {
     std::string rest(zusatz);
     rest += endung;
-    return ordner / path_from_text(fit_name(stamm, rest, platform_file_name_rules()));
+    return ordner / platform::path_from_text(fit_name(stamm, rest, platform_file_name_rules()));
   };
   // 2. The stem, then "stem (n)" for n up to 999: the first whose attributes cannot be read.
   for (int n = 1; n <= 999; ++n) {
@@ -88,8 +88,8 @@ std::optional<Path> ExportOrdnerZustand::download_angefordert(
   // 3. The download's number.
   std::uint64_t nummer = zaehler_.fetch_add(1);
   // 4. Temporary and final path.
-  Path temporaer = *ordner / path_from_text(temporaerer_name(name, nummer));
-  Path endgueltig = *ordner / path_from_text(name);
+  Path temporaer = *ordner / platform::path_from_text(temporaerer_name(name, nummer));
+  Path endgueltig = *ordner / platform::path_from_text(name);
   // 5. The entry, under the download's own identity.
   // NOTE: Keyed by the engine's identity rather than the URL: two downloads of one URL at
   // once would otherwise share an entry, strand the first one's file and move the second
@@ -122,7 +122,7 @@ void ExportOrdnerZustand::download_beendet(shell::DownloadId id, bool erfolg) {
   auto ersetzt = fileops::rename_replace(eintrag->temporaer, eintrag->endgueltig);
   if (ersetzt) return;
   // 4. Said once, then beside the older file; a second failure leaves the temporary file.
-  std::string zeile = path_to_text(eintrag->endgueltig);
+  std::string zeile = platform::path_to_text(eintrag->endgueltig);
   zeile.append(" nicht ersetzt (")
       .append(ersetzt.error().text())
       .append(") \u2014 lege daneben ab.");

@@ -1,6 +1,5 @@
 #include "exportordner/filename.h"
 
-#include "exportordner/text.h"
 #include "url/unicode.h"
 
 namespace exportordner {
@@ -71,7 +70,7 @@ std::string fit_name(std::string_view stem, std::string_view tail, const FileNam
 std::string safe_file_name(std::string_view suggested, const FileNameRules& rules) {
   // 1. The last component, as text; what may not stand in a name becomes "_", and what
   // may not end one goes from its end.
-  const std::string text = utf8_lossy(suggested);
+  const std::string text = url::to_scalar_value_string(suggested);
   std::string name;
   for (std::size_t i = 0; i < text.size();) {
     url::DecodedCodePoint c = url::decode_utf8(text, i);

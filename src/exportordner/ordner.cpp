@@ -5,6 +5,8 @@
 #include "exportordner/exportordner.h"
 #include "exportordner/fileops.h"
 #include "exportordner/text.h"
+#include "platform/path_text.h"
+#include "url/unicode.h"
 
 namespace exportordner {
 
@@ -36,12 +38,12 @@ std::optional<Path> gemerkten_ordner_lesen(const shell::App& app) {
 
 std::optional<Path> ordner_aus_inhalt(std::string_view inhalt) {
   // 2. Not UTF-8 gives no folder.
-  if (!valid_utf8(inhalt)) return std::nullopt;
+  if (!url::is_valid_utf8(inhalt)) return std::nullopt;
   // 3. White space off both ends; a byte-order mark is no white space and stays.
   auto text = trim_white_space(inhalt);
   // 4. Empty is no folder; anything else is kept as it is, untested.
   if (text.empty()) return std::nullopt;
-  return path_from_text(text);
+  return platform::path_from_text(text);
 }
 
 std::optional<Path> ExportOrdnerZustand::aktueller_ordner(const shell::App& app) const {
@@ -61,9 +63,9 @@ std::optional<Path> ExportOrdnerZustand::gespeicherter_ordner() const {
 
 std::string eintragstext(const std::optional<Path>& ordner) {
   std::optional<Path> name;
-  if (ordner) name = last_component(*ordner);
+  if (ordner) name = platform::last_component(*ordner);
   std::string text = "Export-Ordner: ";
-  text.append(name ? path_to_text(*name) : std::string("Downloads")).append(" \u2026");
+  text.append(name ? platform::path_to_text(*name) : std::string("Downloads")).append(" \u2026");
   return text;
 }
 
@@ -81,7 +83,7 @@ void ExportOrdnerZustand::ordner_setzen(shell::App& app, const Path& neuer_ordne
       // NOTE: Written beside the file and renamed over it, never cut to zero and then
       // written: a crash in between would lose the remembered folder. A read-only file is
       // refused as a write into it would be.
-      auto geschrieben = fileops::replace_contents(*datei, path_to_text(neuer_ordner));
+      auto geschrieben = fileops::replace_contents(*datei, platform::path_to_text(neuer_ordner));
       // 4. A failed write is said, and the choice still takes effect.
       if (!geschrieben) {
         std::string zeile = "Export-Ordner nicht gemerkt (";

@@ -1,6 +1,5 @@
 #include "exportordner/text.h"
 
-#include "platform/path_text.h"
 #include "url/unicode.h"
 
 namespace exportordner {
@@ -14,22 +13,6 @@ bool is_white_space(char32_t cp) {
 }
 
 }  // namespace
-
-std::string utf8_lossy(std::string_view bytes) {
-  return url::to_scalar_value_string(bytes);
-}
-
-bool valid_utf8(std::string_view bytes) {
-  return url::is_valid_utf8(bytes);
-}
-
-std::string path_to_text(const std::filesystem::path& path) {
-  return platform::path_to_text(path);
-}
-
-std::filesystem::path path_from_text(std::string_view text) {
-  return platform::path_from_text(text);
-}
 
 std::string_view trim_white_space(std::string_view text) {
   std::size_t begin = 0;
@@ -47,10 +30,6 @@ std::string_view trim_white_space(std::string_view text) {
     if (decoded.is_error || !is_white_space(decoded.code_point)) end = i;
   }
   return text.substr(begin, end - begin);
-}
-
-std::optional<std::filesystem::path> last_component(const std::filesystem::path& path) {
-  return platform::last_component(path);
 }
 
 }  // namespace exportordner

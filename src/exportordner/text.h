@@ -1,32 +1,12 @@
-// Paths as text for people and for the page: labels, the remembered-folder file, the
-// page's answer and message lines.
+// Text rules of the remembered-folder file. Paths become text through platform/path_text.h,
+// UTF-8 is checked and repaired by url/unicode.h.
 #pragma once
 
-#include <filesystem>
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace exportordner {
 
-// UTF-8 text of the bytes; every maximal invalid subsequence becomes U+FFFD, as in
-// https://encoding.spec.whatwg.org/#utf-8-decode.
-std::string utf8_lossy(std::string_view bytes);
-bool valid_utf8(std::string_view bytes);
-
-// Native path as UTF-8 text, through platform/path_text.h: on Linux a path is bytes, and
-// those that are not UTF-8 become U+FFFD; on Windows UTF-16, and an unpaired surrogate
-// becomes U+FFFD.
-std::string path_to_text(const std::filesystem::path& path);
-// The path that UTF-8 text names.
-std::filesystem::path path_from_text(std::string_view text);
-
 // Removes characters with the Unicode property White_Space from both ends of valid UTF-8.
 std::string_view trim_white_space(std::string_view text);
-
-// The last named component of a folder path by the platform's rules ("/a/b/" gives "b",
-// "D:\Export\Kunden" "Kunden"); none for a root ("/", "D:\"), or a path that ends in "."
-// or "..".
-std::optional<std::filesystem::path> last_component(const std::filesystem::path& path);
 
 }  // namespace exportordner

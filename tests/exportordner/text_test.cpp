@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "exportordner/exportordner.h"
-#include "exportordner/text.h"
+#include "platform/path_text.h"
+#include "url/unicode.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ TEST(PathToText, UnpairedSurrogatesBecomeReplacementCharacters) {
       {{L'a', wchar_t(0xDFFF)}, "a\xEF\xBF\xBD"},
       {{wchar_t(0xDC00), wchar_t(0xD800)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
-  for (auto& c : cases) EXPECT_EQ(exportordner::path_to_text(Path(c.path)), c.text) << c.text;
+  for (auto& c : cases) EXPECT_EQ(platform::path_to_text(Path(c.path)), c.text) << c.text;
   // Text becomes the path it names, not the ANSI code page's reading of its bytes.
-  EXPECT_EQ(exportordner::path_from_text("D:\\M\xC3\xBCller").native(), L"D:\\M\u00fcller");
+  EXPECT_EQ(platform::path_from_text("D:\\M\xC3\xBCller").native(), L"D:\\M\u00fcller");
 }
 #else
 TEST(PathToText, InvalidBytesBecomeReplacementCharacters) {
@@ -42,8 +43,8 @@ TEST(PathToText, InvalidBytesBecomeReplacementCharacters) {
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
   };
   for (auto& c : cases) {
-    EXPECT_EQ(exportordner::path_to_text(Path(std::string(c.bytes))), c.text) << c.bytes;
-    EXPECT_EQ(exportordner::valid_utf8(c.bytes), c.bytes == c.text) << c.bytes;
+    EXPECT_EQ(platform::path_to_text(Path(std::string(c.bytes))), c.text) << c.bytes;
+    EXPECT_EQ(url::is_valid_utf8(c.bytes), c.bytes == c.text) << c.bytes;
   }
 }
 #endif
@@ -72,7 +73,7 @@ TEST(Eintragstext, ShowsTheLastComponentOrDownloads) {
   };
   for (auto& c : cases)
     EXPECT_EQ(exportordner::eintragstext(c.ordner), c.label)
-        << (c.ordner ? exportordner::path_to_text(*c.ordner) : "none");
+        << (c.ordner ? platform::path_to_text(*c.ordner) : "none");
 }
 
 }  // namespace

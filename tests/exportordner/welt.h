@@ -10,7 +10,7 @@
 
 #include "exportordner/exportordner.h"
 #include "exportordner/fileops.h"
-#include "exportordner/text.h"
+#include "platform/path_text.h"
 #include "tests/headless/headless.h"
 
 namespace testwelt {
@@ -20,10 +20,10 @@ using shell::Path;
 // Paths and text as the program converts them (platform/path_text.h): a path built from a
 // std::string would read it in the ANSI code page on Windows.
 inline std::string text(const Path& path) {
-  return exportordner::path_to_text(path);
+  return platform::path_to_text(path);
 }
 inline Path pfad(std::string_view text) {
-  return exportordner::path_from_text(text);
+  return platform::path_from_text(text);
 }
 // An operating-system error as the message lines write it: the system's text and the code.
 inline std::string os_fehler(int code) {
