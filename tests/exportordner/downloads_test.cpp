@@ -312,6 +312,19 @@ TEST(ZweiInstanzen, TemporaryNameSkipsWhatIsTakenInTheFolder) {
   }
 }
 
+// A folder full of leftovers of one name: after a thousand numbers the engine is given a
+// free name at once, as where the state is missing, rather than a taken one.
+TEST(ZweiInstanzen, EveryNumberTakenGivesAFreeNameAtOnce) {
+  Welt w;
+  w.ordner_setzen(w.export_ordner);
+  for (int n = 0; n < 1000; ++n)
+    schreiben(w.export_ordner / (".Bericht.pdf." + std::to_string(n) + ".laeuft"), "Rest");
+  schreiben(w.export_ordner / "Bericht.pdf", "alt");
+  EXPECT_EQ(w.anfordern(1, "u", "Bericht.pdf"), w.export_ordner / "Bericht (2).pdf");
+  EXPECT_EQ(w.zustand()->laufende_downloads(), 0u);
+  EXPECT_EQ(inhalt(w.export_ordner).size(), 1001u);
+}
+
 TEST(ZweiInstanzen, OverlappingDownloadsOfOneNameBothArrive) {
   Welt a, b;
   a.ordner_setzen(a.export_ordner);

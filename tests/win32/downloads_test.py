@@ -65,7 +65,7 @@ def main():
         pruefen("Meldung während des Laufs, Programm läuft noch", programm.prozess.poll(), None)
         pruefen("daneben abgelegt", "block (2).txt" in dateien(export), True)
 
-        zwei_instanzen(programm, export, vorschlag)
+        zwei_instanzen(export, vorschlag)
 
         programm.befehl("schliessen")
         status, _ = programm.ende()
@@ -76,22 +76,24 @@ def main():
     ende()
 
 
-def zwei_instanzen(a, export, vorschlag):
-    """A second instance downloading into the same folder, numbering from 0 as well: the
+def zwei_instanzen(export, vorschlag):
+    """Two more instances downloading into the same folder, both numbering from 0: the
     temporary names never clash, a leftover of a crashed run is skipped and left alone, and
     one that breaks off removes only its own file."""
-    b = Programm("downloads-b")
-    b.ordner_merken(export)
-    b.starten(["--adresse", "http://127.0.0.1:8100/"])
+    a, b = Programm("downloads-a"), Programm("downloads-b")
+    for p in (a, b):
+        p.ordner_merken(export)
+        p.starten(["--adresse", "http://127.0.0.1:8100/"])
     try:
-        b.navigation()
+        for p in (a, b):
+            p.navigation()
         rest = os.path.join(export, ".zwei.pdf.0.laeuft")
         with open(rest, "w") as f:
             f.write("Rest")
         # (first, second, order of the ends, does the first complete?, content at the end)
         faelle = [("a", "b", "ab", True, "b"), ("a", "b", "ba", True, "a"),
                   ("b", "a", "ba", True, "a"), ("a", "b", "ab", False, "b")]
-        nr = {"a": 10, "b": 10}
+        nr = {"a": 0, "b": 0}
         for erster, zweiter, folge, fertig, soll in faelle:
             prog = {"a": a, "b": b}
             ziele = {}
@@ -117,12 +119,14 @@ def zwei_instanzen(a, export, vorschlag):
             with open(rest) as f:
                 pruefen(f"{fall}: der Rest unberührt", f.read(), "Rest")
         os.unlink(rest)
-        b.befehl("schliessen")
-        status, _ = b.ende()
-        pruefen("zweite Instanz: Ende nach dem Schließen", status, 0)
+        for p in (a, b):
+            p.befehl("schliessen")
+            status, _ = p.ende()
+            pruefen("weitere Instanz: Ende nach dem Schließen", status, 0)
     finally:
-        if b.prozess and b.prozess.poll() is None:
-            b.prozess.kill()
+        for p in (a, b):
+            if p.prozess and p.prozess.poll() is None:
+                p.prozess.kill()
 
 
 if __name__ == "__main__":
