@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -22,6 +23,11 @@ std::vector<std::string> process_arguments(int argc, char** argv);
 // the process one. A desktop program on Windows usually has none; writes then go nowhere,
 // without any other effect.
 void prepare_standard_error();
+
+// Writes one message line to the standard error stream whole and at once: nothing of it
+// waits in the C runtime's buffer (Windows' buffers the stream when it is a file or a pipe,
+// so that lines would appear only at exit, and never when the process is killed).
+void write_standard_error(std::string_view line);
 
 #ifdef _WIN32
 enum class KnownFolder { RoamingAppData, LocalAppData, Downloads, Profile };
