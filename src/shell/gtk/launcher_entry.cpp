@@ -26,7 +26,7 @@ bool session_bus_known() {
 
 class LauncherEntry final : public ProgressSink {
  public:
-  explicit LauncherEntry(std::string desktop_id)
+  explicit LauncherEntry(const std::string& desktop_id)
       : state_(std::make_shared<State>()),
         app_uri_("application://" + desktop_id + ".desktop"),
         path_(launcher_entry_path(desktop_id)) {
@@ -129,8 +129,8 @@ std::string launcher_entry_path(std::string_view desktop_id) {
   return path.empty() ? "/" : path;
 }
 
-std::unique_ptr<ProgressSink> make_launcher_entry(std::string desktop_id) {
-  return std::make_unique<LauncherEntry>(std::move(desktop_id));
+std::unique_ptr<ProgressSink> make_launcher_entry(const std::string& desktop_id) {
+  return std::make_unique<LauncherEntry>(desktop_id);
 }
 
 }  // namespace shell::gtk

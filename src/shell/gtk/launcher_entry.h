@@ -18,6 +18,6 @@ std::string launcher_entry_path(std::string_view desktop_id);
 // Sends "Update" of com.canonical.Unity.LauncherEntry for application://<desktop id>.desktop
 // on each change. Connects to the session bus on first use, without waiting and without
 // starting one; without a session bus it shows nothing. Event-loop thread only.
-std::unique_ptr<ProgressSink> make_launcher_entry(std::string desktop_id);
+std::unique_ptr<ProgressSink> make_launcher_entry(const std::string& desktop_id);
 
 }  // namespace shell::gtk
