@@ -2,6 +2,7 @@
 // a Win32 backend later, and the headless backend of the tests.
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -12,6 +13,8 @@
 #include "shell/shell.h"
 
 namespace shell {
+
+class ProgressSink;
 
 class Backend {
  public:
@@ -42,6 +45,15 @@ class Backend {
   // not wait for a task that waits for a dialog. The test backend overrides it to know
   // when every task has ended.
   virtual void spawn(std::function<void()> task) { std::thread(std::move(task)).detach(); }
+
+  // The downloads' indicator (progress.h): where the platform shows it (nullptr: nowhere;
+  // the context names the desktop entry), and the clock and the delayed task on the loop
+  // that the shell times the display of a failure with. Called on the event-loop thread.
+  virtual ProgressSink* download_progress_sink(const Context&) { return nullptr; }
+  virtual std::chrono::steady_clock::time_point now() const {
+    return std::chrono::steady_clock::now();
+  }
+  virtual void post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 };
 
 }  // namespace shell

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "shell/gtk/launcher_entry.h"
 #include "shell/platform.h"
+#include "shell/progress.h"
 
 namespace shell {
 namespace gtk {
@@ -134,6 +136,23 @@ class GtkBackend final : public Backend {
     quit_requested_ = true;
     status_ = status;
     g_main_loop_quit(loop_);
+  }
+
+  void post_after(std::chrono::milliseconds delay, std::function<void()> task) override {
+    auto* heap = new std::function<void()>(std::move(task));
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+
+  ProgressSink* download_progress_sink(const Context& context) override {
+    if (!launcher_entry_ && !context.desktop_id.empty())
+      launcher_entry_ = make_launcher_entry(context.desktop_id);
+    return launcher_entry_.get();
   }
 
   std::optional<Path> config_base() const override {
@@ -477,6 +496,42 @@ class GtkBackend final : public Backend {
                      self);
     g_signal_connect(download, "failed", G_CALLBACK(&GtkBackend::on_download_failed), self);
     g_signal_connect(download, "finished", G_CALLBACK(&GtkBackend::on_download_finished), self);
+    self->progress_started(download, *record);
+  }
+
+  // --- The downloads' indicator: every download of the engine, with or without a hook --
+
+  // The application a download belongs to: its view's window's, else any window's.
+  std::optional<App> download_app(WebKitDownload* download) {
+    if (WindowRecord* window = window_of(webkit_download_get_web_view(download));
+        window && window->app)
+      return window->app;
+    for (auto& window : windows_)
+      if (window->app) return window->app;
+    return std::nullopt;
+  }
+
+  void progress_started(WebKitDownload* download, const DownloadRecord& record) {
+    g_signal_connect(download, "received-data", G_CALLBACK(&GtkBackend::on_download_received),
+                     this);
+    if (auto app = download_app(download)) download_started(*app, record.id);
+  }
+
+  static void on_download_received(WebKitDownload* download, guint64, gpointer data) {
+    auto* self = static_cast<GtkBackend*>(data);
+    auto* record =
+        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "apphuelle-download"));
+    auto app = self->download_app(download);
+    if (!record || !app) return;
+    // WebKit says 0 for a response without a length.
+    WebKitURIResponse* response = webkit_download_get_response(download);
+    guint64 length = response ? webkit_uri_response_get_content_length(response) : 0;
+    download_received(*app, record->id, webkit_download_get_received_data_length(download),
+                      length ? std::optional<std::uint64_t>(length) : std::nullopt);
+  }
+
+  void progress_ended(WebKitDownload* download, const DownloadRecord& record) {
+    if (auto app = download_app(download)) download_ended(*app, record.id, !record.failed);
   }
 
   WindowRecord* download_window(WebKitDownload* download) {
@@ -517,6 +572,7 @@ class GtkBackend final : public Backend {
         static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "apphuelle-download"));
     if (!record || record->finished) return;
     record->finished = true;
+    self->progress_ended(download, *record);
     WindowRecord* window = self->download_window(download);
     if (!window || !window->download_hook->finished) return;
     DownloadFinished event{
@@ -545,6 +601,7 @@ class GtkBackend final : public Backend {
   std::optional<Menu> menu_;
   std::vector<std::unique_ptr<WindowRecord>> windows_;
   DownloadId next_download_ = 0;
+  std::unique_ptr<ProgressSink> launcher_entry_;
 };
 
 }  // namespace
