@@ -20,7 +20,9 @@ void meldung(std::string_view text) {
 std::expected<Path, shell::Error> ordnerdatei_pfad(const shell::App& app) {
   // 1. The per-user configuration directory for the identifier.
   auto dir = app.config_dir();
-  if (!dir) return std::unexpected(shell::Error{"Konfigurationsordner unbekannt"});
+  if (!dir)
+    return std::unexpected(
+        shell::Error{shell::ErrorKind::Application, "Konfigurationsordner unbekannt"});
   // 2. The file in it.
   return *dir / ORDNERDATEI;
 }

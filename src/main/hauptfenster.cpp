@@ -5,6 +5,8 @@
 #include "config/namen.h"
 #include "exportordner/exportordner.h"
 #include "main/adresse.h"
+#include "main/texte.h"
+#include "shell/backend.h"
 
 namespace hauptprogramm {
 
@@ -62,7 +64,12 @@ std::expected<void, shell::Error> anwendung_einrichten(shell::App& app) {
   if (!menue) return std::unexpected(menue.error());
   if (auto installiert = app.set_app_menu(std::move(*menue)); !installiert)
     return std::unexpected(installiert.error());
-  return hauptfenster_erstellen(app);
+  auto fenster = hauptfenster_erstellen(app);
+  // Without the engine's runtime the user is told where to get it, before set-up fails.
+  if (!fenster && fenster.error().kind == shell::ErrorKind::RuntimeMissing)
+    app.backend().show_message(
+        {std::string(FENSTERTITEL), laufzeit_fehlt_text(FENSTERTITEL), /*failure=*/true});
+  return fenster;
 }
 
 }  // namespace hauptprogramm

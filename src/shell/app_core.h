@@ -17,6 +17,8 @@ struct AppCore {
   MenuEventHandler menu_handler;
   CommandHandler command_handler;
   SetupStep setup;
+  MenuTexts menu_texts;
+  NoticeHandler notice_handler;
 
   mutable std::mutex registry_mutex;
   std::map<std::type_index, std::shared_ptr<void>> registry;

@@ -65,8 +65,8 @@ class HeadlessBackend final : public shell::Backend {
 
   void post(std::function<void()> task) override;
   bool on_loop_thread() const override;
-  int run(std::function<void()> ready) override;
-  void quit(int status) override;
+  void run(std::function<void()> ready) override;
+  void quit() override;
 
   std::optional<Path> config_base() const override;
   std::optional<Path> download_dir() const override;
@@ -78,6 +78,7 @@ class HeadlessBackend final : public shell::Backend {
                                                   shell::WindowOptions options) override;
   void show_folder_dialog(const shell::FolderDialog& dialog, shell::FolderAnswer answer) override;
   std::expected<void, shell::Error> open_url(std::string_view address) override;
+  void show_message(const shell::Message& message) override;
   void spawn(std::function<void()> task) override;
   // The downloads' indicator is recorded; the shell's timers run on a clock of the test's
   // that stands still until the test moves it.
@@ -101,6 +102,7 @@ class HeadlessBackend final : public shell::Backend {
 
   std::vector<shell::FolderDialog> dialogs_shown() const;
   std::vector<std::string> opened() const;
+  std::vector<shell::Message> messages() const;
   std::vector<shell::Menu> menus() const;
   std::vector<LabelChange> label_changes() const;
   std::vector<shell::WindowOptions> windows() const;
@@ -137,7 +139,7 @@ class HeadlessBackend final : public shell::Backend {
   std::condition_variable changed_;
   Folders folders_;
   std::deque<std::function<void()>> queue_;
-  std::optional<int> quit_status_;
+  bool quit_ = false;
   bool ready_ = false;
   std::atomic<std::thread::id> loop_thread_{};
   std::size_t outstanding_ = 0;
@@ -150,6 +152,7 @@ class HeadlessBackend final : public shell::Backend {
   };
   std::deque<OpenDialog> open_;
   std::vector<shell::FolderDialog> shown_;
+  std::vector<shell::Message> messages_;
   std::vector<std::string> opened_;
   std::vector<shell::Menu> menus_;
   std::vector<LabelChange> labels_;
@@ -167,6 +170,9 @@ class HeadlessBackend final : public shell::Backend {
 
 // An application on the headless backend with its loop running on a thread of its own
 // until the harness ends.
+// How shell::run ended: by itself, or with the set-up step's failure.
+using Ending = std::expected<void, shell::Error>;
+
 class Harness {
  public:
   // Without an access check every call is admitted.
@@ -180,16 +186,16 @@ class Harness {
   // Runs f on the event-loop thread and waits for it, as the shell runs its handlers.
   void on_loop(const std::function<void()>& f) { app_->run_on_loop(f); }
   void wait_idle() { backend_->wait_idle(); }
-  // Ends the loop and gives its exit status (the set-up's 101, for instance).
-  int stop();
-  // Waits until the loop ends by itself (the last window closed, quit) and gives its status.
-  int wait_for_end();
+  // Ends the loop and gives how it ended (the set-up's failure, for instance).
+  Ending stop();
+  // Waits until the loop ends by itself (the last window closed, quit) and gives how.
+  Ending wait_for_end();
 
  private:
   HeadlessBackend* backend_;
   std::optional<shell::App> app_;
   std::thread loop_;
-  std::optional<int> status_;
+  std::optional<Ending> ending_;
   std::mutex status_mutex_;
   std::condition_variable status_changed_;
 };

@@ -42,7 +42,7 @@ TEST(Headless, DialogAnswersArriveOffTheLoop) {
 
 TEST(Headless, LabelChangeFromAnotherThreadIsCarriedOutOnTheLoop) {
   Harness h({});
-  auto item = h.app().create_menu_item("id", "alt").value();
+  auto item = h.app().create_menu_item("id", "alt");
   std::thread([&] { ASSERT_TRUE(item->set_label("neu")); }).join();
   auto changes = h.backend().label_changes();
   ASSERT_EQ(changes.size(), 1u);
@@ -51,16 +51,20 @@ TEST(Headless, LabelChangeFromAnotherThreadIsCarriedOutOnTheLoop) {
   EXPECT_EQ(item->label(), "neu");
 }
 
-TEST(Headless, FailedSetupEndsTheLoopWith101) {
+// The shell ends the loop and hands the failure back; it writes nothing itself (the
+// product's report line and exit status are tested with the product's texts).
+TEST(Headless, FailedSetupEndsTheLoopWithItsFailure) {
   shell::Builder builder;
   builder.setup([](shell::App&) -> std::expected<void, shell::Error> {
-    return std::unexpected(shell::Error{"kaputt"});
+    return std::unexpected(shell::Error{shell::ErrorKind::Application, "kaputt"});
   });
   testing::internal::CaptureStderr();
   Harness h({}, std::move(builder));
-  EXPECT_EQ(h.stop(), 101);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "App-Hülle: Einrichtung fehlgeschlagen: kaputt\n");
+  auto ending = h.stop();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_FALSE(ending);
+  EXPECT_EQ(ending.error().kind, shell::ErrorKind::Application);
+  EXPECT_EQ(ending.error().message, "kaputt");
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST(Lifecycle, TheLoopEndsWithTheLastWindowAndWithQuit) {
     h.on_loop([&] { ran = true; });
     EXPECT_TRUE(ran);
     h.backend().close_window(h.app(), "zwei");
-    EXPECT_EQ(h.wait_for_end(), 0);
+    EXPECT_TRUE(h.wait_for_end());
   }
   {
     std::vector<std::string> events;
@@ -95,41 +95,47 @@ TEST(Lifecycle, TheLoopEndsWithTheLastWindowAndWithQuit) {
     h.on_loop([&] { ASSERT_TRUE(shell::WindowBuilder(h.app(), "haupt", "about:blank").build()); });
     h.backend().choose_standard_item(h.app(), shell::StandardItem::Copy);
     h.backend().choose_standard_item(h.app(), shell::StandardItem::Quit);
-    EXPECT_EQ(h.wait_for_end(), 0);
+    EXPECT_TRUE(h.wait_for_end());
     EXPECT_EQ(events, (std::vector<std::string>{"copy", "quit"}));
   }
 }
 
-TEST(StandardMenu, LabelsKeysAndSubmenuIds) {
+TEST(StandardMenu, IdsKeysAndTheApplicationsLabels) {
   using shell::StandardItem;
   struct Case {
     StandardItem item;
-    std::string_view id, label;
+    std::string_view id, label;  // the label an application that words nothing gets
     std::optional<char> key;
   } cases[] = {
-      {StandardItem::CloseWindow, "close-window", "Fenster schließen", 'w'},
-      {StandardItem::Quit, "quit", "Beenden", 'q'},
-      {StandardItem::Undo, "undo", "Rückgängig", std::nullopt},
-      {StandardItem::Redo, "redo", "Wiederholen", std::nullopt},
-      {StandardItem::Cut, "cut", "Ausschneiden", std::nullopt},
-      {StandardItem::Copy, "copy", "Kopieren", std::nullopt},
-      {StandardItem::Paste, "paste", "Einfügen", std::nullopt},
-      {StandardItem::SelectAll, "select-all", "Alles auswählen", std::nullopt},
-      {StandardItem::Minimize, "minimize", "Minimieren", std::nullopt},
-      {StandardItem::Maximize, "maximize", "Maximieren", std::nullopt},
+      {StandardItem::CloseWindow, "close-window", "Close Window", 'w'},
+      {StandardItem::Quit, "quit", "Quit", 'q'},
+      {StandardItem::Undo, "undo", "Undo", std::nullopt},
+      {StandardItem::Redo, "redo", "Redo", std::nullopt},
+      {StandardItem::Cut, "cut", "Cut", std::nullopt},
+      {StandardItem::Copy, "copy", "Copy", std::nullopt},
+      {StandardItem::Paste, "paste", "Paste", std::nullopt},
+      {StandardItem::SelectAll, "select-all", "Select All", std::nullopt},
+      {StandardItem::Minimize, "minimize", "Minimize", std::nullopt},
+      {StandardItem::Maximize, "maximize", "Maximize", std::nullopt},
   };
+  shell::MenuTexts worded;
+  for (std::size_t i = 0; i < worded.standard_labels.size(); ++i)
+    worded.standard_labels[i] = "label " + std::to_string(i);
   for (const auto& c : cases) {
     EXPECT_EQ(shell::standard_item_id(c.item), c.id);
-    EXPECT_EQ(shell::standard_item_label(c.item), c.label) << c.id;
+    EXPECT_EQ(shell::standard_item_label(shell::MenuTexts{}, c.item), c.label) << c.id;
+    EXPECT_EQ(shell::standard_item_label(worded, c.item),
+              "label " + std::to_string(static_cast<int>(c.item)))
+        << c.id;
     EXPECT_EQ(shell::standard_item_key(c.item), c.key) << c.id;
   }
 
   Harness h({});
-  auto menu = h.app().default_menu().value();
+  auto menu = h.app().default_menu();
   std::vector<std::pair<std::string, std::string>> submenus;
   for (const auto& entry : menu.items) {
     const auto& sub = std::get<std::shared_ptr<shell::Submenu>>(entry);
-    submenus.emplace_back(sub->id(), sub->text().value());
+    submenus.emplace_back(sub->id(), sub->text());
   }
   EXPECT_EQ(submenus, (std::vector<std::pair<std::string, std::string>>{
                           {std::string(shell::SUBMENU_FILE), "File"},

@@ -125,16 +125,14 @@ class GtkBackend final : public Backend {
 
   bool on_loop_thread() const override { return std::this_thread::get_id() == loop_thread_; }
 
-  int run(std::function<void()> ready) override {
+  void run(std::function<void()> ready) override {
     post(std::move(ready));
     if (!quit_requested_) g_main_loop_run(loop_);
-    return status_;
   }
 
-  void quit(int status) override {
+  void quit() override {
     if (quit_requested_) return;
     quit_requested_ = true;
-    status_ = status;
     g_main_loop_quit(loop_);
   }
 
@@ -266,13 +264,24 @@ class GtkBackend final : public Backend {
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
   }
 
+  void show_message(const Message& message) override {
+    GtkWindow* parent = windows_.empty() ? nullptr : GTK_WINDOW(windows_.front()->window);
+    GtkWidget* dialog =
+        gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT,
+                               message.failure ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO,
+                               GTK_BUTTONS_CLOSE, "%s", message.text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), message.title.c_str());
+    g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+    gtk_widget_show_all(dialog);
+  }
+
   std::expected<void, Error> open_url(std::string_view address) override {
     std::string uri(address);
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
       std::string message = error ? error->message : "no default application";
       g_clear_error(&error);
-      return std::unexpected(Error{std::move(message)});
+      return std::unexpected(Error{ErrorKind::NoApplication, std::move(message)});
     }
     return {};
   }
@@ -323,8 +332,7 @@ class GtkBackend final : public Backend {
     if (std::holds_alternative<std::shared_ptr<Separator>>(entry))
       return gtk_separator_menu_item_new();
     if (auto* sub = std::get_if<std::shared_ptr<Submenu>>(&entry)) {
-      auto text = (*sub)->text();
-      GtkWidget* widget = gtk_menu_item_new_with_label(text ? text->c_str() : "");
+      GtkWidget* widget = gtk_menu_item_new_with_label((*sub)->text().c_str());
       GtkWidget* menu = gtk_menu_new();
       for (const auto& child : (*sub)->items())
         if (GtkWidget* child_widget = menu_widget(window, child))
@@ -337,7 +345,7 @@ class GtkBackend final : public Backend {
 
   GtkWidget* standard_widget(WindowRecord& window, StandardItem item) {
     GtkWidget* widget =
-        gtk_menu_item_new_with_label(std::string(standard_item_label(item)).c_str());
+        gtk_menu_item_new_with_label(standard_item_label(menu_texts(*window.app), item).c_str());
     if (auto key = standard_item_key(item)) {
       auto* group =
           static_cast<GtkAccelGroup*>(g_object_get_data(G_OBJECT(window.window), "accel"));
@@ -597,7 +605,6 @@ class GtkBackend final : public Backend {
   std::thread::id loop_thread_;
   GMainLoop* loop_ = nullptr;
   bool quit_requested_ = false;
-  int status_ = 0;
   std::optional<Menu> menu_;
   std::vector<std::unique_ptr<WindowRecord>> windows_;
   DownloadId next_download_ = 0;
@@ -610,15 +617,15 @@ class GtkBackend final : public Backend {
 std::expected<std::unique_ptr<Backend>, Error> create_platform_backend() {
   using namespace gtk;
   if (!gtk_init_check(nullptr, nullptr))
-    return std::unexpected(Error{"keine grafische Anzeige (DISPLAY) verfügbar"});
+    return std::unexpected(Error{ErrorKind::NoDisplay, "no display (DISPLAY)"});
   // Without its extension no page could reach the bridge; that is a failed start, not a
   // window whose every call fails.
   auto folder = web_extension_folder();
   std::error_code error;
   if (!folder || !std::filesystem::is_regular_file(*folder / kWebExtensionFile, error))
     return std::unexpected(
-        Error{"die Erweiterung der Brücke fehlt: " +
-              (folder ? (*folder / kWebExtensionFile).string() : std::string(kWebExtensionFile))});
+        Error{ErrorKind::BridgeMissing,
+              folder ? (*folder / kWebExtensionFile).string() : std::string(kWebExtensionFile)});
   return std::make_unique<GtkBackend>();
 }
 

@@ -31,19 +31,19 @@ namespace shell::win32 {
 
 namespace {
 
-constexpr const wchar_t* kLoopClass = L"AppHuelleSchleife";
-constexpr const wchar_t* kWindowClass = L"AppHuelleFenster";
+constexpr const wchar_t* kLoopClass = L"ShellEventLoop";
+constexpr const wchar_t* kWindowClass = L"ShellWindow";
 constexpr UINT kTaskMessage = WM_APP + 1;
 constexpr UINT kFirstCommand = 1000;
 constexpr int kApplicationIcon = 32512;
 
-constexpr const wchar_t* kRuntimeDownload =
-    L"https://developer.microsoft.com/microsoft-edge/webview2/";
-
-// A standard entry as the menu shows it: the shell's label, and its key with Ctrl.
-std::wstring standard_text(StandardItem item) {
-  std::wstring text = platform::utf8_to_utf16(standard_item_label(item));
-  if (auto key = standard_item_key(item)) text += L"\tStrg+" + std::wstring(1, towupper(*key));
+// A standard entry as the menu shows it: the application's label, and its key with the
+// primary modifier in the application's words.
+std::wstring standard_text(const MenuTexts& texts, StandardItem item) {
+  std::wstring text = platform::utf8_to_utf16(standard_item_label(texts, item));
+  if (auto key = standard_item_key(item))
+    text += L"\t" + platform::utf8_to_utf16(texts.primary_modifier) + L"+" +
+            std::wstring(1, towupper(*key));
   return text;
 }
 
@@ -125,22 +125,20 @@ class Win32Backend final : public Backend {
 
   bool on_loop_thread() const override { return std::this_thread::get_id() == loop_thread_; }
 
-  int run(std::function<void()> ready) override {
+  void run(std::function<void()> ready) override {
     post(std::move(ready));
     MSG message;
     while (!quit_requested_ && GetMessageW(&message, nullptr, 0, 0) > 0) dispatch(message);
-    return status_;
   }
 
-  void quit(int status) override {
+  void quit() override {
     if (!on_loop_thread()) {
-      post([this, status] { quit(status); });
+      post([this] { quit(); });
       return;
     }
     if (quit_requested_) return;
     quit_requested_ = true;
-    status_ = status;
-    PostQuitMessage(status);
+    PostQuitMessage(0);
   }
 
   std::optional<Path> config_base() const override {
@@ -186,11 +184,18 @@ class Win32Backend final : public Backend {
     }).detach();
   }
 
+  void show_message(const Message& message) override {
+    HWND owner = windows_.empty() ? nullptr : windows_.front()->hwnd;
+    UINT style = message.failure ? MB_ICONERROR | MB_SETFOREGROUND : MB_ICONINFORMATION;
+    MessageBoxW(owner, platform::utf8_to_utf16(message.text).c_str(),
+                platform::utf8_to_utf16(message.title).c_str(), MB_OK | style);
+  }
+
   std::expected<void, Error> open_url(std::string_view address) override {
     std::wstring target = platform::utf8_to_utf16(address);
     auto result = reinterpret_cast<INT_PTR>(
         ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (result <= 32) return std::unexpected(Error{"keine Anwendung für die Adresse"});
+    if (result <= 32) return std::unexpected(Error{ErrorKind::NoApplication, ""});
     return {};
   }
 
@@ -284,14 +289,15 @@ class Win32Backend final : public Backend {
     if (menu_) {
       UINT command = kFirstCommand;
       window.menu = CreateMenu();
-      for (const auto& entry : menu_->items) append(window.menu, entry, command);
+      for (const auto& entry : menu_->items)
+        append(window.menu, menu_texts(*window.app), entry, command);
     }
     SetMenu(window.hwnd, window.menu);
     if (old) DestroyMenu(old);
     DrawMenuBar(window.hwnd);
   }
 
-  void append(HMENU parent, const MenuEntry& entry, UINT& command) {
+  void append(HMENU parent, const MenuTexts& texts, const MenuEntry& entry, UINT& command) {
     if (auto* item = std::get_if<std::shared_ptr<MenuItem>>(&entry)) {
       UINT flags = MF_STRING | ((*item)->enabled() ? MF_ENABLED : MF_GRAYED);
       AppendMenuW(parent, flags, command++, menu_text((*item)->label()).c_str());
@@ -299,13 +305,12 @@ class Win32Backend final : public Backend {
       AppendMenuW(parent, MF_SEPARATOR, 0, nullptr);
     } else if (auto* sub = std::get_if<std::shared_ptr<Submenu>>(&entry)) {
       HMENU popup = CreatePopupMenu();
-      for (const auto& child : (*sub)->items()) append(popup, child, command);
-      auto text = (*sub)->text();
+      for (const auto& child : (*sub)->items()) append(popup, texts, child, command);
       AppendMenuW(parent, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
-                  menu_text(text ? *text : "").c_str());
+                  menu_text((*sub)->text()).c_str());
     } else {
       AppendMenuW(parent, MF_STRING, command++,
-                  standard_text(std::get<StandardItem>(entry)).c_str());
+                  standard_text(texts, std::get<StandardItem>(entry)).c_str());
     }
   }
 
@@ -425,7 +430,6 @@ class Win32Backend final : public Backend {
   std::mutex tasks_mutex_;
   std::deque<std::function<void()>> tasks_;
   bool quit_requested_ = false;
-  int status_ = 0;
 
   std::optional<Menu> menu_;
   std::vector<MenuAction> actions_;  // by command - kFirstCommand
@@ -587,16 +591,9 @@ void Win32Backend::on_message(Window& window, const WebMessage& message) {
 
 std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions options) {
   std::wstring title = platform::utf8_to_utf16(options.title);
-  auto runtime_missing = [&]() -> std::unexpected<Error> {
-    std::wstring text =
-        L"Die WebView2-Laufzeitumgebung von Microsoft ist auf diesem Rechner nicht "
-        L"installiert. Ohne sie kann " +
-        title + L" nicht starten.\n\nSie ist kostenlos erhältlich unter:\n" + kRuntimeDownload;
-    MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
-    return std::unexpected(Error{"die WebView2-Laufzeitumgebung fehlt"});
-  };
+  const auto runtime_missing = std::unexpected(Error{ErrorKind::RuntimeMissing, "WebView2"});
   if (!engine_) engine_ = Engine::find();
-  if (!engine_) return runtime_missing();
+  if (!engine_) return runtime_missing;
 
   auto record = std::make_unique<Window>();
   record->backend = this;
@@ -614,7 +611,8 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
                               GetModuleHandleW(nullptr), window);
   if (!hwnd) {
     std::erase_if(windows_, [&](const auto& w) { return w.get() == window; });
-    return std::unexpected(Error{"das Fenster kann nicht erstellt werden"});
+    return std::unexpected(
+        Error{ErrorKind::WindowFailed, platform::system_message(static_cast<int>(GetLastError()))});
   }
   attach_menu(*window);
 
@@ -665,17 +663,13 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
   if (!window_by_serial(serial) || !*outcome) return {};  // closed before the engine was ready
   if (HRESULT result = **outcome; FAILED(result)) {
     DestroyWindow(hwnd);
-    if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return runtime_missing();
+    if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return runtime_missing;
     wchar_t code[16];
     swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(result));
-    return std::unexpected(
-        Error{"WebView2 konnte nicht gestartet werden (" + platform::utf16_to_utf8(code) + ")"});
+    return std::unexpected(Error{ErrorKind::EngineFailed, platform::utf16_to_utf8(code)});
   }
-  if (!window->view->has_frames_and_downloads()) {
-    std::string line =
-        "App-Hülle: die WebView2-Laufzeitumgebung ist zu alt für Rahmen und Downloads\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-  }
+  if (!window->view->has_frames_and_downloads())
+    report_notice(app, Notice::EngineLacksFramesAndDownloads);
   return {};
 }
 
@@ -710,13 +704,12 @@ std::expected<std::unique_ptr<Backend>, Error> create_backend() {
   if (!SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  if (FAILED(com)) return std::unexpected(Error{"COM kann nicht gestartet werden"});
+  if (FAILED(com)) return std::unexpected(Error{ErrorKind::ComFailed, ""});
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (!register_classes(instance))
-    return std::unexpected(Error{"die Fensterklassen können nicht angemeldet werden"});
+  if (!register_classes(instance)) return std::unexpected(Error{ErrorKind::WindowClassFailed, ""});
   HWND loop =
       CreateWindowExW(0, kLoopClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
-  if (!loop) return std::unexpected(Error{"das Nachrichtenfenster kann nicht erstellt werden"});
+  if (!loop) return std::unexpected(Error{ErrorKind::LoopWindowFailed, ""});
   return std::make_unique<Win32Backend>(loop);
 }
 
