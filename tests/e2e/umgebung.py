@@ -75,6 +75,17 @@ class Server:
                 if teile[0] == "benannt":  # named by Content-Disposition
                     return self.senden(200, "text/csv", b"a;b\n1;2\n", [
                         ("Content-Disposition", f'attachment; filename="{teile[1]}"')])
+                if teile[0] == "zoegernd":  # a page that keeps its caller navigating a while
+                    time.sleep(0.5)
+                    daten = b"<!doctype html><meta charset=utf-8><title>Ziel</title>"
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/html; charset=utf-8")
+                    self.send_header("Content-Length", str(len(daten)))
+                    self.end_headers()
+                    self.wfile.flush()
+                    time.sleep(0.5)
+                    self.wfile.write(daten)
+                    return
                 if teile[0] in ("langsam", "abbruch"):
                     ereignis = server.freigabe(teile[1])
                     self.send_response(200)
