@@ -101,9 +101,10 @@ gboolean skriptdialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
   return FALSE;
 }
 
-// The length of the arguments' text of every bridge call that reaches the UI process, seen
-// before the shell's own handler.
+// The length of the arguments' text and of the command literal of every bridge call that
+// reaches the UI process, seen before the shell's own handler.
 json argumentlaengen = json::array();
+json befehlslaengen = json::array();
 
 gboolean aufruf_gesehen(GSignalInvocationHint*, guint anzahl, const GValue* werte, gpointer) {
   if (anzahl < 2) return TRUE;
@@ -112,11 +113,13 @@ gboolean aufruf_gesehen(GSignalInvocationHint*, guint anzahl, const GValue* wert
   GVariant* teile = nachricht ? webkit_user_message_get_parameters(nachricht) : nullptr;
   if (name && std::string_view(name) == "apphuelle-aufruf" && teile &&
       g_variant_n_children(teile) > 1) {
-    GVariant* argumente = g_variant_get_child_value(teile, 1);
-    gsize laenge = 0;
-    g_variant_get_string(argumente, &laenge);
-    argumentlaengen.push_back(laenge);
-    g_variant_unref(argumente);
+    for (auto [stelle, liste] : {std::pair{1, &argumentlaengen}, std::pair{0, &befehlslaengen}}) {
+      GVariant* teil = g_variant_get_child_value(teile, stelle);
+      gsize laenge = 0;
+      g_variant_get_string(teil, &laenge);
+      liste->push_back(laenge);
+      g_variant_unref(teil);
+    }
   }
   return TRUE;
 }
@@ -197,7 +200,7 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
       g_signal_connect(fenster.front().second, "script-dialog", G_CALLBACK(&skriptdialog), nullptr);
     return antworten(skriptdialoge);
   }
-  if (wort == "aufrufe") {
+  if (wort == "aufrufe" || wort == "befehle") {
     static bool beobachtet = false;
     if (!beobachtet) {
       g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));
@@ -205,7 +208,7 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
                                  &aufruf_gesehen, nullptr, nullptr);
       beobachtet = true;
     }
-    return antworten(argumentlaengen);
+    return antworten(wort == "aufrufe" ? argumentlaengen : befehlslaengen);
   }
   if (wort == "dialoge") {
     json liste = json::array();

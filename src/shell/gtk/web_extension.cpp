@@ -131,7 +131,8 @@ void send_call(const char* command, const char* arguments, JSCValue* resolve, JS
                gpointer data) {
   auto* binding = static_cast<Binding*>(data);
   if (!reject) return;
-  std::string command_literal = valid_utf8(command);
+  // Cut here, in the page's process, like the arguments: the refusal names the cut name.
+  std::string command_literal = shell::protocol::command_literal_to_carry(valid_utf8(command));
   auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(&binding->page));
   auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&binding->frame));
   if (!page || !frame || !resolve) {
