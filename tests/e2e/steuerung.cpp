@@ -2,7 +2,8 @@
 // the test harness read the menu bar, activate entries, run scripts in the page, answer
 // open folder dialogs and close the window, over one TCP line protocol:
 //   request: "<word> <argument>\n"; answer: one line of JSON.
-// It also records the length of the arguments of every bridge call the UI process receives.
+// It also records the length of the arguments of every bridge call the UI process receives,
+// and offers a file for dragging from a window of its own.
 // It lives in test code only: the product has no such hook.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -92,6 +93,35 @@ json menue(std::vector<std::pair<std::string, GtkWidget*>>* eintraege = nullptr)
       if (GTK_IS_MENU_BAR(w)) menue_pfade(w, "", pfade, eintraege);
     });
   return pfade;
+}
+
+// A window of its own that offers one file's address for dragging, as a file manager does
+// (text/uri-list), so that the test can drag it onto the web view with the real pointer.
+std::string ziehadresse;
+GtkWidget* ziehquelle = nullptr;
+
+void ziehdaten(GtkWidget*, GdkDragContext*, GtkSelectionData* daten, guint, guint, gpointer) {
+  gchar* adressen[] = {const_cast<gchar*>(ziehadresse.c_str()), nullptr};
+  gtk_selection_data_set_uris(daten, adressen);
+}
+
+json ziehquelle_zeigen(const std::string& adresse) {
+  ziehadresse = adresse;
+  if (!ziehquelle) {
+    ziehquelle = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(ziehquelle), "Ziehquelle");
+    gtk_window_set_default_size(GTK_WINDOW(ziehquelle), 100, 100);
+    GtkWidget* feld = gtk_event_box_new();
+    gtk_container_add(GTK_CONTAINER(ziehquelle), feld);
+    gtk_drag_source_set(feld, GDK_BUTTON1_MASK, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_source_add_uri_targets(feld);
+    g_signal_connect(feld, "drag-data-get", G_CALLBACK(&ziehdaten), nullptr);
+    gtk_window_move(GTK_WINDOW(ziehquelle), 1600, 1000);  // beside the program's window
+    gtk_widget_show_all(ziehquelle);
+  }
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(ziehquelle), &x, &y);
+  return json{{"x", x + 50}, {"y", y + 50}};
 }
 
 // Records the engine's script dialogs and lets the engine show them as usual.
@@ -195,6 +225,7 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
                                         nullptr, nullptr, nullptr, nullptr);
     return;
   }
+  if (wort == "ziehquelle") return antworten(ziehquelle_zeigen(argument));
   if (wort == "skriptdialoge") {
     if (argument == "beobachten" && !fenster.empty())
       g_signal_connect(fenster.front().second, "script-dialog", G_CALLBACK(&skriptdialog), nullptr);
