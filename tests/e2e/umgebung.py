@@ -88,6 +88,17 @@ class Server:
                     self.wfile.write(b"y" * 100000)
                     self.close_connection = True
                     return
+                if teile[0] == "zoegernd":  # a page that keeps its caller navigating a while
+                    time.sleep(0.5)
+                    daten = b"<!doctype html><meta charset=utf-8><title>Ziel</title>"
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/html; charset=utf-8")
+                    self.send_header("Content-Length", str(len(daten)))
+                    self.end_headers()
+                    self.wfile.flush()
+                    time.sleep(0.5)
+                    self.wfile.write(daten)
+                    return
                 if teile[0] in ("langsam", "abbruch"):
                     ereignis = server.freigabe(teile[1])
                     self.send_response(200)

@@ -68,6 +68,7 @@ struct WindowRecord {
   GtkBackend* backend = nullptr;
   std::optional<App> app;  // dropped when the window goes, which ends the cycle app→backend
   std::string label;
+  std::string address;  // the one the window was created with
   GtkWidget* window = nullptr;
   GtkWidget* box = nullptr;
   GtkWidget* menubar = nullptr;
@@ -191,6 +192,7 @@ class GtkBackend final : public Backend {
     record->backend = this;
     record->app = app;
     record->label = options.label;
+    record->address = options.address;
     record->download_hook = std::move(options.download_hook);
     record->new_window = std::move(options.new_window);
 
@@ -467,6 +469,10 @@ class GtkBackend final : public Backend {
     return nullptr;  // the shell never opens a further window
   }
 
+  // The engine's own navigations pass here too (a dropped file that the page does not take
+  // becomes one to its file: address); the shell says which to cancel. WebKit does not say
+  // whether a navigation is the top frame's; a frame's is checked alike, which is the same
+  // for every frame of a web page, since the engine keeps it from local files anyway.
   // A middle click on a link asks for a new window without going through "create".
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer data) {
@@ -475,6 +481,14 @@ class GtkBackend final : public Backend {
       return FALSE;
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+      WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+      const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+      if (uri && top_level_navigation_refused(static_cast<WindowRecord*>(data)->address, uri)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+    }
     if (webkit_navigation_action_get_navigation_type(action) !=
             WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
         webkit_navigation_action_get_mouse_button(action) != 2)

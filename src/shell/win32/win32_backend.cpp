@@ -75,14 +75,16 @@ SIZE outer_size(HWND hwnd, LogicalSize inner, UINT dpi) {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-// The transport, told the shell's refusal text for the calls it cannot carry at all.
+// The transport, told the shell's refusal text for the calls it cannot carry at all, and
+// the limit above which it cuts a command name.
 std::wstring transport_script() {
   constexpr std::string_view kMark = "\x01";
   std::string refusal = protocol::refusal_text(kMark);
   std::size_t at = refusal.find(kMark);
   std::string prefix = refusal.substr(0, at), suffix = refusal.substr(at + kMark.size());
   return platform::utf8_to_utf16("(" + std::string(scripts::transport_js) + ")(" +
-                                 bridge_text_pair(prefix, suffix) + ");");
+                                 bridge_text_pair(prefix, suffix) + ", " +
+                                 std::to_string(protocol::MAX_ARGUMENT_BYTES) + ");");
 }
 
 class Win32Backend;
