@@ -4,6 +4,7 @@
 // asks. The texts are the application's.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -36,7 +37,7 @@ struct ErrorPageTexts {
   std::string title;
   std::string heading;
   std::string address_line;
-  std::string reasons[LOAD_FAILURE_KINDS];  // by LoadFailure
+  std::array<std::string, LOAD_FAILURE_KINDS> reasons;  // by LoadFailure
   std::string retry_button;
   std::string retry_note;
 };

@@ -1,6 +1,7 @@
 #include "shell/view_keys.h"
 
 #include <array>
+#include <ranges>
 
 namespace shell {
 
@@ -25,8 +26,8 @@ double zoom_after(double current, int direction) {
     return kSteps.back() > current ? kSteps.back() : current;
   }
   if (direction < 0) {
-    for (auto it = kSteps.rbegin(); it != kSteps.rend(); ++it)
-      if (*it < current - kSame) return *it;
+    for (double step : std::views::reverse(kSteps))
+      if (step < current - kSame) return step;
     return kSteps.front() < current ? kSteps.front() : current;
   }
   return 1.0;
