@@ -547,7 +547,7 @@ class GtkBackend final : public Backend {
   static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error,
                                  gpointer data) {
     auto* window = static_cast<WindowRecord*>(data);
-    if (window->loading_error_page || !uri) return FALSE;
+    if (!uri || (window->loading_error_page && is_error_page(uri))) return FALSE;
     bool online = g_network_monitor_get_network_available(g_network_monitor_get_default());
     auto page = window->error_page->failed(uri, failure_of(error), online);
     if (!page) return FALSE;
@@ -569,13 +569,18 @@ class GtkBackend final : public Backend {
     return TRUE;
   }
 
-  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // The document of the shell's page; a load of it that a retry cut short leaves the
+  // next document counted as the site's.
+  static bool is_error_page(const char* uri) {
+    return uri && std::string_view(uri) == "about:blank";
+  }
+
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* window = static_cast<WindowRecord*>(data);
     if (event != WEBKIT_LOAD_COMMITTED) return;
-    if (window->loading_error_page) {
-      window->loading_error_page = false;
-      return;
-    }
+    bool ours = window->loading_error_page && is_error_page(webkit_web_view_get_uri(view));
+    window->loading_error_page = false;
+    if (ours) return;
     stop_retry_timer(*window);
     window->error_page->loaded();
   }
