@@ -40,6 +40,9 @@ class Backend {
   // Shows the dialog; answer is called once, off the event-loop thread.
   virtual void show_folder_dialog(const FolderDialog& dialog, FolderAnswer answer) = 0;
   virtual std::expected<void, Error> open_url(std::string_view address) = 0;
+  // Shows the message on the event-loop thread without keeping the loop from running.
+  virtual void show_message(const Message& message) = 0;
+  virtual EngineInfo engine_info() const = 0;
 
   // Background task on a thread of its own. Detached by default: at exit the process does
   // not wait for a task that waits for a dialog. The test backend overrides it to know

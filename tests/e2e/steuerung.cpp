@@ -76,7 +76,10 @@ void menue_pfade(GtkWidget* schale, const std::string& vorne, json& pfade,
       continue;
     }
     if (!GTK_IS_MENU_ITEM(w)) continue;
-    const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(w));
+    // The text on screen: without the mark of a mnemonic, which the label's text keeps.
+    GtkWidget* beschriftung = gtk_bin_get_child(GTK_BIN(w));
+    const char* text = GTK_IS_LABEL(beschriftung) ? gtk_label_get_text(GTK_LABEL(beschriftung))
+                                                  : gtk_menu_item_get_label(GTK_MENU_ITEM(w));
     std::string pfad = vorne + (text ? text : "");
     pfade.push_back(pfad);
     if (eintraege) eintraege->emplace_back(pfad, w);
@@ -193,6 +196,56 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
         return;
       }
     return antworten(json{{"fehler", "kein Eintrag " + argument}});
+  }
+  if (wort == "menue_offen") {
+    // The menu bar's entries whose submenu is open on screen, and their mnemonic keys.
+    json offen = json::array(), tasten = json::array();
+    for (auto [f, view] : fenster)
+      nach_widgets(GTK_WIDGET(f), [&](GtkWidget* w) {
+        if (!GTK_IS_MENU_BAR(w)) return;
+        GList* kinder = gtk_container_get_children(GTK_CONTAINER(w));
+        for (GList* k = kinder; k; k = k->next) {
+          GtkWidget* eintrag = GTK_WIDGET(k->data);
+          GtkWidget* beschriftung = gtk_bin_get_child(GTK_BIN(eintrag));
+          if (!GTK_IS_LABEL(beschriftung)) continue;
+          std::string text = gtk_label_get_text(GTK_LABEL(beschriftung));
+          guint taste = gtk_label_get_mnemonic_keyval(GTK_LABEL(beschriftung));
+          tasten.push_back({text, taste == GDK_KEY_VoidSymbol ? "" : gdk_keyval_name(taste)});
+          GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(eintrag));
+          if (sub && gtk_widget_get_mapped(sub)) offen.push_back(text);
+        }
+        g_list_free(kinder);
+      });
+    return antworten(json{{"offen", offen}, {"tasten", tasten}});
+  }
+  if (wort == "meldungen") {
+    // Message boxes on screen: title and text; "schliessen" closes them.
+    json liste = json::array();
+    GList* alle = gtk_window_list_toplevels();
+    for (GList* f = alle; f; f = f->next) {
+      if (!GTK_IS_MESSAGE_DIALOG(f->data) || !gtk_widget_get_visible(GTK_WIDGET(f->data))) continue;
+      gchar* text = nullptr;
+      g_object_get(f->data, "text", &text, nullptr);
+      const char* titel = gtk_window_get_title(GTK_WINDOW(f->data));
+      liste.push_back({{"titel", titel ? titel : ""}, {"text", text ? text : ""}});
+      g_free(text);
+      if (argument == "schliessen") gtk_dialog_response(GTK_DIALOG(f->data), GTK_RESPONSE_CLOSE);
+    }
+    g_list_free(alle);
+    return antworten(liste);
+  }
+  if (wort == "inspektor") {
+    // Whether the engine's developer tools are on, and whether its inspector is open.
+    if (fenster.empty()) return antworten(json{{"fehler", "kein Fenster"}});
+    WebKitWebView* view = fenster.front().second;
+    WebKitWebInspector* inspektor = webkit_web_view_get_inspector(view);
+    return antworten(json{{"an", static_cast<bool>(webkit_settings_get_enable_developer_extras(
+                                     webkit_web_view_get_settings(view)))},
+                          {"offen", webkit_web_inspector_get_web_view(inspektor) != nullptr}});
+  }
+  if (wort == "zoom") {
+    if (fenster.empty()) return antworten(json{{"fehler", "kein Fenster"}});
+    return antworten(json{{"wert", webkit_web_view_get_zoom_level(fenster.front().second)}});
   }
   if (wort == "schliessen") {
     antworten(json{{"ok", fenster.size()}});

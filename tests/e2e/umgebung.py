@@ -29,8 +29,10 @@ class Server:
     aborted and length-less downloads wait for the test to release them, so no case
     depends on time."""
 
-    def __init__(self, seiten):
+    def __init__(self, seiten, einzeln=False):
+        # einzeln: one request per connection, so that no connection outlives stoppen().
         self.seiten = seiten
+        self.einzeln = einzeln
         self.anfragen = []
         self.berichte = []
         self.freigaben = {}
@@ -49,6 +51,9 @@ class Server:
                 self.send_header("Content-Length", str(len(daten)))
                 for k, v in kopf:
                     self.send_header(k, v)
+                if server.einzeln:
+                    self.send_header("Connection", "close")
+                    self.close_connection = True
                 self.end_headers()
                 self.wfile.write(daten)
 

@@ -298,6 +298,16 @@ std::vector<shell::FolderDialog> HeadlessBackend::dialogs_shown() const {
   std::lock_guard lock(mutex_);
   return shown_;
 }
+void HeadlessBackend::show_message(const shell::Message& message) {
+  std::lock_guard lock(mutex_);
+  messages_.push_back(message);
+}
+
+std::vector<shell::Message> HeadlessBackend::messages() const {
+  std::lock_guard lock(mutex_);
+  return messages_;
+}
+
 std::vector<std::string> HeadlessBackend::opened() const {
   std::lock_guard lock(mutex_);
   return opened_;

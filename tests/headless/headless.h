@@ -78,6 +78,8 @@ class HeadlessBackend final : public shell::Backend {
                                                   shell::WindowOptions options) override;
   void show_folder_dialog(const shell::FolderDialog& dialog, shell::FolderAnswer answer) override;
   std::expected<void, shell::Error> open_url(std::string_view address) override;
+  void show_message(const shell::Message& message) override;
+  shell::EngineInfo engine_info() const override { return {"Headless", "1.0"}; }
   void spawn(std::function<void()> task) override;
   // The downloads' indicator is recorded; the shell's timers run on a clock of the test's
   // that stands still until the test moves it.
@@ -101,6 +103,7 @@ class HeadlessBackend final : public shell::Backend {
 
   std::vector<shell::FolderDialog> dialogs_shown() const;
   std::vector<std::string> opened() const;
+  std::vector<shell::Message> messages() const;
   std::vector<shell::Menu> menus() const;
   std::vector<LabelChange> label_changes() const;
   std::vector<shell::WindowOptions> windows() const;
@@ -151,6 +154,7 @@ class HeadlessBackend final : public shell::Backend {
   std::deque<OpenDialog> open_;
   std::vector<shell::FolderDialog> shown_;
   std::vector<std::string> opened_;
+  std::vector<shell::Message> messages_;
   std::vector<shell::Menu> menus_;
   std::vector<LabelChange> labels_;
   std::vector<shell::WindowOptions> windows_;
