@@ -5,6 +5,7 @@
 #include "config/namen.h"
 #include "exportordner/exportordner.h"
 #include "main/adresse.h"
+#include "main/oberflaeche.h"
 #include "main/texte.h"
 #include "shell/backend.h"
 
@@ -56,12 +57,15 @@ std::expected<void, shell::Error> hauptfenster_erstellen(shell::App& app) {
       .on_new_window([kopie](std::string_view adresse, const shell::WindowFeatures&) mutable {
         neues_fenster(kopie, adresse);
       })
+      .error_page(fehlerseite_texte())
+      .developer_tools(entwicklerwerkzeuge_an())
       .build();
 }
 
 std::expected<void, shell::Error> anwendung_einrichten(shell::App& app) {
   auto menue = exportordner::einrichten(app);
   if (!menue) return std::unexpected(menue.error());
+  if (auto ueber = ueber_eintragen(app, *menue); !ueber) return std::unexpected(ueber.error());
   if (auto installiert = app.set_app_menu(std::move(*menue)); !installiert)
     return std::unexpected(installiert.error());
   auto fenster = hauptfenster_erstellen(app);

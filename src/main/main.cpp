@@ -9,6 +9,7 @@
 #include "config/konfiguration.h"
 #include "exportordner/exportordner.h"
 #include "main/hauptfenster.h"
+#include "main/oberflaeche.h"
 #include "main/texte.h"
 #include "platform/system.h"
 #include "shell/platform.h"
@@ -57,7 +58,7 @@ int starten(int argc, char** argv) {
   shell::Builder builder;
   builder.facility(shell::Facility::Dialog)
       .facility(shell::Facility::Opener)
-      .on_menu_event(&exportordner::menue_ereignis)
+      .on_menu_event(&menue_ereignis)
       .commands(&exportordner::befehle_verteilen)
       .setup(&anwendung_einrichten)
       // What users read of the shell is the product's.

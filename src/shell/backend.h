@@ -44,6 +44,7 @@ class Backend {
   // Win32 returns once it is closed (its own loop keeps the shell's posted work running);
   // GTK at once.
   virtual void show_message(const Message& message) = 0;
+  virtual EngineInfo engine_info() const = 0;
 
   // Background task on a thread of its own. Detached by default: at exit the process does
   // not wait for a task that waits for a dialog. The test backend overrides it to know
@@ -96,5 +97,17 @@ bool facility_registered(const App& app, Facility facility);
 const MenuTexts& menu_texts(const App& app);
 // Something to tell that is no failure; the application reports it or not.
 void report_notice(App& app, Notice notice);
+
+}  // namespace shell
+
+namespace shell {
+
+// Whether the engine must not take a window's top frame to `address`: a `file:` address,
+// which no page of the web can start (the engine refuses that itself) but the engine
+// starts on its own when a file that the page does not take is dropped onto the view. It
+// would replace the page, and what the user has not saved with it. `window_address` is
+// the address the window was created with: a window opened on a local file may go on to
+// other local files. An address that does not parse is left to the engine.
+bool top_level_navigation_refused(std::string_view window_address, std::string_view address);
 
 }  // namespace shell

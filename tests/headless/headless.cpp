@@ -178,11 +178,6 @@ std::expected<void, shell::Error> HeadlessBackend::open_url(std::string_view add
   return {};
 }
 
-void HeadlessBackend::show_message(const shell::Message& message) {
-  std::lock_guard lock(mutex_);
-  messages_.push_back(message);
-}
-
 void HeadlessBackend::spawn(std::function<void()> task) {
   start_thread(std::move(task));
 }
@@ -302,13 +297,19 @@ std::vector<shell::FolderDialog> HeadlessBackend::dialogs_shown() const {
   std::lock_guard lock(mutex_);
   return shown_;
 }
-std::vector<std::string> HeadlessBackend::opened() const {
+void HeadlessBackend::show_message(const shell::Message& message) {
   std::lock_guard lock(mutex_);
-  return opened_;
+  messages_.push_back(message);
 }
+
 std::vector<shell::Message> HeadlessBackend::messages() const {
   std::lock_guard lock(mutex_);
   return messages_;
+}
+
+std::vector<std::string> HeadlessBackend::opened() const {
+  std::lock_guard lock(mutex_);
+  return opened_;
 }
 std::vector<shell::Menu> HeadlessBackend::menus() const {
   std::lock_guard lock(mutex_);

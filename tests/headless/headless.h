@@ -79,6 +79,7 @@ class HeadlessBackend final : public shell::Backend {
   void show_folder_dialog(const shell::FolderDialog& dialog, shell::FolderAnswer answer) override;
   std::expected<void, shell::Error> open_url(std::string_view address) override;
   void show_message(const shell::Message& message) override;
+  shell::EngineInfo engine_info() const override { return {"Headless", "1.0"}; }
   void spawn(std::function<void()> task) override;
   // The downloads' indicator is recorded; the shell's timers run on a clock of the test's
   // that stands still until the test moves it.
@@ -152,8 +153,8 @@ class HeadlessBackend final : public shell::Backend {
   };
   std::deque<OpenDialog> open_;
   std::vector<shell::FolderDialog> shown_;
-  std::vector<shell::Message> messages_;
   std::vector<std::string> opened_;
+  std::vector<shell::Message> messages_;
   std::vector<shell::Menu> menus_;
   std::vector<LabelChange> labels_;
   std::vector<shell::WindowOptions> windows_;

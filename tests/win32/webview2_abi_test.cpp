@@ -47,6 +47,11 @@ TEST(WebView2Abi, WebViewLevels) {
   SLOT(ICoreWebView2, ExecuteScript, 29);
   SLOT(ICoreWebView2, PostWebMessageAsJson, 32);
   SLOT(ICoreWebView2, add_WebMessageReceived, 34);
+  SLOT(ICoreWebView2, NavigateToString, 6);
+  SLOT(ICoreWebView2, add_NavigationStarting, 7);
+  SLOT(ICoreWebView2, add_NavigationCompleted, 15);
+  SLOT(ICoreWebView2, remove_NavigationCompleted, 16);
+  SLOT(ICoreWebView2, Reload, 31);
   SLOT(ICoreWebView2, add_NewWindowRequested, 44);
   SLOT(ICoreWebView2, remove_WindowCloseRequested, 60);
   SLOT(ICoreWebView2_2, add_WebResourceResponseReceived, 61);
@@ -58,6 +63,7 @@ TEST(WebView2Abi, WebViewLevels) {
   SLOT(ICoreWebView2_4, remove_DownloadStarting, 76);
   SLOT(ICoreWebView2Settings, put_IsWebMessageEnabled, 6);
   SLOT(ICoreWebView2Settings, put_AreDefaultScriptDialogsEnabled, 8);
+  SLOT(ICoreWebView2Settings, put_AreDevToolsEnabled, 12);
   SLOT(ICoreWebView2Settings, put_IsBuiltInErrorPageEnabled, 20);
   SLOT(ICoreWebView2Settings2, get_UserAgent, 21);
   SLOT(ICoreWebView2Settings2, put_UserAgent, 22);
@@ -79,6 +85,12 @@ TEST(WebView2Abi, EventArguments) {
   SLOT(ICoreWebView2AcceleratorKeyPressedEventArgs, get_KeyEventKind, 3);
   SLOT(ICoreWebView2AcceleratorKeyPressedEventArgs, get_KeyEventLParam, 5);
   SLOT(ICoreWebView2AcceleratorKeyPressedEventArgs, put_Handled, 8);
+  SLOT(ICoreWebView2NavigationStartingEventArgs, get_Uri, 3);
+  SLOT(ICoreWebView2NavigationStartingEventArgs, get_NavigationId, 9);
+  SLOT(ICoreWebView2NavigationCompletedEventArgs, get_IsSuccess, 3);
+  SLOT(ICoreWebView2NavigationCompletedEventArgs, get_WebErrorStatus, 4);
+  SLOT(ICoreWebView2NavigationCompletedEventArgs, get_NavigationId, 5);
+  SLOT(ICoreWebView2NavigationCompletedEventArgs2, get_HttpStatusCode, 6);
 }
 
 TEST(WebView2Abi, DownloadsAndFrames) {
@@ -120,6 +132,8 @@ TEST(WebView2Abi, HandlersInvokeAtSlotThree) {
   SLOT(ICoreWebView2FrameCreatedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2FrameDestroyedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2AcceleratorKeyPressedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2NavigationStartingEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2NavigationCompletedEventHandler, Invoke, 3);
 }
 
 // IIDs as the sheet gives them, for the interfaces reached by QueryInterface.
@@ -136,6 +150,14 @@ TEST(WebView2Abi, InterfaceIds) {
       {__uuidof(ICoreWebView2EnvironmentOptions), "2fde08a8-1e9a-4766-8c05-95a9ceb9d1c5"},
       {__uuidof(ICoreWebView2BytesReceivedChangedEventHandler),
        "828e8ab6-d94c-4264-9cef-5217170d6251"},
+      {__uuidof(ICoreWebView2NavigationStartingEventHandler),
+       "9adbe429-f36d-432b-9ddc-f8881fbd76e3"},
+      {__uuidof(ICoreWebView2NavigationCompletedEventHandler),
+       "d33a35bf-1c49-4f98-93ab-006e0533fe1c"},
+      {__uuidof(ICoreWebView2NavigationStartingEventArgs), "5b495469-e119-438a-9b18-7604f25f2e49"},
+      {__uuidof(ICoreWebView2NavigationCompletedEventArgs), "30d68b7d-20d9-4752-a9ca-ec8448fbb5c1"},
+      {__uuidof(ICoreWebView2NavigationCompletedEventArgs2),
+       "fdf8b738-ee1e-4db2-a329-8d7d7b74d792"},
   };
   for (const auto& c : cases) {
     char text[40];

@@ -83,6 +83,9 @@ HRESULT WebView::configure() {
     // The bridge's transport; alert, confirm and prompt stay the engine's own dialogs.
     settings->put_IsWebMessageEnabled(TRUE);
     settings->put_AreDefaultScriptDialogsEnabled(TRUE);
+    // F12 and the inspector only when asked for; the shell's page replaces the engine's.
+    settings->put_AreDevToolsEnabled(settings_.developer_tools ? TRUE : FALSE);
+    if (settings_.own_error_page) settings->put_IsBuiltInErrorPageEnabled(FALSE);
     ComPtr<ICoreWebView2Settings2> settings2;
     // Before the first navigation, so that its request already carries the text.
     if (settings_.user_agent && SUCCEEDED(settings.As(&settings2)))
@@ -177,9 +180,51 @@ HRESULT WebView::configure() {
         &token);
   }
 
+  watch_navigations();
   resize();
   controller_->put_IsVisible(TRUE);
   return S_OK;
+}
+
+void WebView::watch_navigations() {
+  EventRegistrationToken token{};
+  webview_->add_NavigationStarting(
+      make_handler<ICoreWebView2NavigationStartingEventHandler>(
+          [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+            UINT64 id = 0;
+            if (FAILED(args->get_NavigationId(&id))) return S_OK;
+            LPWSTR uri = nullptr;
+            std::wstring address;
+            if (SUCCEEDED(args->get_Uri(&uri)) && uri) address = take_co_string(uri);
+            navigations_[id] = {std::move(address), own_page_next_};
+            own_page_next_ = false;
+            return S_OK;
+          })
+          .Get(),
+      &token);
+  webview_->add_NavigationCompleted(
+      make_handler<ICoreWebView2NavigationCompletedEventHandler>(
+          [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+            UINT64 id = 0;
+            if (FAILED(args->get_NavigationId(&id))) return S_OK;
+            auto found = navigations_.find(id);
+            if (found == navigations_.end()) return S_OK;
+            NavigationEnd end;
+            end.uri = std::move(found->second.first);
+            end.own_page = found->second.second;
+            navigations_.erase(found);
+            BOOL success = FALSE;
+            args->get_IsSuccess(&success);
+            end.success = success != FALSE;
+            args->get_WebErrorStatus(&end.status);
+            ComPtr<ICoreWebView2NavigationCompletedEventArgs2> args2;
+            if (SUCCEEDED(args->QueryInterface(IID_PPV_ARGS(&args2))))
+              args2->get_HttpStatusCode(&end.http_status);
+            if (events_.navigation_completed) events_.navigation_completed(end);
+            return S_OK;
+          })
+          .Get(),
+      &token);
 }
 
 // One script after the other, each confirmed before the next and all before the first
@@ -350,6 +395,16 @@ void WebView::post_reply(FrameKey frame, const std::wstring& json) {
 
 void WebView::execute_script(const std::wstring& script) {
   if (webview_) webview_->ExecuteScript(script.c_str(), nullptr);
+}
+
+void WebView::navigate(const std::wstring& uri) {
+  if (webview_) webview_->Navigate(uri.c_str());
+}
+
+void WebView::show_html(const std::wstring& html) {
+  if (!webview_) return;
+  own_page_next_ = true;
+  if (FAILED(webview_->NavigateToString(html.c_str()))) own_page_next_ = false;
 }
 
 }  // namespace shell::win32

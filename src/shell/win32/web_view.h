@@ -54,6 +54,15 @@ struct DownloadBytes {
   std::int64_t total = -1;  // the engine's -1: the size is not known
 };
 
+// A navigation of the top document that has ended, as the engine reports it.
+struct NavigationEnd {
+  std::wstring uri;  // where it went, from its start
+  bool success = false;
+  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  int http_status = 0;    // the server's answer, 0 when there was none (or no such level)
+  bool own_page = false;  // the shell's own page, shown by show_html()
+};
+
 struct WebViewEvents {
   std::function<void(const WebMessage&)> message;
   std::function<void(const EngineWindowRequest&)> new_window;
@@ -63,6 +72,7 @@ struct WebViewEvents {
   std::function<void(const DownloadBytes&)> download_bytes;
   // A key the engine saw while it had the focus; true when the window used it.
   std::function<bool(UINT virtual_key, LPARAM lparam, bool system)> key;
+  std::function<void(const NavigationEnd&)> navigation_completed;
 };
 
 struct WebViewSettings {
@@ -70,6 +80,8 @@ struct WebViewSettings {
   std::optional<std::wstring> user_agent;
   std::vector<std::wstring> scripts;  // in order, before every document's own scripts
   std::wstring address;
+  bool developer_tools = false;
+  bool own_error_page = false;  // the engine's error page off: the shell shows its own
 };
 
 class WebView {
@@ -88,6 +100,9 @@ class WebView {
   void focus();
   void post_reply(FrameKey frame, const std::wstring& json);
   void execute_script(const std::wstring& script);
+  void navigate(const std::wstring& uri);
+  // A page of the shell's own as the top document (about:blank, not the site's address).
+  void show_html(const std::wstring& html);
   // Whether the engine's web view level has frames and downloads.
   bool has_frames_and_downloads() const { return webview4_ != nullptr; }
 
@@ -99,6 +114,7 @@ class WebView {
   void finish(HRESULT result);
   void on_frame(ICoreWebView2Frame* frame);
   void on_download(ICoreWebView2DownloadStartingEventArgs* args);
+  void watch_navigations();
 
   HWND parent_;
   WebViewEvents events_;
@@ -124,6 +140,10 @@ class WebView {
   std::map<std::uint64_t, Download> downloads_;
   void watch_bytes(std::uint64_t id, Download& download);
   static void forget(Download& download);
+  // Navigations of the top document under way, by the engine's id; the next one to start
+  // after show_html() is the shell's page.
+  std::map<UINT64, std::pair<std::wstring, bool>> navigations_;
+  bool own_page_next_ = false;
   // Completions of asynchronous calls may arrive after the view has gone.
   std::shared_ptr<WebView*> alive_ = std::make_shared<WebView*>(this);
 };

@@ -34,11 +34,9 @@ struct ICoreWebView2NewBrowserVersionAvailableEventHandler;
 struct ICoreWebView2ZoomFactorChangedEventHandler;
 struct ICoreWebView2MoveFocusRequestedEventHandler;
 struct ICoreWebView2FocusChangedEventHandler;
-struct ICoreWebView2NavigationStartingEventHandler;
 struct ICoreWebView2ContentLoadingEventHandler;
 struct ICoreWebView2SourceChangedEventHandler;
 struct ICoreWebView2HistoryChangedEventHandler;
-struct ICoreWebView2NavigationCompletedEventHandler;
 struct ICoreWebView2ScriptDialogOpeningEventHandler;
 struct ICoreWebView2PermissionRequestedEventHandler;
 struct ICoreWebView2ProcessFailedEventHandler;
@@ -71,6 +69,8 @@ struct ICoreWebView2AcceleratorKeyPressedEventArgs;
 struct ICoreWebView2DownloadStartingEventArgs;
 struct ICoreWebView2DownloadOperation;
 struct ICoreWebView2FrameCreatedEventArgs;
+struct ICoreWebView2NavigationStartingEventArgs;
+struct ICoreWebView2NavigationCompletedEventArgs;
 
 enum COREWEBVIEW2_MOVE_FOCUS_REASON : std::int32_t {
   COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC = 0,
@@ -91,6 +91,27 @@ enum COREWEBVIEW2_DOWNLOAD_STATE : std::int32_t {
 // Only the values the shell names; the engine may report any other.
 enum COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON : std::int32_t {
   COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE = 0,
+};
+enum COREWEBVIEW2_WEB_ERROR_STATUS : std::int32_t {
+  COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN = 0,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT = 1,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED = 2,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CLIENT_CERTIFICATE_CONTAINS_ERRORS = 3,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED = 4,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID = 5,
+  COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE = 6,
+  COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT = 7,
+  COREWEBVIEW2_WEB_ERROR_STATUS_ERROR_HTTP_INVALID_SERVER_RESPONSE = 8,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED = 9,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET = 10,
+  COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED = 11,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT = 12,
+  COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED = 13,
+  COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED = 14,
+  COREWEBVIEW2_WEB_ERROR_STATUS_REDIRECT_FAILED = 15,
+  COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR = 16,
+  COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED = 17,
+  COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED = 18,
 };
 enum COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT : std::int32_t {
   COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_PNG = 0,
@@ -153,6 +174,14 @@ struct ICoreWebView2FrameCreatedEventHandler : IUnknown {
 };
 struct ICoreWebView2FrameDestroyedEventHandler : IUnknown {
   APPHUELLE_WV2_METHOD(Invoke)(ICoreWebView2Frame* sender, IUnknown* args) = 0;
+};
+struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2* sender, ICoreWebView2NavigationStartingEventArgs* args) = 0;
+};
+struct ICoreWebView2NavigationCompletedEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs* args) = 0;
 };
 
 // --- Environment and its options ------------------------------------------------------
@@ -447,6 +476,28 @@ struct ICoreWebView2DownloadOperation : IUnknown {
   APPHUELLE_WV2_METHOD(get_CanResume)(BOOL* canResume) = 0;
 };
 
+// --- Navigations ----------------------------------------------------------------------
+
+struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
+  APPHUELLE_WV2_METHOD(get_Uri)(LPWSTR* uri) = 0;
+  APPHUELLE_WV2_METHOD(get_IsUserInitiated)(BOOL* isUserInitiated) = 0;
+  APPHUELLE_WV2_METHOD(get_IsRedirected)(BOOL* isRedirected) = 0;
+  APPHUELLE_WV2_METHOD(get_RequestHeaders)(ICoreWebView2HttpRequestHeaders** requestHeaders) = 0;
+  APPHUELLE_WV2_METHOD(get_Cancel)(BOOL* cancel) = 0;
+  APPHUELLE_WV2_METHOD(put_Cancel)(BOOL cancel) = 0;
+  APPHUELLE_WV2_METHOD(get_NavigationId)(UINT64* navigationId) = 0;
+};
+
+struct ICoreWebView2NavigationCompletedEventArgs : IUnknown {
+  APPHUELLE_WV2_METHOD(get_IsSuccess)(BOOL* isSuccess) = 0;
+  APPHUELLE_WV2_METHOD(get_WebErrorStatus)(COREWEBVIEW2_WEB_ERROR_STATUS* webErrorStatus) = 0;
+  APPHUELLE_WV2_METHOD(get_NavigationId)(UINT64* navigationId) = 0;
+};
+
+struct ICoreWebView2NavigationCompletedEventArgs2 : ICoreWebView2NavigationCompletedEventArgs {
+  APPHUELLE_WV2_METHOD(get_HttpStatusCode)(int* http_status_code) = 0;
+};
+
 // --- Frames ---------------------------------------------------------------------------
 
 struct ICoreWebView2FrameCreatedEventArgs : IUnknown {
@@ -530,6 +581,11 @@ __CRT_UUID_DECL(ICoreWebView2DownloadOperation, 0x3d6b6cf2, 0xafe1, 0x44c7, 0xa9
 __CRT_UUID_DECL(ICoreWebView2FrameCreatedEventArgs, 0x4d6e7b5e, 0x9baa, 0x11eb, 0xa8, 0xb3, 0x02, 0x42, 0xac, 0x13, 0x00, 0x03)
 __CRT_UUID_DECL(ICoreWebView2Frame, 0xf1131a5e, 0x9ba9, 0x11eb, 0xa8, 0xb3, 0x02, 0x42, 0xac, 0x13, 0x00, 0x03)
 __CRT_UUID_DECL(ICoreWebView2Frame2, 0x7a6a5834, 0xd185, 0x4dbf, 0xb6, 0x3f, 0x4a, 0x9b, 0xc4, 0x31, 0x07, 0xd4)
+__CRT_UUID_DECL(ICoreWebView2NavigationStartingEventHandler, 0x9adbe429, 0xf36d, 0x432b, 0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3)
+__CRT_UUID_DECL(ICoreWebView2NavigationCompletedEventHandler, 0xd33a35bf, 0x1c49, 0x4f98, 0x93, 0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c)
+__CRT_UUID_DECL(ICoreWebView2NavigationStartingEventArgs, 0x5b495469, 0xe119, 0x438a, 0x9b, 0x18, 0x76, 0x04, 0xf2, 0x5f, 0x2e, 0x49)
+__CRT_UUID_DECL(ICoreWebView2NavigationCompletedEventArgs, 0x30d68b7d, 0x20d9, 0x4752, 0xa9, 0xca, 0xec, 0x84, 0x48, 0xfb, 0xb5, 0xc1)
+__CRT_UUID_DECL(ICoreWebView2NavigationCompletedEventArgs2, 0xfdf8b738, 0xee1e, 0x4db2, 0xa3, 0x29, 0x8d, 0x7d, 0x7b, 0x74, 0xd7, 0x92)
 // clang-format on
 
 #endif  // APPHUELLE_WEBVIEW2_SDK

@@ -214,16 +214,31 @@ class Settings final : public Object<Settings, ICoreWebView2Settings2> {
   NOT_USED(put_IsScriptEnabled, BOOL)
   NOT_USED(get_IsStatusBarEnabled, BOOL*)
   NOT_USED(put_IsStatusBarEnabled, BOOL)
-  NOT_USED(get_AreDevToolsEnabled, BOOL*)
-  NOT_USED(put_AreDevToolsEnabled, BOOL)
+  BOOL dev_tools = TRUE, error_page = TRUE;  // the engine's defaults
+  HRESULT STDMETHODCALLTYPE get_AreDevToolsEnabled(BOOL* value) override {
+    *value = dev_tools;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL value) override {
+    dev_tools = value;
+    log({{"ereignis", "einstellung"}, {"name", "AreDevToolsEnabled"}, {"wert", value != 0}});
+    return S_OK;
+  }
   NOT_USED(get_AreDefaultContextMenusEnabled, BOOL*)
   NOT_USED(put_AreDefaultContextMenusEnabled, BOOL)
   NOT_USED(get_AreHostObjectsAllowed, BOOL*)
   NOT_USED(put_AreHostObjectsAllowed, BOOL)
   NOT_USED(get_IsZoomControlEnabled, BOOL*)
   NOT_USED(put_IsZoomControlEnabled, BOOL)
-  NOT_USED(get_IsBuiltInErrorPageEnabled, BOOL*)
-  NOT_USED(put_IsBuiltInErrorPageEnabled, BOOL)
+  HRESULT STDMETHODCALLTYPE get_IsBuiltInErrorPageEnabled(BOOL* value) override {
+    *value = error_page;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL value) override {
+    error_page = value;
+    log({{"ereignis", "einstellung"}, {"name", "IsBuiltInErrorPageEnabled"}, {"wert", value != 0}});
+    return S_OK;
+  }
 };
 
 // --- Event arguments ------------------------------------------------------------------
@@ -440,6 +455,61 @@ class DownloadArgs final : public Object<DownloadArgs, ICoreWebView2DownloadStar
   NOT_USED(GetDeferral, ICoreWebView2Deferral**)
 };
 
+// --- Navigations ----------------------------------------------------------------------
+
+class NavigationStartArgs final
+    : public Object<NavigationStartArgs, ICoreWebView2NavigationStartingEventArgs> {
+ public:
+  NavigationStartArgs(std::wstring uri, UINT64 id) : uri_(std::move(uri)), id_(id) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override { return out_string(uri_, value); }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) override {
+    *value = id_;
+    return S_OK;
+  }
+  NOT_USED(get_IsUserInitiated, BOOL*)
+  NOT_USED(get_IsRedirected, BOOL*)
+  NOT_USED(get_RequestHeaders, ICoreWebView2HttpRequestHeaders**)
+  NOT_USED(get_Cancel, BOOL*)
+  NOT_USED(put_Cancel, BOOL)
+
+ private:
+  std::wstring uri_;
+  UINT64 id_;
+};
+
+class NavigationEndArgs final
+    : public Object<NavigationEndArgs, ICoreWebView2NavigationCompletedEventArgs2> {
+ public:
+  NavigationEndArgs(UINT64 id, bool success, int status, int http)
+      : id_(id), success_(success), status_(status), http_(http) {}
+  bool extra_interface(REFIID riid, void** object) {
+    if (riid != __uuidof(ICoreWebView2NavigationCompletedEventArgs)) return false;
+    *object = static_cast<ICoreWebView2NavigationCompletedEventArgs*>(this);
+    return true;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* value) override {
+    *value = success_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* value) override {
+    *value = static_cast<COREWEBVIEW2_WEB_ERROR_STATUS>(status_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) override {
+    *value = id_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* value) override {
+    *value = http_;
+    return S_OK;
+  }
+
+ private:
+  UINT64 id_;
+  bool success_;
+  int status_, http_;
+};
+
 // --- Frames ---------------------------------------------------------------------------
 
 class Frame final : public Object<Frame, ICoreWebView2Frame2> {
@@ -535,7 +605,25 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   Event<ICoreWebView2NewWindowRequestedEventHandler> new_window;
   Event<ICoreWebView2FrameCreatedEventHandler> frame_created;
   Event<ICoreWebView2DownloadStartingEventHandler> download_starting;
+  Event<ICoreWebView2NavigationStartingEventHandler> navigation_starting;
+  Event<ICoreWebView2NavigationCompletedEventHandler> navigation_completed;
   std::map<std::wstring, ComPtr<Frame>> frames;
+  UINT64 navigation = 0;  // the id of the navigation under way (or the last one)
+
+  // As the engine does: the start is reported after the call has returned.
+  void start_navigation(std::wstring uri) {
+    UINT64 id = ++navigation;
+    ComPtr<WebView> self(this);
+    later([self, uri, id] {
+      auto args = make<NavigationStartArgs>(uri, id);
+      self->navigation_starting.fire(static_cast<ICoreWebView2*>(self.Get()), args.Get());
+    });
+  }
+  void end_navigation(bool success, int status, int http) {
+    auto args = make<NavigationEndArgs>(navigation, success, status, http);
+    navigation_completed.fire(static_cast<ICoreWebView2*>(this),
+                              static_cast<ICoreWebView2NavigationCompletedEventArgs*>(args.Get()));
+  }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** value) override {
     *value = ComPtr<ICoreWebView2Settings>(settings.Get()).Detach();
@@ -555,8 +643,43 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
          {"nachrichten_an", message.size()},
          {"fenster_an", new_window.size()},
          {"rahmen_an", frame_created.size()},
-         {"downloads_an", download_starting.size()}});
+         {"downloads_an", download_starting.size()},
+         {"navigationen_an", navigation_completed.size()}});
+    start_navigation(source);
     return S_OK;
+  }
+  // The document's address is about:blank, whatever the text.
+  HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
+    if (!html) return E_INVALIDARG;
+    source = L"about:blank";
+    log({{"ereignis", "navigation_text"}, {"html", platform::utf16_to_utf8(html)}});
+    start_navigation(source);
+    ComPtr<WebView> self(this);
+    UINT64 id = navigation;
+    later([self, id] {
+      if (self->navigation == id) self->end_navigation(true, 0, 200);
+    });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reload() override {
+    log({{"ereignis", "neu_laden"}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                         EventRegistrationToken* token) override {
+    return navigation_starting.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override {
+    return navigation_starting.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                          EventRegistrationToken* token) override {
+    return navigation_completed.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken token) override {
+    return navigation_completed.remove(token);
   }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
@@ -613,19 +736,12 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
     return download_starting.remove(token);
   }
 
-  NOT_USED(NavigateToString, LPCWSTR)
-  NOT_USED(add_NavigationStarting, ICoreWebView2NavigationStartingEventHandler*,
-           EventRegistrationToken*)
-  NOT_USED(remove_NavigationStarting, EventRegistrationToken)
   NOT_USED(add_ContentLoading, ICoreWebView2ContentLoadingEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_ContentLoading, EventRegistrationToken)
   NOT_USED(add_SourceChanged, ICoreWebView2SourceChangedEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_SourceChanged, EventRegistrationToken)
   NOT_USED(add_HistoryChanged, ICoreWebView2HistoryChangedEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_HistoryChanged, EventRegistrationToken)
-  NOT_USED(add_NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler*,
-           EventRegistrationToken*)
-  NOT_USED(remove_NavigationCompleted, EventRegistrationToken)
   NOT_USED(add_FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler*,
            EventRegistrationToken*)
   NOT_USED(remove_FrameNavigationStarting, EventRegistrationToken)
@@ -643,7 +759,6 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   NOT_USED(RemoveScriptToExecuteOnDocumentCreated, LPCWSTR)
   NOT_USED(CapturePreview, COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
            ICoreWebView2CapturePreviewCompletedHandler*)
-  NOT_USED(Reload)
   NOT_USED(PostWebMessageAsString, LPCWSTR)
   NOT_USED(CallDevToolsProtocolMethod, LPCWSTR, LPCWSTR,
            ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*)
@@ -854,6 +969,25 @@ void run_command(const json& command) {
          {"aussen", {outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}}});
   } else if (kind == "schliessen") {
     if (HWND window = root()) PostMessageW(window, WM_CLOSE, 0, 0);
+  } else if (kind == "meldung") {
+    // A message box of the program's: its title and text; "schliessen" presses its button.
+    HWND box = FindWindowW(L"#32770", nullptr);
+    wchar_t title[256] = {}, text[2048] = {};
+    if (box) {
+      GetWindowTextW(box, title, 255);
+      GetDlgItemTextW(box, 0xFFFF, text, 2047);
+      if (command.value("schliessen", false)) PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    log({{"ereignis", "meldung"},
+         {"offen", box != nullptr},
+         {"titel", platform::utf16_to_utf8(title)},
+         {"text", platform::utf16_to_utf8(text)}});
+  } else if (kind == "menue_offen") {
+    // A menu of the menu bar open on screen: the system's popup menu window.
+    HWND popup = FindWindowW(L"#32768", nullptr);
+    bool open = popup && IsWindowVisible(popup);
+    if (open && command.value("schliessen", false)) EndMenu();
+    log({{"ereignis", "menue_offen"}, {"offen", open}});
   } else if (!current) {
     log({{"ereignis", "fehler"}, {"text", "keine Ansicht"}, {"befehl", command}});
   } else if (kind == "nachricht") {
@@ -946,9 +1080,19 @@ void run_command(const json& command) {
          {"nr", command.value("nr", 0)},
          {"abonniert", download->state_changed.size()},
          {"bytes_abonniert", download->bytes_changed.size()}});
+  } else if (kind == "seite_navigiert") {
+    // The page goes elsewhere by itself (a link, a script): a navigation the host did not ask for.
+    current->view->source = platform::utf8_to_utf16(command.value("adresse", ""));
+    current->view->start_navigation(current->view->source);
+    log({{"ereignis", "seite_navigiert"}});
+  } else if (kind == "navigation_ende") {
+    // The engine's end of the navigation under way: success, or a failure with its status.
+    current->view->end_navigation(command.value("erfolg", true), command.value("status", 0),
+                                  command.value("http", 0));
+    log({{"ereignis", "navigation_ende"}, {"nr", current->view->navigation}});
   } else if (kind == "taste") {
     // A key while the engine's content has the focus: the engine asks the host first.
-    auto args = make<KeyArgs>(command.value("taste", 0), false);
+    auto args = make<KeyArgs>(command.value("taste", 0), command.value("alt", false));
     bool control = command.value("strg", false);
     BYTE state[256] = {};
     GetKeyboardState(state);
