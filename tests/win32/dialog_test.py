@@ -34,13 +34,13 @@ def main():
 
         # The page's call waits for its dialog; a cancel answers with the folder in force.
         programm.befehl("nachricht", quelle="http://127.0.0.1:8100/", json=json.dumps(
-            {"apphuelle": "w:1", "befehl": '"exportordner_waehlen"', "argumente": "{}"}))
+            {"call": "w:1", "command": '"exportordner_waehlen"', "arguments": "{}"}))
         dialog = programm.fenster(TITEL)[0]
         pruefen("noch keine Antwort, solange der Dialog offen ist",
-                [e for e in programm.ereignisse("antwort") if e["json"]["apphuelle"] == "w:1"], [])
+                [e for e in programm.ereignisse("antwort") if e["json"]["call"] == "w:1"], [])
         programm.tasten(dialog, "Escape")
-        antwort = programm.warten_auf("antwort", lambda e: e["json"]["apphuelle"] == "w:1")
-        pruefen("Antwort nach dem Abbrechen", (antwort["json"]["ok"], antwort["json"]["wert"]),
+        antwort = programm.warten_auf("antwort", lambda e: e["json"]["call"] == "w:1")
+        pruefen("Antwort nach dem Abbrechen", (antwort["json"]["ok"], antwort["json"]["value"]),
                 (True, {"name": "Kunden", "pfad": windows_pfad(kunden)}))
 
         programm.tasten(hauptfenster, "ctrl+q")

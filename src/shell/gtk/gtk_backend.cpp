@@ -46,13 +46,13 @@ std::optional<Path> path_from_uri(const char* uri) {
   return Path(take_string(name));
 }
 
-// Sends the shell's answer to one bridge call as the reply to its message: "antwort" or
-// "ablehnung" with a JSON text, which the extension turns into the page's value.
+// Sends the shell's answer to one bridge call as the reply to its message: "resolve" or
+// "reject" with a JSON text, which the extension turns into the page's value.
 ReplySender reply_to(WebKitUserMessage* message) {
   std::shared_ptr<WebKitUserMessage> held(WEBKIT_USER_MESSAGE(g_object_ref(message)),
                                           [](WebKitUserMessage* m) { g_object_unref(m); });
   return [held](const Reply& reply) {
-    WebKitUserMessage* answer = webkit_user_message_new(reply.resolved ? "antwort" : "ablehnung",
+    WebKitUserMessage* answer = webkit_user_message_new(reply.resolved ? "resolve" : "reject",
                                                         g_variant_new("(s)", reply.json.c_str()));
     webkit_user_message_send_reply(held.get(), answer);
   };
@@ -274,7 +274,7 @@ class GtkBackend final : public Backend {
     if (dialog.start_folder)
       gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), dialog.start_folder->c_str());
     auto* heap = new FolderAnswer(std::move(answer));
-    g_object_set_data_full(G_OBJECT(chooser), "antwort", heap,
+    g_object_set_data_full(G_OBJECT(chooser), "answer", heap,
                            [](gpointer data) { delete static_cast<FolderAnswer*>(data); });
     g_signal_connect(chooser, "response", G_CALLBACK(&GtkBackend::on_folder_response), nullptr);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
@@ -465,11 +465,11 @@ class GtkBackend final : public Backend {
     auto* window = static_cast<WindowRecord*>(data);
     const char* name = webkit_user_message_get_name(message);
     GVariant* parameters = webkit_user_message_get_parameters(message);
-    if (name && std::string_view(name) == "apphuelle-aktivierung") {
+    if (name && std::string_view(name) == "user-activation") {
       ++window->activation;
       return TRUE;
     }
-    if (!name || std::string_view(name) != "apphuelle-aufruf" || !parameters ||
+    if (!name || std::string_view(name) != "bridge-call" || !parameters ||
         !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sssbb)")))
       return FALSE;
     const char* command = nullptr;
@@ -703,7 +703,7 @@ class GtkBackend final : public Backend {
     record->id = ++self->next_download_;
     if (WebKitURIRequest* request = webkit_download_get_request(download))
       record->url = webkit_uri_request_get_uri(request);
-    g_object_set_data_full(G_OBJECT(download), "apphuelle-download", record,
+    g_object_set_data_full(G_OBJECT(download), "shell-download", record,
                            [](gpointer p) { delete static_cast<DownloadRecord*>(p); });
     g_signal_connect(download, "decide-destination", G_CALLBACK(&GtkBackend::on_decide_destination),
                      self);
@@ -733,7 +733,7 @@ class GtkBackend final : public Backend {
   static void on_download_received(WebKitDownload* download, guint64, gpointer data) {
     auto* self = static_cast<GtkBackend*>(data);
     auto* record =
-        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "apphuelle-download"));
+        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "shell-download"));
     auto app = self->download_app(download);
     if (!record || !app) return;
     // WebKit says 0 for a response without a length.
@@ -755,7 +755,7 @@ class GtkBackend final : public Backend {
   static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
     auto* self = static_cast<GtkBackend*>(data);
     auto* record =
-        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "apphuelle-download"));
+        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "shell-download"));
     // WebKit writes to "<destination>.wkdownload" first; a leftover of an earlier run
     // must not make this download fail.
     webkit_download_set_allow_overwrite(download, TRUE);
@@ -775,14 +775,14 @@ class GtkBackend final : public Backend {
 
   static void on_download_failed(WebKitDownload* download, GError*, gpointer) {
     auto* record =
-        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "apphuelle-download"));
+        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "shell-download"));
     if (record) record->failed = true;
   }
 
   static void on_download_finished(WebKitDownload* download, gpointer data) {
     auto* self = static_cast<GtkBackend*>(data);
     auto* record =
-        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "apphuelle-download"));
+        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "shell-download"));
     if (!record || record->finished) return;
     record->finished = true;
     self->progress_ended(download, *record);
@@ -801,7 +801,7 @@ class GtkBackend final : public Backend {
       if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)))
         chosen = Path(take_string(name));
     }
-    auto* answer = static_cast<FolderAnswer*>(g_object_get_data(G_OBJECT(dialog), "antwort"));
+    auto* answer = static_cast<FolderAnswer*>(g_object_get_data(G_OBJECT(dialog), "answer"));
     // The answer may wait for the loop (a menu label change), so it must not run here.
     std::thread([answer = std::move(*answer), chosen] { answer(chosen); }).detach();
     g_object_unref(dialog);
