@@ -1,0 +1,7 @@
+// Fixture of tests/layering: the top may include every layer.
+#include "config/namen.h"
+#include "exportordner/exportordner.h"
+#include "main/adresse.h"
+#include "platform/system.h"
+#include "shell/shell.h"
+#include "url/url.h"
