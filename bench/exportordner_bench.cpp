@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "exportordner/exportordner.h"
+#include "exportordner/intern.h"
 #include "exportordner/fileops.h"
 #include "tests/headless/headless.h"
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/namen.h"
-#include "exportordner/exportordner.h"
+#include "exportordner/intern.h"
 #include "platform/path_text.h"
 
 namespace exportordner {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "exportordner/exportordner.h"
+#include "exportordner/intern.h"
 #include "exportordner/filename.h"
 #include "exportordner/fileops.h"
 #include "platform/path_text.h"

@@ -1,5 +1,5 @@
 // The export folder's menu entry, and the set-up of the whole component.
-#include "exportordner/exportordner.h"
+#include "exportordner/intern.h"
 
 namespace exportordner {
 

@@ -1,7 +1,7 @@
 // The export folder store: the stored folder, the remembered-folder file and the folder
 // in force.
-#include "exportordner/exportordner.h"
 #include "exportordner/fileops.h"
+#include "exportordner/intern.h"
 #include "exportordner/text.h"
 #include "platform/path_text.h"
 #include "platform/system.h"
@@ -17,10 +17,10 @@ void meldung(std::string_view text) {
   platform::write_standard_error(line);
 }
 
-std::expected<Path, shell::Error> ordnerdatei_pfad(const shell::App& app) {
+std::optional<Path> ordnerdatei_pfad(const shell::App& app) {
   // 1. The per-user configuration directory for the identifier.
   auto dir = app.config_dir();
-  if (!dir) return std::unexpected(shell::Error{"Konfigurationsordner unbekannt"});
+  if (!dir) return std::nullopt;
   // 2. The file in it.
   return *dir / ORDNERDATEI;
 }

@@ -1,7 +1,4 @@
-#include <glib.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/system.h"
@@ -22,24 +19,6 @@ void write_standard_error(std::string_view line) {
   // One write of the whole line, then the flush (a no-op on the unbuffered stream).
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
-}
-
-std::optional<std::filesystem::path> user_folder(UserFolder folder) {
-  switch (folder) {
-    case UserFolder::ConfigurationBase:
-      if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return xdg;
-      if (auto home = user_folder(UserFolder::Home)) return *home / ".config";
-      return std::nullopt;
-    case UserFolder::Downloads:
-      // GLib reads the user-dirs file once per process, as the desktop's own programs do.
-      if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD); dir && *dir)
-        return dir;
-      return std::nullopt;
-    case UserFolder::Home:
-      if (const char* home = std::getenv("HOME"); home && *home) return home;
-      return std::nullopt;
-  }
-  return std::nullopt;
 }
 
 }  // namespace platform

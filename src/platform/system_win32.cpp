@@ -72,18 +72,6 @@ void write_standard_error(std::string_view line) {
   _unlock_file(stderr);
 }
 
-std::optional<std::filesystem::path> user_folder(UserFolder folder) {
-  switch (folder) {
-    case UserFolder::ConfigurationBase:
-      return known_folder(KnownFolder::RoamingAppData);
-    case UserFolder::Downloads:
-      return known_folder(KnownFolder::Downloads);
-    case UserFolder::Home:
-      return known_folder(KnownFolder::Profile);
-  }
-  return std::nullopt;
-}
-
 std::optional<std::filesystem::path> known_folder(KnownFolder folder) {
   const KNOWNFOLDERID* id = nullptr;
   switch (folder) {

@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "exportordner/exportordner.h"
+#include "exportordner/intern.h"
 #include "exportordner/fileops.h"
 #include "platform/path_text.h"
 #include "tests/headless/headless.h"

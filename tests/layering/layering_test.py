@@ -5,7 +5,8 @@
     layering_test.py --expect FILE ROOT      the findings must be FILE's lines: the
                                              checker's own test, on a small tree
 
-A folder's own headers are always allowed. A quoted include must be spelled from src/ and
+A folder's own headers are always allowed; a folder's intern.h only to the folder itself
+(and to the tests, which this does not check). A quoted include must be spelled from src/ and
 name a file there (a header generated into the build tree keeps a bare name ending in
 "_embedded.h"). The operating system's and the toolkits' headers belong to the files that
 serve one platform. A folder that does not exist (yet) is simply not checked.
@@ -111,7 +112,12 @@ def check(root):
             if theirs is None or own is None:
                 findings.append(where + f'"{name}": a folder without a layer (add it to EBENEN)')
                 continue
-            if theirs == own or theirs in EBENEN[own]:
+            if theirs == own:
+                continue
+            if pathlib.PurePosixPath(name).name == "intern.h":
+                findings.append(where + f'"{name}" is internal to {theirs}/')
+                continue
+            if theirs in EBENEN[own]:
                 continue
             if (rel, name) in AUSNAHMEN:
                 seen_exceptions.add((rel, name))
