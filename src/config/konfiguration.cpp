@@ -90,20 +90,20 @@ shell::Context Configuration::shell_context() const {
 
 std::expected<Configuration, KonfigFehler> konfiguration_erstellen() {
   using Art = KonfigFehler::Art;
-  // 1. The texts of the product name, the version and the identifier.
+  // The texts of the product name, the version and the identifier.
   std::string product_name(PRODUKTNAME), version(VERSION), identifier(KENNUNG);
-  // 2. The frontend address, parsed without a base.
+  // The frontend address, parsed without a base.
   auto frontend = url::parse(ADRESSE_BETA);
   if (!frontend)
     return std::unexpected(KonfigFehler{
         Art::Frontendadresse, "«" + std::string(ADRESSE_BETA) + "» ist keine gültige Adresse (" +
                                   std::string(url::describe(frontend.error())) + ")"});
-  // 3. The packaging icons; every other section keeps its defaults.
+  // The packaging icons; every other section keeps its defaults.
   Settings settings{identifier, product_name,
                     version,    std::move(*frontend),
                     true,       {"icons/icon.icns", "icons/icon.ico", "icons/icon.png"}};
-  // 4. The default window icon is a Windows resource; there is none here.
-  // 5. The package information, the version parsed as a semantic version.
+  // The default window icon is a Windows resource; there is none here.
+  // The package information, the version parsed as a semantic version.
   auto semver = semver_parse(version);
   if (!semver)
     return std::unexpected(KonfigFehler{
@@ -111,10 +111,10 @@ std::expected<Configuration, KonfigFehler> konfiguration_erstellen() {
         "«" + version + "» ist keine Version (" + std::string(describe(semver.error())) + ")"});
   PackageInfo package{product_name, std::move(*semver), "", std::string(BESCHREIBUNG),
                       std::string(PAKETNAME)};
-  // 6. The access policy: catalogues, then the grant tables with their patterns.
+  // The access policy: catalogues, then the grant tables with their patterns.
   auto access = zugriff_erstellen(settings.frontend_address);
   if (!access) return std::unexpected(KonfigFehler{Art::Zugriff, std::move(access.error().text)});
-  // 7. The whole, with the three global page scripts.
+  // The whole, with the three global page scripts.
   return Configuration{std::move(settings), std::move(package), std::move(*access),
                        shell::standard_page_scripts()};
 }
