@@ -1096,9 +1096,9 @@ InputScan scan_input(std::string_view input) {
 
 std::expected<OverrideResult, ParseError> run_basic_url_parser(
     std::string_view input, const Record* base, Record& url, std::optional<State> state_override) {
-  std::string& decoded = thread_scratch<std::string, 0>();
-  std::string& cleaned = thread_scratch<std::string, 1>();
-  std::string& buffer = thread_scratch<std::string, 2>();
+  std::string& decoded = thread_scratch<std::string, Scratch::ParserScalarValues>();
+  std::string& cleaned = thread_scratch<std::string, Scratch::ParserCleaned>();
+  std::string& buffer = thread_scratch<std::string, Scratch::ParserBuffer>();
   // 1. If url is not given: set url to a new URL; remove any leading and trailing C0
   //    control or space from input.
   if (!state_override) {
