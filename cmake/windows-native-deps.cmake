@@ -10,10 +10,10 @@ endif()
 
 # The program calls ICU through the system's icu.dll, loaded at run time
 # (src/url/idna_win32.cpp): it needs ICU's headers only, under ICU's unversioned names.
-find_package(ICU REQUIRED COMPONENTS uc)
-get_target_property(icu_include_dirs ICU::uc INTERFACE_INCLUDE_DIRECTORIES)
+find_path(APPHUELLE_ICU_INCLUDE_DIR unicode/uidna.h HINTS "${ICU_ROOT}/include" REQUIRED
+          DOC "Folder that holds ICU's unicode/ headers")
 add_library(PkgConfig::ICU INTERFACE IMPORTED)
 set_target_properties(PkgConfig::ICU PROPERTIES
-  INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${icu_include_dirs}"
-  INTERFACE_INCLUDE_DIRECTORIES "${icu_include_dirs}"
+  INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${APPHUELLE_ICU_INCLUDE_DIR}"
+  INTERFACE_INCLUDE_DIRECTORIES "${APPHUELLE_ICU_INCLUDE_DIR}"
   INTERFACE_COMPILE_DEFINITIONS "U_DISABLE_RENAMING=1;U_STATIC_IMPLEMENTATION")
