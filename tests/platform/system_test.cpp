@@ -45,6 +45,16 @@ TEST(System, KnownFoldersAreAbsoluteFoldersThatExist) {
   EXPECT_TRUE(under_profile(*roaming));
   EXPECT_EQ(platform::path_to_text(roaming->filename()), "Roaming");
 }
+
+TEST(UserFolder, AreTheKnownFoldersOnWindows) {
+  using platform::KnownFolder;
+  using platform::UserFolder;
+  EXPECT_EQ(platform::user_folder(UserFolder::ConfigurationBase),
+            platform::known_folder(KnownFolder::RoamingAppData));
+  EXPECT_EQ(platform::user_folder(UserFolder::Downloads),
+            platform::known_folder(KnownFolder::Downloads));
+  EXPECT_EQ(platform::user_folder(UserFolder::Home), platform::known_folder(KnownFolder::Profile));
+}
 #endif
 
 #ifndef _WIN32
