@@ -146,7 +146,7 @@ std::optional<std::string> AccessPolicy::refuse(std::string_view command, std::s
   return std::nullopt;
 }
 
-// --- Patterns -----------------------------------------------------------------------
+// --- Patterns ---------------------------------------------------------------------------
 
 std::expected<url::UrlPattern, url::PatternError> remote_pattern(std::string_view text) {
   auto init = url::parse_constructor_string(text);
