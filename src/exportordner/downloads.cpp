@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "exportordner/exportordner.h"
 #include "exportordner/filename.h"
 #include "exportordner/fileops.h"
+#include "exportordner/intern.h"
 #include "platform/path_text.h"
 
 namespace exportordner {

@@ -1,16 +1,16 @@
 // The export folder's menu entry, and the set-up of the whole component.
-#include "exportordner/exportordner.h"
+#include "exportordner/intern.h"
 
 namespace exportordner {
 
 std::expected<shell::Menu, shell::Error> einrichten(shell::App& app) {
-  // 1. The remembered folder, 2. its label.
+  // The remembered folder and its label.
   auto gemerkt = gemerkten_ordner_lesen(app);
-  // 3. The entry.
+  // The entry.
   auto eintrag = app.create_menu_item(std::string(EINTRAG_ID), eintragstext(gemerkt), true);
-  // 4. The standard menu, 5. its top-level items.
+  // The standard menu and its top-level items.
   shell::Menu menue = app.default_menu();
-  // 6. At the top of the first "File" submenu, followed by a separator; 7. without one the
+  // At the top of the first "File" submenu, followed by a separator; without one the
   // entry exists but is shown nowhere.
   for (const auto& punkt : menue.top_level_items()) {
     auto* untermenue = std::get_if<std::shared_ptr<shell::Submenu>>(&punkt);
@@ -21,14 +21,14 @@ std::expected<shell::Menu, shell::Error> einrichten(shell::App& app) {
       return std::unexpected(r.error());
     break;
   }
-  // 8. The state, registered only now that nothing can fail any more.
+  // The state, registered only now that nothing can fail any more.
   // A second set-up would leave an entry whose label no choice ever changes.
   std::shared_ptr<ExportOrdnerZustand> zustand(
       new ExportOrdnerZustand(eintrag, std::move(gemerkt)));
   if (!app.manage(std::move(zustand)))
     return std::unexpected(
         shell::Error{shell::ErrorKind::Application, "Export-Ordner-Zustand ist schon registriert"});
-  // 9. The menu, for start-up to install.
+  // The menu, for start-up to install.
   return menue;
 }
 

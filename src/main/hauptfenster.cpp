@@ -39,13 +39,13 @@ std::expected<void, shell::Error> hauptfenster_erstellen(shell::App& app) {
     std::lock_guard sperre(argumente_sperre);
     argumente = gemerkte_argumente;
   }
-  // 1. Select the address.
+  // Select the address.
   auto adresse = adresse_bestimmen(argumente);
-  // 2. The user-agent text.
+  // The user-agent text.
   std::string ua = std::string(UA_BASIS) + " " + std::string(UA_ZUSATZ);
-  // 3. The hook holds its own copy of the handle.
+  // The hook holds its own copy of the handle.
   shell::App kopie = app;
-  // 4.-5. Build the window, settings in their order.
+  // Build the window, settings in their order.
   return shell::WindowBuilder(app, std::string(konfiguration::FENSTER_HAUPT),
                               std::string(adresse.href()))
       .title(std::string(FENSTERTITEL))

@@ -54,7 +54,7 @@ int starten(int argc, char** argv) {
   platform::prepare_standard_error();
   argumente_merken(platform::process_arguments(argc, argv));
 
-  // 1.-2. The builder and its registrations, in this order.
+  // The builder and its registrations, in this order.
   shell::Builder builder;
   builder.facility(shell::Facility::Dialog)
       .facility(shell::Facility::Opener)
@@ -65,16 +65,16 @@ int starten(int argc, char** argv) {
       .menu_texts(menuetexte())
       .on_notice([](shell::Notice hinweis) { berichten(hinweiszeile(hinweis)); });
 
-  // 3. The configuration, on its own thread.
+  // The configuration, on its own thread.
   shell::Context kontext = konfiguration_auf_eigenem_faden();
 
-  // 4. Build the application.
+  // Build the application.
   auto backend = shell::create_platform_backend();
   if (!backend) abbrechen("App-Hülle konnte nicht starten: " + fehlertext(backend.error()));
   auto app = builder.build(std::move(*backend), std::move(kontext));
   if (!app) abbrechen("App-Hülle konnte nicht starten: " + fehlertext(app.error()));
 
-  // 5. Run. Downloads still running and tasks still waiting are not waited for.
+  // Run. Downloads still running and tasks still waiting are not waited for.
   int status = lauf_beenden(shell::run(*app));
   std::fflush(stderr);
   std::_Exit(status);

@@ -35,4 +35,11 @@ enum class KnownFolder { RoamingAppData, LocalAppData, Downloads, Profile };
 std::optional<std::filesystem::path> known_folder(KnownFolder folder);
 #endif
 
+// The user's own folders (user_folder_posix.cpp, user_folder_win32.cpp). Linux: the
+// configuration base is $XDG_CONFIG_HOME when it is absolute, else ~/.config; Downloads is
+// the XDG user directory (nothing when the user has none set); home is $HOME. Windows: the
+// known folders RoamingAppData, Downloads and Profile. Nothing when the system cannot say.
+enum class UserFolder { ConfigurationBase, Downloads, Home };
+std::optional<std::filesystem::path> user_folder(UserFolder folder);
+
 }  // namespace platform

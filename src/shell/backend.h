@@ -1,5 +1,5 @@
-// What a platform backend supplies to the neutral shell. Implemented by gtk/ (product),
-// a Win32 backend later, and the headless backend of the tests.
+// What a platform backend supplies to the neutral shell. Implemented by gtk/ and win32/,
+// and by the headless backend of the tests (tests/headless/).
 #pragma once
 
 #include <chrono>

@@ -5,6 +5,10 @@
 
 #include "tests/exportordner/welt.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 using exportordner::freier_name;
@@ -346,6 +350,13 @@ TEST(ZweiInstanzen, OverlappingDownloadsOfOneNameBothArrive) {
 // shell hears of it; the name is then free, and another instance may already have taken
 // it. The shell removes only the file it created itself.
 TEST(ZweiInstanzen, FailedDownloadRemovesOnlyItsOwnFile) {
+#ifdef _WIN32
+  // Wine's file index is the Linux inode number, which a removed file hands to the next new
+  // one at once; an NTFS file identity carries a sequence number and is never given again.
+  if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+      ntdll && GetProcAddress(ntdll, "wine_get_version"))
+    GTEST_SKIP() << "Wine gives a removed file's identity to the next file";
+#endif
   Welt a, b;
   a.ordner_setzen(a.export_ordner);
   b.ordner_setzen(a.export_ordner);

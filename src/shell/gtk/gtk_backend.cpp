@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/system.h"
 #include "shell/gtk/launcher_entry.h"
 #include "shell/platform.h"
 #include "shell/progress.h"
@@ -164,20 +165,13 @@ class GtkBackend final : public Backend {
   }
 
   std::optional<Path> config_base() const override {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return Path(xdg);
-    if (auto home = home_dir()) return *home / ".config";
-    return std::nullopt;
+    return platform::user_folder(platform::UserFolder::ConfigurationBase);
   }
-
   std::optional<Path> download_dir() const override {
-    const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-    if (!dir || !*dir) return std::nullopt;
-    return Path(dir);
+    return platform::user_folder(platform::UserFolder::Downloads);
   }
-
   std::optional<Path> home_dir() const override {
-    if (const char* home = std::getenv("HOME"); home && *home) return Path(home);
-    return std::nullopt;
+    return platform::user_folder(platform::UserFolder::Home);
   }
 
   std::expected<void, Error> install_menu(const Menu& menu) override {
