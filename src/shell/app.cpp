@@ -55,7 +55,7 @@ Menu App::default_menu() {
 
 std::expected<void, Error> App::set_app_menu(Menu menu) {
   std::expected<void, Error> result;
-  run_on_loop([&] { result = core_->backend->install_menu(menu); });
+  run_on_loop([&] { result = core_->backend->install_menu(menu, core_->menu_texts); });
   return result;
 }
 
@@ -327,10 +327,6 @@ void dispatch_standard_item(App& app, StandardItem item) {
 void window_closed(App& app, std::string_view) {
   auto& core = app.core();
   if (core.open_windows > 0 && --core.open_windows == 0) core.backend->quit();
-}
-
-const MenuTexts& menu_texts(const App& app) {
-  return app.core().menu_texts;
 }
 
 void report_notice(App& app, Notice notice) {

@@ -34,7 +34,8 @@ class Backend {
   virtual std::optional<Path> home_dir() const = 0;
 
   // Called on the event-loop thread.
-  virtual std::expected<void, Error> install_menu(const Menu& menu) = 0;
+  // `texts`: the application's words for the standard entries and submenus.
+  virtual std::expected<void, Error> install_menu(const Menu& menu, const MenuTexts& texts) = 0;
   virtual void menu_item_changed(const MenuItem& item) = 0;
   virtual std::expected<void, Error> create_window(App& app, WindowOptions options) = 0;
   // Shows the dialog; answer is called once, off the event-loop thread.
@@ -93,8 +94,6 @@ void dispatch_standard_item(App& app, StandardItem item);
 // A window of the application has closed; after the last one the loop ends.
 void window_closed(App& app, std::string_view label);
 bool facility_registered(const App& app, Facility facility);
-// The menu texts the application gave the builder.
-const MenuTexts& menu_texts(const App& app);
 // Something to tell that is no failure; the application reports it or not.
 void report_notice(App& app, Notice notice);
 

@@ -134,7 +134,8 @@ std::optional<Path> HeadlessBackend::home_dir() const {
   return folders_.home;
 }
 
-std::expected<void, shell::Error> HeadlessBackend::install_menu(const shell::Menu& menu) {
+std::expected<void, shell::Error> HeadlessBackend::install_menu(const shell::Menu& menu,
+                                                                const shell::MenuTexts&) {
   std::lock_guard lock(mutex_);
   menus_.push_back(menu);
   return {};

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "shell/thread.h"
+#include "shell/window.h"
 #include "tests/headless/headless.h"
 
 namespace {
@@ -203,6 +204,94 @@ TEST(Thread, RunsWithTheStackAskedForOrNotAtAll) {
                                                     [&] { ran_anyway = true; });
   EXPECT_FALSE(impossible);
   EXPECT_FALSE(ran_anyway);
+}
+
+// Every backend runs a standard entry through one table of its native actions: the menu
+// event first, then exactly the entry's own action (none for Quit, which ends the loop).
+TEST(StandardMenu, EachEntryRunsItsNativeActionAfterItsMenuEvent) {
+  using shell::EditCommand;
+  using shell::StandardItem;
+  std::vector<std::string> seen;
+  shell::Builder builder;
+  builder.on_menu_event([&](shell::App&, std::string_view id) { seen.emplace_back(id); });
+  Harness h({}, std::move(builder));
+  const shell::StandardActions actions{
+      .close = [&] { seen.emplace_back("native close"); },
+      .minimize = [&] { seen.emplace_back("native minimize"); },
+      .toggle_maximized = [&] { seen.emplace_back("native maximize"); },
+      .edit = [&](EditCommand c) { seen.push_back("edit " + std::to_string(static_cast<int>(c))); },
+  };
+  struct Case {
+    StandardItem item;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {StandardItem::CloseWindow, {"close-window", "native close"}},
+      {StandardItem::Undo, {"undo", "edit 0"}},
+      {StandardItem::Redo, {"redo", "edit 1"}},
+      {StandardItem::Cut, {"cut", "edit 2"}},
+      {StandardItem::Copy, {"copy", "edit 3"}},
+      {StandardItem::Paste, {"paste", "edit 4"}},
+      {StandardItem::SelectAll, {"select-all", "edit 5"}},
+      {StandardItem::Minimize, {"minimize", "native minimize"}},
+      {StandardItem::Maximize, {"maximize", "native maximize"}},
+      {StandardItem::Quit, {"quit"}},
+  };
+  for (const auto& c : cases) {
+    seen.clear();
+    h.on_loop([&] { shell::run_standard_item(h.app(), c.item, actions); });
+    EXPECT_EQ(seen, c.seen) << shell::standard_item_id(c.item);
+  }
+  EXPECT_TRUE(h.wait_for_end());  // Quit ended the loop
+}
+
+class AdmitNothing final : public shell::AccessCheck {
+ public:
+  std::optional<std::string> refuse(std::string_view, std::string_view, std::string_view,
+                                    const std::optional<url::Url>&) const override {
+    return "no";
+  }
+};
+
+// A window's record holds the application weakly: the application owns the backend and
+// the backend its windows, so a strong handle would keep all of it alive for ever. Once
+// the application is gone, the engine's download events reach no hook.
+TEST(WindowRecord, DoesNotKeepTheApplicationAlive) {
+  int requested = 0, finished = 0;
+  shell::WindowOptions options;
+  options.label = "haupt";
+  options.download_hook = shell::DownloadHook{
+      [&](shell::App&, const shell::DownloadRequested&) -> std::optional<shell::Path> {
+        ++requested;
+        return shell::Path("ziel");
+      },
+      [&](shell::App&, const shell::DownloadFinished&) { ++finished; }};
+  std::weak_ptr<shell::detail::AppCore> core;
+  std::optional<shell::WindowRecord> record;
+  {
+    shell::Context context;
+    context.access = std::make_shared<AdmitNothing>();
+    auto app = shell::Builder().build(
+        std::make_unique<headless::HeadlessBackend>(headless::Folders{}), std::move(context));
+    ASSERT_TRUE(app);
+    core = app->weak_core();
+    record.emplace(*app, options);
+    EXPECT_EQ(record->label(), "haupt");
+    EXPECT_TRUE(record->app());
+    EXPECT_EQ(record->download_requested({1, "https://a.test/x", "x", std::nullopt}),
+              shell::Path("ziel"));
+    record->download_finished({1, "https://a.test/x", shell::Path("ziel"), true});
+    shell::Caller caller = record->caller("https://a.test/", true);
+    EXPECT_EQ(caller.window, "haupt");
+    EXPECT_EQ(caller.webview, "haupt");
+    EXPECT_EQ(caller.document_address, "https://a.test/");
+    EXPECT_TRUE(caller.top_frame);
+  }
+  EXPECT_TRUE(core.expired());
+  EXPECT_FALSE(record->app());
+  EXPECT_EQ(record->download_requested({2, "https://a.test/y", "y", std::nullopt}), std::nullopt);
+  record->download_finished({2, "https://a.test/y", std::nullopt, false});
+  EXPECT_EQ(requested, 1);
+  EXPECT_EQ(finished, 1);
 }
 
 }  // namespace

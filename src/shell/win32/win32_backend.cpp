@@ -27,6 +27,7 @@
 #include "shell/win32/engine.h"
 #include "shell/win32/taskbar.h"
 #include "shell/win32/web_view.h"
+#include "shell/window.h"
 #include "shell_win32_embedded.h"
 
 namespace shell::win32 {
@@ -92,21 +93,42 @@ std::wstring transport_script() {
 
 class Win32Backend;
 
+const wchar_t* editing_command(EditCommand command) {
+  switch (command) {
+    case EditCommand::Undo:
+      return L"undo";
+    case EditCommand::Redo:
+      return L"redo";
+    case EditCommand::Cut:
+      return L"cut";
+    case EditCommand::Copy:
+      return L"copy";
+    case EditCommand::Paste:
+      return L"paste";
+    case EditCommand::SelectAll:
+      return L"selectAll";
+  }
+  return L"selectAll";
+}
+
 struct MenuAction {
   std::string id;                    // a custom item's id
   std::optional<StandardItem> item;  // or a standard entry
 };
 
+// A window as Win32 has it: the shell's part, and the native handles beside it.
 struct Window {
-  Win32Backend* backend = nullptr;
-  std::uint64_t serial = 0;
-  std::optional<App> app;  // dropped when the window goes, which ends the cycle app→backend
-  std::string label;
+  Window(Win32Backend* owner, std::uint64_t number, const App& app, WindowOptions& options)
+      : backend(owner),
+        serial(number),
+        shared(app, options),
+        min_inner_size(options.min_inner_size) {}
+  Win32Backend* backend;
+  std::uint64_t serial;
+  WindowRecord shared;
   HWND hwnd = nullptr;
   HMENU menu = nullptr;
   std::optional<LogicalSize> min_inner_size;
-  std::optional<DownloadHook> download_hook;
-  std::function<void(const NewWindowRequest&)> new_window;
   std::uint64_t activations = 0;
   std::unique_ptr<WebView> view;
   // The shell's page for a main document that did not load (error_page.h).
@@ -188,8 +210,9 @@ class Win32Backend final : public Backend {
     return platform::known_folder(platform::KnownFolder::Profile);
   }
 
-  std::expected<void, Error> install_menu(const Menu& menu) override {
+  std::expected<void, Error> install_menu(const Menu& menu, const MenuTexts& texts) override {
     menu_ = menu;
+    menu_texts_ = texts;
     rebuild_actions();
     for (auto& window : windows_) attach_menu(*window);
     return {};
@@ -333,7 +356,7 @@ class Win32Backend final : public Backend {
       window.menu = CreateMenu();
       std::string taken;
       for (const auto& entry : menu_->items)
-        append(window.menu, menu_texts(*window.app), entry, command, &taken);
+        append(window.menu, menu_texts_, entry, command, &taken);
       mnemonic_keys_ = taken;
     }
     SetMenu(window.hwnd, window.menu);
@@ -365,50 +388,25 @@ class Win32Backend final : public Backend {
   void on_command(Window& window, UINT command) {
     if (command < kFirstCommand || command - kFirstCommand >= actions_.size()) return;
     MenuAction action = actions_[command - kFirstCommand];
-    if (!window.app) return;
-    App app = *window.app;
+    auto app = window.shared.app();
+    if (!app) return;
     if (!action.item) {
-      dispatch_menu_event(app, action.id);
+      dispatch_menu_event(*app, action.id);
       return;
     }
-    // The shell first (its menu event, and for Quit the end of the loop), then the entry's
-    // native action.
-    dispatch_standard_item(app, *action.item);
-    auto edit = [&](const wchar_t* command) {
-      if (window.view)
-        window.view->execute_script(std::wstring(L"document.execCommand('") + command + L"')");
-    };
-    switch (*action.item) {
-      case StandardItem::CloseWindow:
-        DestroyWindow(window.hwnd);
-        break;
-      case StandardItem::Quit:
-        break;
-      case StandardItem::Undo:
-        edit(L"undo");
-        break;
-      case StandardItem::Redo:
-        edit(L"redo");
-        break;
-      case StandardItem::Cut:
-        edit(L"cut");
-        break;
-      case StandardItem::Copy:
-        edit(L"copy");
-        break;
-      case StandardItem::Paste:
-        edit(L"paste");
-        break;
-      case StandardItem::SelectAll:
-        edit(L"selectAll");
-        break;
-      case StandardItem::Minimize:
-        ShowWindow(window.hwnd, SW_MINIMIZE);
-        break;
-      case StandardItem::Maximize:
-        ShowWindow(window.hwnd, IsZoomed(window.hwnd) ? SW_RESTORE : SW_MAXIMIZE);
-        break;
-    }
+    HWND hwnd = window.hwnd;
+    WebView* view = window.view.get();
+    run_standard_item(*app, *action.item,
+                      {.close = [hwnd] { DestroyWindow(hwnd); },
+                       .minimize = [hwnd] { ShowWindow(hwnd, SW_MINIMIZE); },
+                       .toggle_maximized =
+                           [hwnd] { ShowWindow(hwnd, IsZoomed(hwnd) ? SW_RESTORE : SW_MAXIMIZE); },
+                       .edit =
+                           [view](EditCommand command) {
+                             if (view)
+                               view->execute_script(std::wstring(L"document.execCommand('") +
+                                                    editing_command(command) + L"')");
+                           }});
   }
 
   // A key the web view had: the window's accelerators get it as if the window had, Alt
@@ -573,7 +571,7 @@ class Win32Backend final : public Backend {
           SetMenu(gone->hwnd, nullptr);
           DestroyMenu(gone->menu);
         }
-        if (gone->app) window_closed(*gone->app, gone->label);
+        if (auto app = gone->shared.app()) window_closed(*app, gone->shared.label());
         return 0;
       }
     }
@@ -587,6 +585,7 @@ class Win32Backend final : public Backend {
   bool quit_requested_ = false;
 
   std::optional<Menu> menu_;
+  MenuTexts menu_texts_;
   std::vector<MenuAction> actions_;  // by command - kFirstCommand
   std::vector<std::pair<const MenuItem*, UINT>> item_commands_;
   HACCEL accelerators_ = nullptr;
@@ -668,22 +667,22 @@ std::optional<Path> Win32Backend::run_folder_dialog(const FolderDialog& dialog) 
 // Every download of the engine counts for the indicator, whatever its hook says. The
 // engine gives the bytes (and the size it knows) from the start, which starts it there.
 void report_download_bytes(Window& window, const DownloadBytes& bytes) {
-  if (!window.app) return;
+  auto app = window.shared.app();
+  if (!app) return;
   auto received = static_cast<std::uint64_t>(std::max<std::int64_t>(bytes.received, 0));
   std::optional<std::uint64_t> total;
   if (bytes.total >= 0) total = static_cast<std::uint64_t>(bytes.total);
-  download_received(*window.app, bytes.id, received, total);
+  download_received(*app, bytes.id, received, total);
 }
 
 void report_download_ended(Window& window, const DownloadEnd& end) {
-  if (window.app) download_ended(*window.app, end.id, end.success);
+  if (auto app = window.shared.app()) download_ended(*app, end.id, end.success);
 }
 
 WebViewEvents Win32Backend::events_for(Window& window) {
   WebViewEvents events;
   events.message = [this, &window](const WebMessage& message) { on_message(window, message); };
   events.new_window = [&window](const EngineWindowRequest& request) {
-    if (!window.new_window) return;
     NewWindowRequest event;
     event.address = platform::utf16_to_utf8(request.uri);
     event.features = {request.x, request.y, request.width, request.height};
@@ -693,11 +692,10 @@ WebViewEvents Win32Backend::events_for(Window& window) {
     event.user_activation = request.user_initiated;
     if (request.user_initiated) ++window.activations;
     event.activation = window.activations;
-    window.new_window(event);
+    window.shared.new_window(event);
   };
   events.download_starting = [&window](const DownloadStart& start) -> std::optional<std::wstring> {
-    if (!window.app || !window.download_hook || !window.download_hook->requested)
-      return std::nullopt;
+    if (!window.shared.has_download_hook()) return std::nullopt;
     // The engine names no suggestion apart from its proposed path: the name is that
     // path's last component, as the engine made it from the server's or the page's.
     Path proposed(start.proposed_path);
@@ -705,17 +703,17 @@ WebViewEvents Win32Backend::events_for(Window& window) {
                 name = platform::utf16_to_utf8(proposed.filename().wstring());
     DownloadRequested event{start.id, url, name,
                             proposed.empty() ? std::nullopt : std::optional<Path>(proposed)};
-    auto destination = window.download_hook->requested(*window.app, event);
+    auto destination = window.shared.download_requested(event);
     if (!destination) return std::nullopt;
     return destination->wstring();
   };
   events.download_finished = [&window](const DownloadEnd& end) {
     report_download_ended(window, end);
-    if (!window.app || !window.download_hook || !window.download_hook->finished) return;
+    if (!window.shared.has_download_hook()) return;
     std::string url = platform::utf16_to_utf8(end.uri);
     DownloadFinished event{
         end.id, url, end.path ? std::optional<Path>(Path(*end.path)) : std::nullopt, end.success};
-    window.download_hook->finished(*window.app, event);
+    window.shared.download_finished(event);
   };
   events.download_bytes = [&window](const DownloadBytes& bytes) {
     report_download_bytes(window, bytes);
@@ -733,12 +731,10 @@ WebViewEvents Win32Backend::events_for(Window& window) {
 // engine says of the sending document, never anything the message says.
 void Win32Backend::on_message(Window& window, const WebMessage& message) {
   auto call = parse_bridge_call(platform::utf16_to_utf8(message.json));
-  if (!call || !window.app) return;  // without an id there is nobody to answer
-  Caller caller;
-  caller.window = window.label;
-  caller.webview = window.label;
-  caller.document_address = platform::utf16_to_utf8(message.source);
-  caller.top_frame = message.frame == 0;
+  if (!call) return;  // without an id there is nobody to answer
+  auto app = window.shared.app();
+  if (!app) return;
+  Caller caller = window.shared.caller(platform::utf16_to_utf8(message.source), message.frame == 0);
   // The engine gives no verdict on the origins; the shell compares them.
   caller.top_address = platform::utf16_to_utf8(message.top_source);
   ReplySender send = [this, serial = window.serial, frame = message.frame,
@@ -747,8 +743,7 @@ void Win32Backend::on_message(Window& window, const WebMessage& message) {
       target->view->post_reply(
           frame, platform::utf8_to_utf16(bridge_reply(id, reply.resolved, reply.json)));
   };
-  App app = *window.app;
-  receive_call(app, caller, call->command_literal, call->arguments, std::move(send));
+  receive_call(*app, caller, call->command_literal, call->arguments, std::move(send));
 }
 
 std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions options) {
@@ -757,14 +752,7 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
   if (!engine_) engine_ = Engine::find();
   if (!engine_) return runtime_missing;
 
-  auto record = std::make_unique<Window>();
-  record->backend = this;
-  record->serial = next_serial_++;
-  record->app = app;
-  record->label = options.label;
-  record->min_inner_size = options.min_inner_size;
-  record->download_hook = std::move(options.download_hook);
-  record->new_window = std::move(options.new_window);
+  auto record = std::make_unique<Window>(this, next_serial_++, app, options);
   Window* window = record.get();
   windows_.push_back(std::move(record));
 
