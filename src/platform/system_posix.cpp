@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "platform/system.h"
@@ -13,5 +14,10 @@ std::vector<std::string> process_arguments(int argc, char** argv) {
 }
 
 void prepare_standard_error() {}
+
+void tell_starter(std::string_view text, std::string_view) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
 
 }  // namespace platform
