@@ -1,6 +1,7 @@
 """The unpacked Debian package, started where it was installed: the program finds its
 bridge extension from there, shows the preview web app, answers exportordner_lesen, and
-its window carries the class and the icon that its menu entry names. Any wrong install
+its window carries the class and the icon that its menu entry names. The preview page
+reports what exportordner_waehlen answered, also after a cancelled dialog. Any wrong install
 path fails here: a missing extension is a failed start, a missing icon an icon-less window."""
 
 import configparser
@@ -66,6 +67,24 @@ def main():
         pruefen("exportordner_lesen",
                 programm.aufruf('AppHuelle.aufrufen("exportordner_lesen")'),
                 {"antwort": '{"name":"Downloads","pfad":"%s"}' % programm.downloads})
+        # The preview says what the command answered: after a cancelled dialog the folder
+        # still in force, not that one was chosen.
+        def vorschau_waehlen(antwort):
+            programm.js('document.getElementById("waehlen").click();')
+            warten(lambda: [d for d in programm.befehl("dialoge") if d["ordner"]], 20, "Dialog")
+            if antwort is None:
+                programm.befehl("abbrechen")
+            else:
+                programm.befehl("waehlen", antwort)
+            return warten(lambda: (lambda t: t if not t.endswith("…") else None)(
+                programm.js('return document.getElementById("status").textContent;')), 20,
+                "Antwort der Seite")
+
+        pruefen("Vorschau: abgebrochen", vorschau_waehlen(None),
+                "Export-Ordner unverändert: " + programm.downloads)
+        anderer = os.path.join(programm.home, "Export")
+        os.makedirs(anderer)
+        pruefen("Vorschau: gewählt", vorschau_waehlen(anderer), "Export-Ordner gewählt: " + anderer)
         klasse = eintrag["StartupWMClass"]
         pruefen("Fensterklasse wie StartupWMClass", fenster_eigenschaft("WM_CLASS"),
                 f'WM_CLASS(STRING) = "{klasse}", "{klasse}"')
