@@ -36,6 +36,29 @@ def fenster_eigenschaft(name):
                           text=True).stdout.strip()
 
 
+def fenster_symbole():
+    """The window's _NET_WM_ICON as {size: ARGB pixels}."""
+    kennung = subprocess.run(["xdotool", "search", "--name", "^Orvane$"], check=True,
+                             capture_output=True, text=True).stdout.split()[0]
+    ausgabe = subprocess.run(["xprop", "-id", kennung, "-f", "_NET_WM_ICON", "32c",
+                              "_NET_WM_ICON"], check=True, capture_output=True, text=True).stdout
+    zahlen = [int(z) for z in ausgabe.split("=", 1)[1].replace(",", " ").split()]
+    symbole = {}
+    while zahlen:
+        breite, hoehe = zahlen[0], zahlen[1]
+        symbole[breite] = (hoehe, zahlen[2:2 + breite * hoehe])
+        zahlen = zahlen[2 + breite * hoehe:]
+    return symbole
+
+
+def png_argb(pfad):
+    """The pixels of a PNG as the window property holds them: ARGB, one number each."""
+    roh = subprocess.run(["convert", pfad, "-depth", "8", "rgba:-"], check=True,
+                         capture_output=True).stdout
+    return [roh[i + 3] << 24 | roh[i] << 16 | roh[i + 1] << 8 | roh[i + 2]
+            for i in range(0, len(roh), 4)]
+
+
 def vorschau_bereit():
     try:
         with urllib.request.urlopen(VORSCHAU, timeout=1) as antwort:
@@ -49,11 +72,12 @@ def main():
     eintrag = eintrag_lesen()
     pruefen("Exec nennt das installierte Programm",
             os.path.isfile(os.path.join(WURZEL, "usr/bin", eintrag["Exec"])), True)
-    symbole = os.path.join(WURZEL, "usr/share/icons/hicolor")
+    symbole_ordner = os.path.join(WURZEL, "usr/share/icons/hicolor")
     pruefen("Icon ist in jeder Größe installiert",
-            sorted(g for g in os.listdir(symbole)
-                   if os.path.isfile(os.path.join(symbole, g, "apps", eintrag["Icon"] + ".png"))),
-            sorted(os.listdir(symbole)))
+            sorted(g for g in os.listdir(symbole_ordner)
+                   if os.path.isfile(os.path.join(symbole_ordner, g, "apps",
+                                                  eintrag["Icon"] + ".png"))),
+            sorted(os.listdir(symbole_ordner)))
 
     server = subprocess.Popen([os.environ["VORSCHAU_SERVER"]], stdout=subprocess.DEVNULL)
     programm = Programm("paket")
@@ -88,8 +112,16 @@ def main():
         klasse = eintrag["StartupWMClass"]
         pruefen("Fensterklasse wie StartupWMClass", fenster_eigenschaft("WM_CLASS"),
                 f'WM_CLASS(STRING) = "{klasse}", "{klasse}"')
-        pruefen("Fenster hat das installierte Symbol",
-                fenster_eigenschaft("_NET_WM_ICON").startswith("_NET_WM_ICON(CARDINAL) = "), True)
+        # The window's icon is the launcher's: the installed theme images, pixel for pixel,
+        # in the sizes a window shows (the largest ones a desktop takes from the theme).
+        symbole = fenster_symbole()
+        pruefen("Fenster hat das installierte Symbol in seinen Größen", sorted(symbole),
+                [16, 24, 32, 48, 64, 128])
+        for groesse, (hoehe, pixel) in sorted(symbole.items()):
+            datei = os.path.join(symbole_ordner, f"{groesse}x{groesse}", "apps",
+                                 eintrag["Icon"] + ".png")
+            pruefen(f"Fenstersymbol {groesse}: das Bild des Themas",
+                    (hoehe, pixel == png_argb(datei)), (groesse, True))
         programm.befehl("schliessen")
         status, fehlerausgabe = programm.ende()
         pruefen("Ende mit Status 0", (status, fehlerausgabe), (0, ""))
