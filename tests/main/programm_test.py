@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from faelle import ende, pruefen, warten  # noqa: E402
+from faelle import ende, pruefen  # noqa: E402
 
 PROGRAMM = os.environ["PROGRAMM"]
 VERSION = os.environ["VERSION"]

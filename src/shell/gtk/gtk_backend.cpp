@@ -47,7 +47,8 @@ void set_default_icon(const std::string& name) {
   for (const auto& folder : folders) {
     GList* icons = nullptr;
     for (const char* size : {"16x16", "24x24", "32x32", "48x48", "64x64", "128x128"}) {
-      std::string file = folder + "/icons/hicolor/" + size + "/apps/" + name + ".png";
+      std::string file = folder;
+      file.append("/icons/hicolor/").append(size).append("/apps/").append(name).append(".png");
       if (GdkPixbuf* icon = gdk_pixbuf_new_from_file(file.c_str(), nullptr))
         icons = g_list_append(icons, icon);
     }
