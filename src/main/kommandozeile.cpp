@@ -20,18 +20,21 @@ Auftrag auftrag_bestimmen(std::span<const std::string> argumente) {
   return Auftrag::Starten;
 }
 
+// Options and their descriptions on lines of their own, not in columns: on Windows the
+// text may be shown in a message box, whose font is not a fixed-width one.
 std::string hilfetext() {
   const std::string name(konfiguration::PAKETNAME);
   return "Aufruf: " + name +
          " [--adresse WERT]\n"
          "Zeigt die Orvane-Web-App in einem eigenen Fenster.\n"
          "\n"
-         "  --adresse WERT, --adresse=WERT\n"
-         "                  die Seite im Fenster: beta (die Beta-Seite, ohne die Option\n"
-         "                  ebenso), test, lokal (der Vorschau-Server auf 127.0.0.1:8100)\n"
-         "                  oder eine absolute URL\n"
-         "  -h, --help      diese Hilfe zeigen und beenden\n"
-         "  -V, --version   die Version zeigen und beenden\n";
+         "--adresse WERT, --adresse=WERT\n"
+         "    die Seite im Fenster: beta (die Beta-Seite, ohne die Option ebenso),\n"
+         "    test, lokal (der Vorschau-Server auf 127.0.0.1:8100) oder eine absolute URL\n"
+         "-h, --help\n"
+         "    diese Hilfe zeigen und beenden\n"
+         "-V, --version\n"
+         "    die Version zeigen und beenden\n";
 }
 
 std::string versionstext() {
