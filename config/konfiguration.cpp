@@ -74,7 +74,10 @@ std::expected<SemVer, std::string> semver_parse(std::string_view text) {
 }
 
 shell::Context Configuration::shell_context() const {
-  return {settings.identifier, settings.product_name, page_scripts, access};
+  shell::Context context{settings.identifier, settings.product_name, page_scripts, access,
+                         // The installed desktop entry is named by the identifier.
+                         settings.identifier};
+  return context;
 }
 
 std::expected<Configuration, KonfigFehler> konfiguration_erstellen() {

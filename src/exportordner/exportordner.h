@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "exportordner/fileops.h"
 #include "shell/shell.h"
 
 namespace exportordner {
@@ -26,6 +27,8 @@ struct LaufenderDownload {
   std::string url;
   Path temporaer;
   Path endgueltig;
+  // The empty file the shell created under the temporary name, if it could.
+  std::shared_ptr<const fileops::Reservation> platzhalter;
 };
 
 // The one export folder state of a run. Only einrichten creates it, and registers it

@@ -1,21 +1,20 @@
 // The export folder store: the stored folder, the remembered-folder file and the folder
 // in force.
-#include <cstdio>
-
 #include "exportordner/exportordner.h"
 #include "exportordner/fileops.h"
 #include "exportordner/text.h"
 #include "platform/path_text.h"
+#include "platform/system.h"
 #include "url/unicode.h"
 
 namespace exportordner {
 
 void meldung(std::string_view text) {
-  // One write, so that lines of two threads never interleave.
+  // One write, so that lines of two threads never interleave, and out at once.
   std::string line = "App-Hülle: ";
   line.append(text);
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  platform::write_standard_error(line);
 }
 
 std::expected<Path, shell::Error> ordnerdatei_pfad(const shell::App& app) {

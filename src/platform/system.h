@@ -25,6 +25,11 @@ std::vector<std::string> process_arguments(int argc, char** argv);
 // without any other effect.
 void prepare_standard_error();
 
+// Writes one message line to the standard error stream whole and at once: nothing of it
+// waits in the C runtime's buffer (Windows' buffers the stream when it is a file or a pipe,
+// so that lines would appear only at exit, and never when the process is killed).
+void write_standard_error(std::string_view line);
+
 // A text for whoever started the program, such as its usage text, written as a whole.
 // Linux: standard output. Windows, where a desktop program has no console of its own: the
 // standard output handle when the starter gave one (a file or a pipe: the same bytes as

@@ -15,6 +15,12 @@ std::vector<std::string> process_arguments(int argc, char** argv) {
 
 void prepare_standard_error() {}
 
+void write_standard_error(std::string_view line) {
+  // One write of the whole line, then the flush (a no-op on the unbuffered stream).
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
 void tell_starter(std::string_view text, std::string_view) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);

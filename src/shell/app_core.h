@@ -6,6 +6,7 @@
 #include <typeindex>
 
 #include "shell/backend.h"
+#include "shell/progress.h"
 
 namespace shell::detail {
 
@@ -21,6 +22,7 @@ struct AppCore {
   std::map<std::type_index, std::shared_ptr<void>> registry;
 
   std::size_t open_windows = 0;  // on the event-loop thread only
+  ShownProgress downloads;       // on the event-loop thread only
 };
 
 }  // namespace shell::detail

@@ -2,6 +2,7 @@
 // a Win32 backend later, and the headless backend of the tests.
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -12,6 +13,8 @@
 #include "shell/shell.h"
 
 namespace shell {
+
+class ProgressSink;
 
 class Backend {
  public:
@@ -42,6 +45,15 @@ class Backend {
   // not wait for a task that waits for a dialog. The test backend overrides it to know
   // when every task has ended.
   virtual void spawn(std::function<void()> task) { std::thread(std::move(task)).detach(); }
+
+  // The downloads' indicator (progress.h): where the platform shows it (nullptr: nowhere;
+  // the context names the desktop entry), and the clock and the delayed task on the loop
+  // that the shell times the display of a failure with. Called on the event-loop thread.
+  virtual ProgressSink* download_progress_sink(const Context&) { return nullptr; }
+  virtual std::chrono::steady_clock::time_point now() const {
+    return std::chrono::steady_clock::now();
+  }
+  virtual void post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 };
 
 }  // namespace shell
@@ -76,5 +88,17 @@ void dispatch_standard_item(App& app, StandardItem item);
 // A window of the application has closed; after the last one the loop ends (status 0).
 void window_closed(App& app, std::string_view label);
 bool facility_registered(const App& app, Facility facility);
+
+}  // namespace shell
+
+namespace shell {
+
+// Whether the engine must not take a window's top frame to `address`: a `file:` address,
+// which no page of the web can start (the engine refuses that itself) but the engine
+// starts on its own when a file that the page does not take is dropped onto the view. It
+// would replace the page, and what the user has not saved with it. `window_address` is
+// the address the window was created with: a window opened on a local file may go on to
+// other local files. An address that does not parse is left to the engine.
+bool top_level_navigation_refused(std::string_view window_address, std::string_view address);
 
 }  // namespace shell

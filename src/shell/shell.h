@@ -174,6 +174,9 @@ struct Context {
   std::string product_name;
   std::vector<std::string> page_scripts;  // injected into every page before its own scripts
   std::shared_ptr<const AccessCheck> access;
+  // The name of the program's desktop entry without ".desktop", where the platform has
+  // them: a dock finds the launcher whose downloads it shows by it. Empty: none.
+  std::string desktop_id;
 };
 
 // --- The application handle ------------------------------------------------------------
@@ -227,6 +230,7 @@ class App {
   Backend& backend() const;
   // For the shell's own code; the type is opaque everywhere else.
   detail::AppCore& core() const { return *core_; }
+  std::weak_ptr<detail::AppCore> weak_core() const { return core_; }
 
  private:
   bool manage_erased(std::type_index type, std::shared_ptr<void> state);

@@ -40,6 +40,8 @@ TEST(Konfiguration, IsBuilt) {
   EXPECT_EQ(context.identifier, "studio.feldmark.orvane");
   EXPECT_EQ(context.product_name, "Orvane (Beta)");
   EXPECT_EQ(context.page_scripts, ergebnis->page_scripts);
+  // The desktop entry the package installs, packaging/linux/studio.feldmark.orvane.desktop.
+  EXPECT_EQ(context.desktop_id, "studio.feldmark.orvane");
   ASSERT_NE(context.access, nullptr);
   // The policy in the context is the compiled one: own content admitted, others not.
   EXPECT_EQ(context.access->refuse("exportordner_lesen", "haupt", "haupt", seite(ADRESSE_BETA)),

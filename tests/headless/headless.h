@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "shell/backend.h"
+#include "shell/progress.h"
 #include "shell/shell.h"
 
 namespace headless {
@@ -76,6 +79,11 @@ class HeadlessBackend final : public shell::Backend {
   void show_folder_dialog(const shell::FolderDialog& dialog, shell::FolderAnswer answer) override;
   std::expected<void, shell::Error> open_url(std::string_view address) override;
   void spawn(std::function<void()> task) override;
+  // The downloads' indicator is recorded; the shell's timers run on a clock of the test's
+  // that stands still until the test moves it.
+  shell::ProgressSink* download_progress_sink(const shell::Context& context) override;
+  std::chrono::steady_clock::time_point now() const override;
+  void post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
 
   // --- For the test ---
   void set_folders(Folders folders);
@@ -104,6 +112,16 @@ class HeadlessBackend final : public shell::Backend {
                            std::string arguments = "{}");
   void close_window(shell::App& app, std::string label);
   void choose_standard_item(shell::App& app, shell::StandardItem item);
+
+  // Moves the clock on; the timers then due run on the loop, earliest first (wait_idle()
+  // waits for them).
+  void advance_clock(std::chrono::milliseconds by);
+  // Every indicator shown, in order, and the desktop id the sink was asked for with.
+  std::vector<shell::DownloadIndicator> indicators() const;
+  std::string progress_desktop_id() const;
+  // The delays of the timers asked for, in order, and how many have not run yet.
+  std::vector<std::chrono::milliseconds> timers_asked() const;
+  std::size_t timers_waiting() const;
 
   // Waits until the set-up has run.
   void wait_ready();
@@ -137,6 +155,14 @@ class HeadlessBackend final : public shell::Backend {
   std::vector<LabelChange> labels_;
   std::vector<shell::WindowOptions> windows_;
   std::function<void(const shell::MenuItem&)> label_hook_;
+
+  class RecordingSink;
+  std::unique_ptr<RecordingSink> sink_;
+  std::chrono::steady_clock::time_point clock_{};
+  std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> timers_;
+  std::vector<std::chrono::milliseconds> timers_asked_;
+  std::vector<shell::DownloadIndicator> indicators_;
+  std::string progress_desktop_id_;
 };
 
 // An application on the headless backend with its loop running on a thread of its own

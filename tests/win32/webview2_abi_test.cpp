@@ -87,9 +87,13 @@ TEST(WebView2Abi, DownloadsAndFrames) {
   SLOT(ICoreWebView2DownloadStartingEventArgs, put_ResultFilePath, 7);
   SLOT(ICoreWebView2DownloadStartingEventArgs, put_Handled, 9);
   SLOT(ICoreWebView2DownloadStartingEventArgs, GetDeferral, 10);
+  SLOT(ICoreWebView2DownloadOperation, add_BytesReceivedChanged, 3);
+  SLOT(ICoreWebView2DownloadOperation, remove_BytesReceivedChanged, 4);
   SLOT(ICoreWebView2DownloadOperation, add_StateChanged, 7);
   SLOT(ICoreWebView2DownloadOperation, remove_StateChanged, 8);
   SLOT(ICoreWebView2DownloadOperation, get_Uri, 9);
+  SLOT(ICoreWebView2DownloadOperation, get_TotalBytesToReceive, 12);
+  SLOT(ICoreWebView2DownloadOperation, get_BytesReceived, 13);
   SLOT(ICoreWebView2DownloadOperation, get_ResultFilePath, 15);
   SLOT(ICoreWebView2DownloadOperation, get_State, 16);
   SLOT(ICoreWebView2DownloadOperation, get_CanResume, 21);
@@ -112,6 +116,7 @@ TEST(WebView2Abi, HandlersInvokeAtSlotThree) {
   SLOT(ICoreWebView2NewWindowRequestedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2DownloadStartingEventHandler, Invoke, 3);
   SLOT(ICoreWebView2StateChangedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2BytesReceivedChangedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2FrameCreatedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2FrameDestroyedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2AcceleratorKeyPressedEventHandler, Invoke, 3);
@@ -129,6 +134,8 @@ TEST(WebView2Abi, InterfaceIds) {
       {__uuidof(ICoreWebView2Frame2), "7a6a5834-d185-4dbf-b63f-4a9bc43107d4"},
       {__uuidof(ICoreWebView2FrameCreatedEventHandler), "38059770-9baa-11eb-a8b3-0242ac130003"},
       {__uuidof(ICoreWebView2EnvironmentOptions), "2fde08a8-1e9a-4766-8c05-95a9ceb9d1c5"},
+      {__uuidof(ICoreWebView2BytesReceivedChangedEventHandler),
+       "828e8ab6-d94c-4264-9cef-5217170d6251"},
   };
   for (const auto& c : cases) {
     char text[40];

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "shell/gtk/launcher_entry.h"
 #include "shell/platform.h"
+#include "shell/progress.h"
 
 namespace shell {
 namespace gtk {
@@ -90,6 +92,7 @@ struct WindowRecord {
   GtkBackend* backend = nullptr;
   std::optional<App> app;  // dropped when the window goes, which ends the cycle app→backend
   std::string label;
+  std::string address;  // the one the window was created with
   GtkWidget* window = nullptr;
   GtkWidget* box = nullptr;
   GtkWidget* menubar = nullptr;
@@ -160,6 +163,23 @@ class GtkBackend final : public Backend {
     g_main_loop_quit(loop_);
   }
 
+  void post_after(std::chrono::milliseconds delay, std::function<void()> task) override {
+    auto* heap = new std::function<void()>(std::move(task));
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+
+  ProgressSink* download_progress_sink(const Context& context) override {
+    if (!launcher_entry_ && !context.desktop_id.empty())
+      launcher_entry_ = make_launcher_entry(context.desktop_id);
+    return launcher_entry_.get();
+  }
+
   std::optional<Path> config_base() const override {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return Path(xdg);
     if (auto home = home_dir()) return *home / ".config";
@@ -196,6 +216,7 @@ class GtkBackend final : public Backend {
     record->backend = this;
     record->app = app;
     record->label = options.label;
+    record->address = options.address;
     record->download_hook = std::move(options.download_hook);
     record->new_window = std::move(options.new_window);
 
@@ -472,6 +493,10 @@ class GtkBackend final : public Backend {
     return nullptr;  // the shell never opens a further window
   }
 
+  // The engine's own navigations pass here too (a dropped file that the page does not take
+  // becomes one to its file: address); the shell says which to cancel. WebKit does not say
+  // whether a navigation is the top frame's; a frame's is checked alike, which is the same
+  // for every frame of a web page, since the engine keeps it from local files anyway.
   // A middle click on a link asks for a new window without going through "create".
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer data) {
@@ -480,6 +505,14 @@ class GtkBackend final : public Backend {
       return FALSE;
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+      WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+      const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+      if (uri && top_level_navigation_refused(static_cast<WindowRecord*>(data)->address, uri)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+    }
     if (webkit_navigation_action_get_navigation_type(action) !=
             WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
         webkit_navigation_action_get_mouse_button(action) != 2)
@@ -501,6 +534,42 @@ class GtkBackend final : public Backend {
                      self);
     g_signal_connect(download, "failed", G_CALLBACK(&GtkBackend::on_download_failed), self);
     g_signal_connect(download, "finished", G_CALLBACK(&GtkBackend::on_download_finished), self);
+    self->progress_started(download, *record);
+  }
+
+  // --- The downloads' indicator: every download of the engine, with or without a hook --
+
+  // The application a download belongs to: its view's window's, else any window's.
+  std::optional<App> download_app(WebKitDownload* download) {
+    if (WindowRecord* window = window_of(webkit_download_get_web_view(download));
+        window && window->app)
+      return window->app;
+    for (auto& window : windows_)
+      if (window->app) return window->app;
+    return std::nullopt;
+  }
+
+  void progress_started(WebKitDownload* download, const DownloadRecord& record) {
+    g_signal_connect(download, "received-data", G_CALLBACK(&GtkBackend::on_download_received),
+                     this);
+    if (auto app = download_app(download)) download_started(*app, record.id);
+  }
+
+  static void on_download_received(WebKitDownload* download, guint64, gpointer data) {
+    auto* self = static_cast<GtkBackend*>(data);
+    auto* record =
+        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "apphuelle-download"));
+    auto app = self->download_app(download);
+    if (!record || !app) return;
+    // WebKit says 0 for a response without a length.
+    WebKitURIResponse* response = webkit_download_get_response(download);
+    guint64 length = response ? webkit_uri_response_get_content_length(response) : 0;
+    download_received(*app, record->id, webkit_download_get_received_data_length(download),
+                      length ? std::optional<std::uint64_t>(length) : std::nullopt);
+  }
+
+  void progress_ended(WebKitDownload* download, const DownloadRecord& record) {
+    if (auto app = download_app(download)) download_ended(*app, record.id, !record.failed);
   }
 
   WindowRecord* download_window(WebKitDownload* download) {
@@ -541,6 +610,7 @@ class GtkBackend final : public Backend {
         static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "apphuelle-download"));
     if (!record || record->finished) return;
     record->finished = true;
+    self->progress_ended(download, *record);
     WindowRecord* window = self->download_window(download);
     if (!window || !window->download_hook->finished) return;
     DownloadFinished event{
@@ -569,6 +639,7 @@ class GtkBackend final : public Backend {
   std::optional<Menu> menu_;
   std::vector<std::unique_ptr<WindowRecord>> windows_;
   DownloadId next_download_ = 0;
+  std::unique_ptr<ProgressSink> launcher_entry_;
 };
 
 }  // namespace

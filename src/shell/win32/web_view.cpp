@@ -27,7 +27,7 @@ WebView::~WebView() {
     entry.frame->remove_WebMessageReceived(entry.message);
     entry.frame->remove_Destroyed(entry.destroyed);
   }
-  for (auto& [id, download] : downloads_) download.operation->remove_StateChanged(download.state);
+  for (auto& [id, download] : downloads_) forget(download);
   if (controller_) controller_->Close();
 }
 
@@ -280,7 +280,7 @@ void WebView::on_download(ICoreWebView2DownloadStartingEventArgs* args) {
             if (found == downloads_.end()) return S_OK;  // reported once only
             Download done = std::move(found->second);
             downloads_.erase(found);
-            done.operation->remove_StateChanged(done.state);
+            forget(done);
             DownloadEnd end;
             end.id = id;
             end.uri = done.uri;
@@ -293,7 +293,34 @@ void WebView::on_download(ICoreWebView2DownloadStartingEventArgs* args) {
           })
           .Get(),
       &download.state);
+  watch_bytes(id, download);
   downloads_.emplace(id, std::move(download));
+}
+
+// The bytes as the engine counts them, from the start on; the handler goes with the end.
+void WebView::watch_bytes(std::uint64_t id, Download& download) {
+  auto report = [this, id](ICoreWebView2DownloadOperation* operation) {
+    DownloadBytes bytes;
+    bytes.id = id;
+    INT64 value = 0;
+    if (SUCCEEDED(operation->get_BytesReceived(&value))) bytes.received = value;
+    if (SUCCEEDED(operation->get_TotalBytesToReceive(&value))) bytes.total = value;
+    if (events_.download_bytes) events_.download_bytes(bytes);
+  };
+  download.operation->add_BytesReceivedChanged(
+      make_handler<ICoreWebView2BytesReceivedChangedEventHandler>(
+          [report](ICoreWebView2DownloadOperation* sender, IUnknown*) {
+            report(sender);
+            return S_OK;
+          })
+          .Get(),
+      &download.bytes);
+  report(download.operation.Get());
+}
+
+void WebView::forget(Download& download) {
+  download.operation->remove_StateChanged(download.state);
+  download.operation->remove_BytesReceivedChanged(download.bytes);
 }
 
 void WebView::resize() {

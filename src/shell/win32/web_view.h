@@ -47,12 +47,20 @@ struct DownloadEnd {
   bool success = false;
 };
 
+// What the engine says of a download's bytes, at its start and at each change.
+struct DownloadBytes {
+  std::uint64_t id = 0;
+  std::int64_t received = 0;
+  std::int64_t total = -1;  // the engine's -1: the size is not known
+};
+
 struct WebViewEvents {
   std::function<void(const WebMessage&)> message;
   std::function<void(const EngineWindowRequest&)> new_window;
   // Returns the destination to set, or nullopt to leave the engine's.
   std::function<std::optional<std::wstring>(const DownloadStart&)> download_starting;
   std::function<void(const DownloadEnd&)> download_finished;
+  std::function<void(const DownloadBytes&)> download_bytes;
   // A key the engine saw while it had the focus; true when the window used it.
   std::function<bool(UINT virtual_key, LPARAM lparam, bool system)> key;
 };
@@ -110,10 +118,12 @@ class WebView {
 
   struct Download {
     ComPtr<ICoreWebView2DownloadOperation> operation;
-    EventRegistrationToken state{};
+    EventRegistrationToken state{}, bytes{};
     std::wstring uri;
   };
   std::map<std::uint64_t, Download> downloads_;
+  void watch_bytes(std::uint64_t id, Download& download);
+  static void forget(Download& download);
   // Completions of asynchronous calls may arrive after the view has gone.
   std::shared_ptr<WebView*> alive_ = std::make_shared<WebView*>(this);
 };

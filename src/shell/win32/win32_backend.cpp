@@ -6,20 +6,24 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
 #include "platform/system.h"
 #include "shell/page_scripts.h"
 #include "shell/platform.h"
+#include "shell/progress.h"
 #include "shell/protocol.h"
 #include "shell/win32/bridge_protocol.h"
 #include "shell/win32/com.h"
 #include "shell/win32/engine.h"
+#include "shell/win32/taskbar.h"
 #include "shell/win32/web_view.h"
 #include "shell_win32_embedded.h"
 
@@ -71,14 +75,16 @@ SIZE outer_size(HWND hwnd, LogicalSize inner, UINT dpi) {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-// The transport, told the shell's refusal text for the calls it cannot carry at all.
+// The transport, told the shell's refusal text for the calls it cannot carry at all, and
+// the limit above which it cuts a command name.
 std::wstring transport_script() {
   constexpr std::string_view kMark = "\x01";
   std::string refusal = protocol::refusal_text(kMark);
   std::size_t at = refusal.find(kMark);
   std::string prefix = refusal.substr(0, at), suffix = refusal.substr(at + kMark.size());
   return platform::utf8_to_utf16("(" + std::string(scripts::transport_js) + ")(" +
-                                 bridge_text_pair(prefix, suffix) + ");");
+                                 bridge_text_pair(prefix, suffix) + ", " +
+                                 std::to_string(protocol::MAX_ARGUMENT_BYTES) + ");");
 }
 
 class Win32Backend;
@@ -209,6 +215,26 @@ class Win32Backend final : public Backend {
   }
 
   static LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+  // --- The downloads' indicator and the shell's timers ---------------------------------
+
+  ProgressSink* download_progress_sink(const Context&) override { return &taskbar_; }
+
+  // A timer of the loop window: delivered by the loop that runs, a modal one's too.
+  void post_after(std::chrono::milliseconds delay, std::function<void()> task) override {
+    UINT_PTR id = next_timer_++;
+    timers_.emplace(id, std::move(task));
+    SetTimer(loop_window_, id, static_cast<UINT>(delay.count()), nullptr);
+  }
+
+  void run_timer(UINT_PTR id) {
+    KillTimer(loop_window_, id);
+    auto found = timers_.find(id);
+    if (found == timers_.end()) return;
+    auto task = std::move(found->second);
+    timers_.erase(found);
+    task();
+  }
 
  private:
   static std::optional<Path> run_folder_dialog(const FolderDialog& dialog);
@@ -346,6 +372,10 @@ class Win32Backend final : public Backend {
   void on_message(Window& window, const WebMessage& message);
 
   LRESULT handle(Window& window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == Taskbar::button_created_message()) {
+      taskbar_.button_created(window.hwnd);
+      return 0;
+    }
     switch (message) {
       case WM_COMMAND:
         if (HIWORD(wparam) == 0 || HIWORD(wparam) == 1) on_command(window, LOWORD(wparam));
@@ -407,6 +437,14 @@ class Win32Backend final : public Backend {
   std::vector<std::unique_ptr<Window>> windows_;
   std::uint64_t next_serial_ = 1;
   std::optional<Engine> engine_;
+
+  Taskbar taskbar_{[this] {
+    std::vector<HWND> shown;
+    for (auto& window : windows_) shown.push_back(window->hwnd);
+    return shown;
+  }};
+  std::map<UINT_PTR, std::function<void()>> timers_;
+  UINT_PTR next_timer_ = 1;
 };
 
 LRESULT CALLBACK Win32Backend::window_procedure(HWND hwnd, UINT message, WPARAM wparam,
@@ -425,6 +463,11 @@ LRESULT CALLBACK loop_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
   if (message == kTaskMessage) {
     if (auto* backend = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
       backend->run_next_task();
+    return 0;
+  }
+  if (message == WM_TIMER) {
+    if (auto* backend = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+      backend->run_timer(wparam);
     return 0;
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
@@ -461,6 +504,20 @@ std::optional<Path> Win32Backend::run_folder_dialog(const FolderDialog& dialog) 
   return chosen;
 }
 
+// Every download of the engine counts for the indicator, whatever its hook says. The
+// engine gives the bytes (and the size it knows) from the start, which starts it there.
+void report_download_bytes(Window& window, const DownloadBytes& bytes) {
+  if (!window.app) return;
+  auto received = static_cast<std::uint64_t>(std::max<std::int64_t>(bytes.received, 0));
+  std::optional<std::uint64_t> total;
+  if (bytes.total >= 0) total = static_cast<std::uint64_t>(bytes.total);
+  download_received(*window.app, bytes.id, received, total);
+}
+
+void report_download_ended(Window& window, const DownloadEnd& end) {
+  if (window.app) download_ended(*window.app, end.id, end.success);
+}
+
 WebViewEvents Win32Backend::events_for(Window& window) {
   WebViewEvents events;
   events.message = [this, &window](const WebMessage& message) { on_message(window, message); };
@@ -492,11 +549,15 @@ WebViewEvents Win32Backend::events_for(Window& window) {
     return destination->wstring();
   };
   events.download_finished = [&window](const DownloadEnd& end) {
+    report_download_ended(window, end);
     if (!window.app || !window.download_hook || !window.download_hook->finished) return;
     std::string url = platform::utf16_to_utf8(end.uri);
     DownloadFinished event{
         end.id, url, end.path ? std::optional<Path>(Path(*end.path)) : std::nullopt, end.success};
     window.download_hook->finished(*window.app, event);
+  };
+  events.download_bytes = [&window](const DownloadBytes& bytes) {
+    report_download_bytes(window, bytes);
   };
   events.key = [this, &window](UINT key, LPARAM lparam, bool system) {
     return on_engine_key(window, key, lparam, system);

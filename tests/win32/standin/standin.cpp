@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "shell/win32/com.h"
+#include "shell/win32/taskbar.h"
 
 using nlohmann::json;
 using shell::win32::ComPtr;
@@ -354,6 +355,8 @@ class Download final : public Object<Download, ICoreWebView2DownloadOperation> {
   std::wstring uri, path;
   COREWEBVIEW2_DOWNLOAD_STATE state = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
   Event<ICoreWebView2StateChangedEventHandler> state_changed;
+  Event<ICoreWebView2BytesReceivedChangedEventHandler> bytes_changed;
+  INT64 received = 0, total = -1;  // -1: the size is not known, as the engine says it
 
   HRESULT STDMETHODCALLTYPE add_StateChanged(ICoreWebView2StateChangedEventHandler* handler,
                                              EventRegistrationToken* token) override {
@@ -370,16 +373,27 @@ class Download final : public Object<Download, ICoreWebView2DownloadOperation> {
     *value = state;
     return S_OK;
   }
-  NOT_USED(add_BytesReceivedChanged, ICoreWebView2BytesReceivedChangedEventHandler*,
-           EventRegistrationToken*)
-  NOT_USED(remove_BytesReceivedChanged, EventRegistrationToken)
+  HRESULT STDMETHODCALLTYPE
+  add_BytesReceivedChanged(ICoreWebView2BytesReceivedChangedEventHandler* handler,
+                           EventRegistrationToken* token) override {
+    return bytes_changed.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_BytesReceivedChanged(EventRegistrationToken token) override {
+    return bytes_changed.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE get_TotalBytesToReceive(INT64* value) override {
+    *value = total;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_BytesReceived(INT64* value) override {
+    *value = received;
+    return S_OK;
+  }
   NOT_USED(add_EstimatedEndTimeChanged, ICoreWebView2EstimatedEndTimeChangedEventHandler*,
            EventRegistrationToken*)
   NOT_USED(remove_EstimatedEndTimeChanged, EventRegistrationToken)
   NOT_USED(get_ContentDisposition, LPWSTR*)
   NOT_USED(get_MimeType, LPWSTR*)
-  NOT_USED(get_TotalBytesToReceive, INT64*)
-  NOT_USED(get_BytesReceived, INT64*)
   NOT_USED(get_EstimatedEndTime, LPWSTR*)
   NOT_USED(get_InterruptReason, COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON*)
   NOT_USED(Cancel)
@@ -886,6 +900,7 @@ void run_command(const json& command) {
   } else if (kind == "download") {
     WebView& view = *current->view.Get();
     auto download = make<Download>(platform::utf8_to_utf16(command.value("adresse", "")));
+    download->total = command.value("gesamt", -1);
     auto args = make<DownloadArgs>(download, platform::utf8_to_utf16(command.value("pfad", "")));
     view.download_starting.fire(static_cast<ICoreWebView2*>(&view), args.Get());
     download->path = args->path;
@@ -907,6 +922,18 @@ void run_command(const json& command) {
          {"handled", args->handled != 0},
          {"abgebrochen", args->cancel != 0},
          {"abonniert", download->state_changed.size()}});
+  } else if (kind == "download_bytes") {
+    // The engine's count of a running download's bytes moves on.
+    auto found = downloads.find(command.value("nr", 0));
+    if (found == downloads.end()) return;
+    ComPtr<Download> download = found->second;
+    download->received = command.value("empfangen", 0);
+    if (command.contains("gesamt")) download->total = command.value("gesamt", -1);
+    download->bytes_changed.fire(static_cast<ICoreWebView2DownloadOperation*>(download.Get()),
+                                 static_cast<IUnknown*>(nullptr));
+    log({{"ereignis", "download_bytes"},
+         {"nr", command.value("nr", 0)},
+         {"abonniert", download->bytes_changed.size()}});
   } else if (kind == "download_ende") {
     auto found = downloads.find(command.value("nr", 0));
     if (found == downloads.end()) return;
@@ -917,7 +944,8 @@ void run_command(const json& command) {
                                  static_cast<IUnknown*>(nullptr));
     log({{"ereignis", "download_ende"},
          {"nr", command.value("nr", 0)},
-         {"abonniert", download->state_changed.size()}});
+         {"abonniert", download->state_changed.size()},
+         {"bytes_abonniert", download->bytes_changed.size()}});
   } else if (kind == "taste") {
     // A key while the engine's content has the focus: the engine asks the host first.
     auto args = make<KeyArgs>(command.value("taste", 0), false);
@@ -961,6 +989,94 @@ void poll_commands() {
   }
 }
 
+// --- The taskbar ---------------------------------------------------------------------
+
+// A taskbar list object that writes what the program asks of it to the log. Registered as
+// the process's class object for the taskbar list, it comes before the system's (Wine's
+// may be missing or do nothing), so the program's own CoCreateInstance finds it.
+class FakeTaskbar final : public shell::win32::TaskbarList3 {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid != __uuidof(IUnknown) && riid != shell::win32::kTaskbarList3Iid) return E_NOINTERFACE;
+    *object = static_cast<shell::win32::TaskbarList3*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE HrInit() override {
+    log({{"ereignis", "taskleiste"}, {"aufruf", "HrInit"}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetProgressValue(HWND hwnd, ULONGLONG completed,
+                                             ULONGLONG total) override;
+  HRESULT STDMETHODCALLTYPE SetProgressState(HWND hwnd, int flags) override;
+  NOT_USED(AddTab, HWND)
+  NOT_USED(DeleteTab, HWND)
+  NOT_USED(ActivateTab, HWND)
+  NOT_USED(SetActiveAlt, HWND)
+  NOT_USED(MarkFullscreenWindow, HWND, BOOL)
+  NOT_USED(RegisterTab, HWND, HWND)
+  NOT_USED(UnregisterTab, HWND)
+  NOT_USED(SetTabOrder, HWND, HWND)
+  NOT_USED(SetTabActive, HWND, HWND, DWORD)
+  NOT_USED(ThumbBarAddButtons, HWND, UINT, void*)
+  NOT_USED(ThumbBarUpdateButtons, HWND, UINT, void*)
+  NOT_USED(ThumbBarSetImageList, HWND, void*)
+  NOT_USED(SetOverlayIcon, HWND, HICON, LPCWSTR)
+  NOT_USED(SetThumbnailTooltip, HWND, LPCWSTR)
+  NOT_USED(SetThumbnailClip, HWND, RECT*)
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+HRESULT STDMETHODCALLTYPE FakeTaskbar::SetProgressValue(HWND hwnd, ULONGLONG completed,
+                                                        ULONGLONG total) {
+  log({{"ereignis", "taskleiste"},
+       {"aufruf", "SetProgressValue"},
+       {"wert", completed},
+       {"von", total},
+       {"hauptfenster", hwnd == root()}});
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE FakeTaskbar::SetProgressState(HWND hwnd, int flags) {
+  log({{"ereignis", "taskleiste"},
+       {"aufruf", "SetProgressState"},
+       {"zustand", flags},
+       {"hauptfenster", hwnd == root()}});
+  return S_OK;
+}
+
+class TaskbarFactory final : public Object<TaskbarFactory, IClassFactory> {
+ public:
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
+    if (outer) return CLASS_E_NOAGGREGATION;
+    ComPtr<FakeTaskbar> taskbar;
+    taskbar.Attach(new FakeTaskbar);
+    return taskbar->QueryInterface(riid, object);
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+};
+
+void register_taskbar() {
+  static bool registered = false;
+  if (registered || control_folder().empty()) return;
+  registered = true;
+  DWORD cookie = 0;
+  HRESULT result =
+      CoRegisterClassObject(shell::win32::kTaskbarListClsid, make<TaskbarFactory>().Get(),
+                            CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+  log({{"ereignis", "taskleiste_angemeldet"}, {"ergebnis", SUCCEEDED(result)}});
+}
+
 HRESULT create_environment(PCWSTR folder, PCWSTR user_data, IUnknown* options,
                            ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler,
                            const char* entry) {
@@ -977,6 +1093,7 @@ HRESULT create_environment(PCWSTR folder, PCWSTR user_data, IUnknown* options,
        {"programmordner", folder ? json(platform::utf16_to_utf8(folder)) : json(nullptr)},
        {"nutzerdaten", user_data ? json(platform::utf16_to_utf8(user_data)) : json(nullptr)},
        {"zielversion", platform::utf16_to_utf8(version)}});
+  register_taskbar();
   ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> keep(handler);
   later([keep] { keep->Invoke(S_OK, make<Environment>().Get()); });
   return S_OK;
