@@ -8,11 +8,14 @@ function(apphuelle_installer ziel programm ausgabe)
   find_program(MAKENSIS makensis REQUIRED)
   set(skript ${PROJECT_SOURCE_DIR}/packaging/windows/installer.nsi)
   set(symbol ${PROJECT_SOURCE_DIR}/icons/icon.ico)
+  # The pages' pictures, made from the icon by scripts/icons.py.
+  set(seite ${PROJECT_SOURCE_DIR}/icons/installer-seite.bmp)
+  set(kopf ${PROJECT_SOURCE_DIR}/icons/installer-kopf.bmp)
   # The program without its debug information, as the Debian package has it; the build
   # folder keeps the full one. The loader stays as given: Microsoft's is signed.
   set(gestrippt ${CMAKE_CURRENT_BINARY_DIR}/${ziel}/programm.exe)
   set(defines -DVERSION=${PROJECT_VERSION} -DPROGRAMM=${gestrippt} -DSYMBOL=${symbol}
-              -DAUSGABE=${ausgabe})
+              -DSEITE=${seite} -DKOPF=${kopf} -DAUSGABE=${ausgabe})
   if(arg_LOADER)
     list(APPEND defines -DLOADER=${arg_LOADER})
   endif()
@@ -21,7 +24,7 @@ function(apphuelle_installer ziel programm ausgabe)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/${ziel}
     COMMAND ${CMAKE_STRIP} -o ${gestrippt} ${programm}
     COMMAND ${MAKENSIS} -V2 -WX ${defines} ${skript}
-    DEPENDS ${skript} ${symbol} ${programm} ${arg_LOADER} ${arg_DEPENDS}
+    DEPENDS ${skript} ${symbol} ${seite} ${kopf} ${programm} ${arg_LOADER} ${arg_DEPENDS}
     COMMENT "Windows installer ${ausgabe}"
     VERBATIM)
   add_custom_target(${ziel} ALL DEPENDS ${ausgabe})

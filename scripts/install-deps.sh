@@ -1,15 +1,36 @@
 #!/bin/sh
-# Installs the Debian packages the project needs; does nothing for those already there.
-# clang-tidy is the 16 one: clang 14 cannot parse libstdc++ 12's <expected>.
+# Installs the Debian packages of the groups named, all four without a name; does nothing
+# for those already there. Each script asks for what it needs:
+#   bauen    build and run on Linux (scripts/run.sh); the default preset also configures
+#            the tests, so GoogleTest is here
+#   tests    style checks, the sanitizer and fuzz builds, the tests under Xvfb
+#   windows  the mingw-w64 cross build, Wine, the installer (scripts/paket.sh windows)
+#   pakete   the Debian package and its checkers (scripts/paket.sh)
+# scripts/test.sh takes all of them.
 set -eu
-PACKAGES="build-essential cmake ninja-build pkg-config git
+BAUEN="build-essential cmake ninja-build pkg-config python3 curl
 libicu-dev nlohmann-json3-dev libgtest-dev
-libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
-clang-16 libclang-rt-16-dev clang-format clang-tidy-16
-xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core
-python3 curl nodejs
-g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev
-lintian desktop-file-utils appstream hicolor-icon-theme nsis"
+libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev"
+# clang-tidy is the 16 one: clang 14 cannot parse libstdc++ 12's <expected>.
+TESTS="git clang-16 libclang-rt-16-dev clang-format clang-tidy-16 nodejs
+xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core"
+# dpkg-dev: the cross build of ICU starts from Debian's source package (apt-get source).
+WINDOWS="g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis dpkg-dev"
+# CPack reads the program's type with file(1) before dpkg-shlibdeps.
+PAKETE="dpkg-dev file lintian desktop-file-utils appstream hicolor-icon-theme"
+PACKAGES=""
+for gruppe in ${*:-bauen tests windows pakete}; do
+  case "$gruppe" in
+    bauen) PACKAGES="$PACKAGES $BAUEN" ;;
+    tests) PACKAGES="$PACKAGES $TESTS" ;;
+    windows) PACKAGES="$PACKAGES $WINDOWS" ;;
+    pakete) PACKAGES="$PACKAGES $PAKETE" ;;
+    *)
+      echo "usage: scripts/install-deps.sh [bauen] [tests] [windows] [pakete]" >&2
+      exit 2
+      ;;
+  esac
+done
 # The cross build of ICU (scripts/icu-windows.sh) starts from Debian's source package.
 SOURCES=/etc/apt/sources.list.d/app-huelle-deb-src.sources
 missing=""

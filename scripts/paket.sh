@@ -7,9 +7,9 @@
 # The test script's "paket" stage builds the Debian package the same way and checks it.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
 case "${1:-}" in
   windows)
+    scripts/install-deps.sh bauen windows
     cmake --preset windows >/dev/null
     # The installer target comes with the Windows program.
     if ! ninja -C build/windows -t targets all | grep -q '^installer:'; then
@@ -20,6 +20,7 @@ case "${1:-}" in
     ls build/windows/pakete/*.exe
     ;;
   "" | installieren)
+    scripts/install-deps.sh bauen pakete
     cmake --preset paket >/dev/null
     cmake --build --preset paket --target feldmark-studio-app-huelle shell_gtk_web_extension \
       desktop_integration

@@ -4,7 +4,7 @@
 # arguments go to the program.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh bauen
 cmake --preset default >/dev/null
 cmake --build --preset default --target feldmark-studio-app-huelle vorschau-server
 build/default/vorschau/vorschau-server &

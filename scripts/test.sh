@@ -8,7 +8,7 @@
 # STAGES="default asan" limits the stages; FUZZ_SECONDS sets each fuzz target's time.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh bauen tests windows pakete
 STAGES=${STAGES:-"style default release asan tsan windows paket fuzz"}
 JOBS=${JOBS:-$(nproc)}
 export JOBS FUZZ_SECONDS=${FUZZ_SECONDS:-60}

@@ -2,7 +2,11 @@
 const $ = (id) => document.getElementById(id);
 const status = (text) => { $("status").textContent = text; };
 
+// The folder the shell last answered with; null until it has answered.
+let bekannt = null;
+
 function zeigen(ordner) {
+  bekannt = ordner.pfad;
   $("ordner-name").textContent = ordner.name;
   $("ordner-pfad").textContent = ordner.pfad || "(keiner)";
 }
@@ -28,8 +32,14 @@ $("lesen").addEventListener("click", lesen);
 $("waehlen").addEventListener("click", async () => {
   status("Ordnerauswahl offen …");
   try {
-    zeigen(await aufrufen("exportordner_waehlen"));
-    status("Export-Ordner gewählt.");
+    // The answer is the folder in force: after a cancelled dialog the one from before. The
+    // page cannot tell a cancel from choosing the same folder again, so it says only that.
+    const vorher = bekannt;
+    const ordner = await aufrufen("exportordner_waehlen");
+    zeigen(ordner);
+    if (vorher === null) status("Export-Ordner: " + ordner.pfad);
+    else if (ordner.pfad === vorher) status("Export-Ordner unverändert: " + ordner.pfad);
+    else status("Export-Ordner gewählt: " + ordner.pfad);
   } catch (fehler) {
     status("Fehler: " + fehler);
   }

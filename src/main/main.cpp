@@ -9,6 +9,7 @@
 #include "config/konfiguration.h"
 #include "exportordner/exportordner.h"
 #include "main/hauptfenster.h"
+#include "main/kommandozeile.h"
 #include "main/oberflaeche.h"
 #include "main/texte.h"
 #include "platform/system.h"
@@ -52,7 +53,20 @@ int starten(int argc, char** argv) {
   // The lines go out byte for byte where the starter gave a standard error stream; the
   // arguments are the system's own (on Windows: its UTF-16 command line, not argv).
   platform::prepare_standard_error();
-  argumente_merken(platform::process_arguments(argc, argv));
+  auto argumente = platform::process_arguments(argc, argv);
+  // The usage text and the version are answered before anything of the window shell
+  // starts, so they need no display and no web engine.
+  switch (auftrag_bestimmen(argumente)) {
+    case Auftrag::HilfeZeigen:
+      platform::tell_starter(hilfetext(), konfiguration::PRODUKTNAME);
+      return 0;
+    case Auftrag::VersionZeigen:
+      platform::tell_starter(versionstext(), konfiguration::PRODUKTNAME);
+      return 0;
+    case Auftrag::Starten:
+      break;
+  }
+  argumente_merken(std::move(argumente));
 
   // The builder and its registrations, in this order.
   shell::Builder builder;

@@ -1,5 +1,6 @@
 // What the operating system itself says and holds: its error texts, the user's known
-// folders, the process's arguments and its standard error stream.
+// folders, the process's arguments, its standard error stream and the way to the person
+// who started it.
 #pragma once
 
 #include <filesystem>
@@ -28,6 +29,13 @@ void prepare_standard_error();
 // waits in the C runtime's buffer (Windows' buffers the stream when it is a file or a pipe,
 // so that lines would appear only at exit, and never when the process is killed).
 void write_standard_error(std::string_view line);
+
+// A text for whoever started the program, such as its usage text, written as a whole.
+// Linux: standard output. Windows, where a desktop program has no console of its own: the
+// standard output handle when the starter gave one (a file or a pipe: the same bytes as
+// on Linux), else the console of the starter (AttachConsole(ATTACH_PARENT_PROCESS)), else
+// a message box with this title, which waits for the user.
+void tell_starter(std::string_view text, std::string_view title);
 
 #ifdef _WIN32
 enum class KnownFolder { RoamingAppData, LocalAppData, Downloads, Profile };

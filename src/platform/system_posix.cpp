@@ -21,4 +21,9 @@ void write_standard_error(std::string_view line) {
   std::fflush(stderr);
 }
 
+void tell_starter(std::string_view text, std::string_view) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
 }  // namespace platform

@@ -72,6 +72,54 @@ void write_standard_error(std::string_view line) {
   _unlock_file(stderr);
 }
 
+namespace {
+
+bool write_all(HANDLE handle, std::string_view text) {
+  while (!text.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+        written == 0)
+      return false;
+    text.remove_prefix(written);
+  }
+  return true;
+}
+
+// A console takes UTF-16 whatever its code page, so the umlauts come out as they are.
+bool write_console(HANDLE console, std::string_view text) {
+  const std::wstring wide = utf8_to_utf16(text);
+  DWORD written = 0;
+  return WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+}
+
+}  // namespace
+
+void tell_starter(std::string_view text, std::string_view title) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN) {
+    DWORD mode = 0;
+    if (GetConsoleMode(out, &mode) ? write_console(out, text) : write_all(out, text)) return;
+  }
+  // Started from a console without redirection: the console's handles are not handed to a
+  // desktop program, but it may write into the console it was started from. The prompt
+  // has come back by then (the console does not wait for a desktop program), so the text
+  // starts on a line of its own.
+  if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+    HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    const bool written = console != INVALID_HANDLE_VALUE && write_console(console, "\n") &&
+                         write_console(console, text);
+    if (console != INVALID_HANDLE_VALUE) CloseHandle(console);
+    FreeConsole();
+    if (written) return;
+  }
+  std::string_view body = text;
+  while (!body.empty() && body.back() == '\n') body.remove_suffix(1);
+  MessageBoxW(nullptr, utf8_to_utf16(body).c_str(), utf8_to_utf16(title).c_str(),
+              MB_OK | MB_ICONINFORMATION);
+}
+
 std::optional<std::filesystem::path> known_folder(KnownFolder folder) {
   const KNOWNFOLDERID* id = nullptr;
   switch (folder) {

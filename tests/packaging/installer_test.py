@@ -1,9 +1,12 @@
 """The Windows installer under Wine, in a Wine prefix and on an X server of its own.
 
-- The WebView2 check: before the installer's own pages, a missing runtime (no "pv" value
-  at either documented location, or an empty one, or 0.0.0.0) brings a message that
-  offers Microsoft's download page, and "Ja" opens that page (Wine hands it to xdg-open,
-  here a recorder); with a runtime the installer's first page comes at once.
+- The WebView2 check: the welcome page comes first, never a question before it. After it,
+  a missing runtime (no "pv" value at either documented location, or an empty one, or
+  0.0.0.0) brings a page of its own whose button opens Microsoft's download page (Wine
+  hands it to xdg-open, here a recorder); with a runtime the directory page follows the
+  welcome page at once.
+- Through the pages with the keyboard: without the runtime the finish page does not start
+  the program; with it, it does (its "jetzt starten" is ticked).
 - Silent install (/S): files, Start menu shortcut and Uninstall entry in place.
 - The installed program (with the test stand-in engine as its WebView2Loader.dll) starts
   on the DLL beside it, keeps the engine's data in %LOCALAPPDATA%\studio.feldmark.orvane\
@@ -19,6 +22,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from faelle import KENNUNG, ende, pruefen, warten  # noqa: E402,F401
@@ -36,7 +40,7 @@ CLIENT = r"Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 LAUFZEIT_HKLM = rf"HKLM\SOFTWARE\WOW6432Node\{CLIENT}"
 LAUFZEIT_HKCU = rf"HKCU\Software\{CLIENT}"
 DOWNLOAD_SEITE = "https://developer.microsoft.com/microsoft-edge/webview2#download-section"
-# The installer's first window: its message box is far lower than its pages.
+# A message box is far lower than the installer's pages.
 MELDUNG_HOECHSTENS = 250
 
 
@@ -138,6 +142,15 @@ class Wine:
                                   env=self.env, capture_output=True, text=True)
         return ergebnis.stdout.split()
 
+    def tasten(self, fenster, *tasten):
+        """Keys as real input (XTEST) to the focused window: Wine drops the modifiers of
+        synthetic events sent to a window."""
+        subprocess.run(["xdotool", "windowfocus", "--sync", fenster], env=self.env,
+                       stderr=subprocess.DEVNULL, check=True)
+        for taste in tasten:
+            subprocess.run(["xdotool", "key", taste], env=self.env, check=True)
+            time.sleep(0.3)
+
     def hoehe(self, fenster):
         ausgabe = subprocess.run(["xdotool", "getwindowgeometry", fenster], env=self.env,
                                  capture_output=True, text=True, check=True).stdout
@@ -153,7 +166,16 @@ class Wine:
             shutil.rmtree(self.ordner, ignore_errors=True)
 
 
+def laufzeit_setzen(wine, eintraege):
+    for schluessel in (LAUFZEIT_HKLM, LAUFZEIT_HKCU):
+        wine.reg_loeschen(schluessel)
+    for schluessel, wert in eintraege.items():
+        wine.reg_setzen(schluessel, wert)
+
+
 def webview2_pruefung(wine):
+    """Which page follows the welcome page. The runtime page's button (Alt+S) opens the
+    download page; on the directory page Alt+D opens the folder browser, a window more."""
     faelle = [
         ("keine Laufzeit", {}, True),
         ("Laufzeit für den Benutzer", {LAUFZEIT_HKCU: "131.0.2903.112"}, False),
@@ -163,30 +185,73 @@ def webview2_pruefung(wine):
         ("leer beim Computer, da beim Benutzer",
          {LAUFZEIT_HKLM: "", LAUFZEIT_HKCU: "131.0.2903.112"}, False),
     ]
-    for name, eintraege, meldung in faelle:
-        for schluessel in (LAUFZEIT_HKLM, LAUFZEIT_HKCU):
-            wine.reg_loeschen(schluessel)
-        for schluessel, wert in eintraege.items():
-            wine.reg_setzen(schluessel, wert)
+    for name, eintraege, fehlt in faelle:
+        laufzeit_setzen(wine, eintraege)
         vorher = len(wine.geoeffnet())
         installer = wine.starten([INSTALLER])
         try:
             erstes = warten(wine.sichtbare_fenster, 60, f"{name}: erstes Fenster")[0]
-            ist_meldung = wine.hoehe(erstes) <= MELDUNG_HOECHSTENS
-            pruefen(f"WebView2: {name}: Meldung", ist_meldung, meldung)
-            if ist_meldung:
-                # "Ja" is the default button.
-                subprocess.run(["xdotool", "key", "--window", erstes, "Return"], env=wine.env,
-                               stderr=subprocess.DEVNULL, check=True)
+            pruefen(f"WebView2: {name}: zuerst die Willkommensseite, keine Frage",
+                    wine.hoehe(erstes) > MELDUNG_HOECHSTENS, True)
+            wine.tasten(erstes, "Return", "alt+s")
+            if fehlt:
                 warten(lambda: len(wine.geoeffnet()) > vorher, 30, f"{name}: Seite geöffnet")
-                pruefen(f"WebView2: {name}: Download-Seite", wine.geoeffnet()[vorher:],
-                        [DOWNLOAD_SEITE])
+                pruefen(f"WebView2: {name}: Seite der Laufzeit, ihr Knopf öffnet die "
+                        "Download-Seite", wine.geoeffnet()[vorher:], [DOWNLOAD_SEITE])
+            else:
+                wine.tasten(erstes, "alt+d")
+                warten(lambda: len(wine.sichtbare_fenster()) > 1, 30, f"{name}: Ordnerwahl")
+                pruefen(f"WebView2: {name}: gleich die Zielordner-Seite, nichts geöffnet",
+                        wine.geoeffnet()[vorher:], [])
         finally:
             installer.kill()
             installer.wait()
             warten(lambda: not wine.sichtbare_fenster(), 30, f"{name}: Fenster zu")
-    for schluessel in (LAUFZEIT_HKLM, LAUFZEIT_HKCU):
-        wine.reg_loeschen(schluessel)
+    laufzeit_setzen(wine, {})
+
+
+def durch_die_seiten(wine):
+    """A whole installation with the keyboard: Return on every page. The finish page starts
+    the installed program (the stand-in engine beside it logs its navigation) only when
+    the runtime is there."""
+    ordner = os.path.join(wine.benutzer, "AppData/Local/Programs", PRODUKT)
+    for name, eintraege, seiten in (("ohne Laufzeit", {}, 3),
+                                    ("mit Laufzeit", {LAUFZEIT_HKCU: "131.0.2903.112"}, 2)):
+        laufzeit_setzen(wine, eintraege)
+        shutil.rmtree(ordner, ignore_errors=True)
+        steuerung = os.path.join(wine.ordner, "steuerung-" + name.replace(" ", "-"))
+        os.makedirs(steuerung)
+        protokoll = os.path.join(steuerung, "protokoll.jsonl")
+        installer = wine.starten([INSTALLER], {
+            "APPHUELLE_STANDIN": "Z:" + steuerung.replace("/", "\\")})
+        try:
+            fenster = warten(wine.sichtbare_fenster, 60, f"{name}: Willkommensseite")[0]
+            # Welcome (and the runtime's page), directory page: then it installs.
+            wine.tasten(fenster, *["Return"] * seiten)
+            warten(lambda: os.path.isfile(os.path.join(ordner, "uninstall.exe")), 60,
+                   f"{name}: installiert")
+            time.sleep(2)  # the finish page
+            wine.tasten(fenster, "Return")
+            pruefen(f"{name}: Assistent endet mit Fertigstellen", installer.wait(timeout=30), 0)
+            if eintraege:
+                warten(lambda: os.path.exists(protokoll), 60, f"{name}: Programm gestartet")
+                warten(lambda: any(json.loads(z).get("ereignis") == "navigation"
+                                   for z in open(protokoll).read().split("\n")[:-1]), 60,
+                       f"{name}: Navigation")
+                with open(os.path.join(steuerung, "befehl-000001.json"), "w") as f:
+                    json.dump({"art": "schliessen"}, f)
+                warten(lambda: not wine.sichtbare_fenster(), 30, f"{name}: Programm zu")
+                pruefen(f"{name}: Fertigstellen startet das Programm", True, True)
+            else:
+                # With the runtime the program's log is there within a second or two.
+                time.sleep(8)
+                pruefen(f"{name}: Fertigstellen startet nichts",
+                        (os.path.exists(protokoll), wine.sichtbare_fenster()), (False, []))
+        finally:
+            if installer.poll() is None:
+                installer.kill()
+                installer.wait()
+    laufzeit_setzen(wine, {})
 
 
 def programm_pruefen(wine, ordner):
@@ -283,6 +348,7 @@ def main():
     try:
         webview2_pruefung(wine)
         installieren_und_entfernen(wine)
+        durch_die_seiten(wine)
     finally:
         wine.ende()
     ende()

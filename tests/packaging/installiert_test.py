@@ -1,6 +1,7 @@
 """The unpacked Debian package, started where it was installed: the program finds its
 bridge extension from there, shows the preview web app, answers exportordner_lesen, and
-its window carries the class and the icon that its menu entry names. Any wrong install
+its window carries the class and the icon that its menu entry names. The preview page
+reports what exportordner_waehlen answered, also after a cancelled dialog. Any wrong install
 path fails here: a missing extension is a failed start, a missing icon an icon-less window."""
 
 import configparser
@@ -35,6 +36,29 @@ def fenster_eigenschaft(name):
                           text=True).stdout.strip()
 
 
+def fenster_symbole():
+    """The window's _NET_WM_ICON as {size: ARGB pixels}."""
+    kennung = subprocess.run(["xdotool", "search", "--name", "^Orvane$"], check=True,
+                             capture_output=True, text=True).stdout.split()[0]
+    ausgabe = subprocess.run(["xprop", "-id", kennung, "-f", "_NET_WM_ICON", "32c",
+                              "_NET_WM_ICON"], check=True, capture_output=True, text=True).stdout
+    zahlen = [int(z) for z in ausgabe.split("=", 1)[1].replace(",", " ").split()]
+    symbole = {}
+    while zahlen:
+        breite, hoehe = zahlen[0], zahlen[1]
+        symbole[breite] = (hoehe, zahlen[2:2 + breite * hoehe])
+        zahlen = zahlen[2 + breite * hoehe:]
+    return symbole
+
+
+def png_argb(pfad):
+    """The pixels of a PNG as the window property holds them: ARGB, one number each."""
+    roh = subprocess.run(["convert", pfad, "-depth", "8", "rgba:-"], check=True,
+                         capture_output=True).stdout
+    return [roh[i + 3] << 24 | roh[i] << 16 | roh[i + 1] << 8 | roh[i + 2]
+            for i in range(0, len(roh), 4)]
+
+
 def vorschau_bereit():
     try:
         with urllib.request.urlopen(VORSCHAU, timeout=1) as antwort:
@@ -48,11 +72,12 @@ def main():
     eintrag = eintrag_lesen()
     pruefen("Exec nennt das installierte Programm",
             os.path.isfile(os.path.join(WURZEL, "usr/bin", eintrag["Exec"])), True)
-    symbole = os.path.join(WURZEL, "usr/share/icons/hicolor")
+    symbole_ordner = os.path.join(WURZEL, "usr/share/icons/hicolor")
     pruefen("Icon ist in jeder Größe installiert",
-            sorted(g for g in os.listdir(symbole)
-                   if os.path.isfile(os.path.join(symbole, g, "apps", eintrag["Icon"] + ".png"))),
-            sorted(os.listdir(symbole)))
+            sorted(g for g in os.listdir(symbole_ordner)
+                   if os.path.isfile(os.path.join(symbole_ordner, g, "apps",
+                                                  eintrag["Icon"] + ".png"))),
+            sorted(os.listdir(symbole_ordner)))
 
     server = subprocess.Popen([os.environ["VORSCHAU_SERVER"]], stdout=subprocess.DEVNULL)
     programm = Programm("paket")
@@ -66,11 +91,37 @@ def main():
         pruefen("exportordner_lesen",
                 programm.aufruf('AppHuelle.aufrufen("exportordner_lesen")'),
                 {"antwort": '{"name":"Downloads","pfad":"%s"}' % programm.downloads})
+        # The preview says what the command answered: after a cancelled dialog the folder
+        # still in force, not that one was chosen.
+        def vorschau_waehlen(antwort):
+            programm.js('document.getElementById("waehlen").click();')
+            warten(lambda: [d for d in programm.befehl("dialoge") if d["ordner"]], 20, "Dialog")
+            if antwort is None:
+                programm.befehl("abbrechen")
+            else:
+                programm.befehl("waehlen", antwort)
+            return warten(lambda: (lambda t: t if not t.endswith("…") else None)(
+                programm.js('return document.getElementById("status").textContent;')), 20,
+                "Antwort der Seite")
+
+        pruefen("Vorschau: abgebrochen", vorschau_waehlen(None),
+                "Export-Ordner unverändert: " + programm.downloads)
+        anderer = os.path.join(programm.home, "Export")
+        os.makedirs(anderer)
+        pruefen("Vorschau: gewählt", vorschau_waehlen(anderer), "Export-Ordner gewählt: " + anderer)
         klasse = eintrag["StartupWMClass"]
         pruefen("Fensterklasse wie StartupWMClass", fenster_eigenschaft("WM_CLASS"),
                 f'WM_CLASS(STRING) = "{klasse}", "{klasse}"')
-        pruefen("Fenster hat das installierte Symbol",
-                fenster_eigenschaft("_NET_WM_ICON").startswith("_NET_WM_ICON(CARDINAL) = "), True)
+        # The window's icon is the launcher's: the installed theme images, pixel for pixel,
+        # in the sizes a window shows (the largest ones a desktop takes from the theme).
+        symbole = fenster_symbole()
+        pruefen("Fenster hat das installierte Symbol in seinen Größen", sorted(symbole),
+                [16, 24, 32, 48, 64, 128])
+        for groesse, (hoehe, pixel) in sorted(symbole.items()):
+            datei = os.path.join(symbole_ordner, f"{groesse}x{groesse}", "apps",
+                                 eintrag["Icon"] + ".png")
+            pruefen(f"Fenstersymbol {groesse}: das Bild des Themas",
+                    (hoehe, pixel == png_argb(datei)), (groesse, True))
         programm.befehl("schliessen")
         status, fehlerausgabe = programm.ende()
         pruefen("Ende mit Status 0", (status, fehlerausgabe), (0, ""))

@@ -41,6 +41,30 @@ std::optional<Path> web_extension_folder() {
   return program_folder / kWebExtensionFolder;
 }
 
+// The window's icon: the name's images in the hicolor theme, from the first data folder
+// that has them, where the desktop finds the launcher's icon by the same name. Read as
+// plain files: set by name, through the icon theme, they cost the UI process about 4 MiB
+// more. Sizes up to 128 pixels; 256 would add 0.4 MiB for what a desktop scales down.
+void set_default_icon(const std::string& name) {
+  std::vector<std::string> folders{g_get_user_data_dir()};
+  for (const gchar* const* folder = g_get_system_data_dirs(); *folder; ++folder)
+    folders.emplace_back(*folder);
+  for (const auto& folder : folders) {
+    GList* icons = nullptr;
+    for (const char* size : {"16x16", "24x24", "32x32", "48x48", "64x64", "128x128"}) {
+      std::string file = folder;
+      file.append("/icons/hicolor/").append(size).append("/apps/").append(name).append(".png");
+      if (GdkPixbuf* icon = gdk_pixbuf_new_from_file(file.c_str(), nullptr))
+        icons = g_list_append(icons, icon);
+    }
+    if (icons) {
+      gtk_window_set_default_icon_list(icons);
+      g_list_free_full(icons, g_object_unref);
+      return;
+    }
+  }
+}
+
 std::optional<Path> path_from_uri(const char* uri) {
   if (!uri) return std::nullopt;
   gchar* name = g_filename_from_uri(uri, nullptr, nullptr);
@@ -234,7 +258,7 @@ class GtkBackend final : public Backend {
     // icons are, so that the window and its menu entry share one icon.
     g_set_prgname(app.context().identifier.c_str());
     gdk_set_program_class(app.context().identifier.c_str());
-    gtk_window_set_default_icon_name(app.context().identifier.c_str());
+    set_default_icon(app.context().identifier);
     record->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(record->window), options.title.c_str());
     record->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
