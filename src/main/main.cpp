@@ -88,10 +88,10 @@ int starten(int argc, char** argv) {
   auto app = builder.build(std::move(*backend), std::move(kontext));
   if (!app) abbrechen("App-Hülle konnte nicht starten: " + fehlertext(app.error()));
 
-  // Run. Downloads still running and tasks still waiting are not waited for.
+  // Run, then end the process: downloads still running and tasks still waiting are not
+  // waited for (end_process says why).
   int status = lauf_beenden(shell::run(*app));
-  std::fflush(stderr);
-  std::_Exit(status);
+  shell::end_process(std::move(*app), status);
 }
 
 }  // namespace hauptprogramm

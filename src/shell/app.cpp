@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 
 #include "shell/app_core.h"
@@ -60,10 +62,18 @@ std::expected<void, Error> App::set_app_menu(Menu menu) {
 }
 
 void App::pick_folder(FolderDialog dialog, FolderAnswer answer) {
-  // Native dialogs belong to the event-loop thread; the answer leaves it again.
+  // Native dialogs belong to the event-loop thread; the answer leaves it again, as a
+  // background task of the application's own, since it may wait for the loop.
   auto backend = core_->backend.get();
-  post([backend, dialog = std::move(dialog), answer = std::move(answer)]() mutable {
-    backend->show_folder_dialog(dialog, std::move(answer));
+  std::weak_ptr<detail::AppCore> weak = core_;
+  FolderAnswer as_task = [weak, answer = std::move(answer)](std::optional<Path> chosen) mutable {
+    if (auto core = weak.lock())
+      App(std::move(core)).spawn([answer = std::move(answer), chosen = std::move(chosen)] {
+        answer(chosen);
+      });
+  };
+  post([backend, dialog = std::move(dialog), as_task = std::move(as_task)]() mutable {
+    backend->show_folder_dialog(dialog, std::move(as_task));
   });
 }
 
@@ -81,8 +91,8 @@ EngineInfo App::engine() const {
 }
 
 void App::spawn(std::function<void()> task) {
-  // The task's copy of the handle keeps the application alive meanwhile.
-  core_->backend->spawn([keep = *this, task = std::move(task)] { task(); });
+  // Counted by the application, which the task holds only as far as it captured it.
+  core_->backend->spawn(core_->tasks.enter(std::move(task)));
 }
 
 void App::post(std::function<void()> task) {
@@ -331,6 +341,15 @@ void window_closed(App& app, std::string_view) {
 
 void report_notice(App& app, Notice notice) {
   if (app.core().notice_handler) app.core().notice_handler(notice);
+}
+
+void end_process(App app, int status) {
+  // NOTE: no destructor runs: an abandoned task may still use the application, and the
+  // engine's own processes end with ours.
+  app.core().tasks.abandon();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
 }
 
 bool facility_registered(const App& app, Facility facility) {

@@ -7,6 +7,7 @@
 
 #include "shell/backend.h"
 #include "shell/progress.h"
+#include "shell/tasks.h"
 
 namespace shell::detail {
 
@@ -24,7 +25,9 @@ struct AppCore {
   std::map<std::type_index, std::shared_ptr<void>> registry;
 
   std::size_t open_windows = 0;  // on the event-loop thread only
-  ShownProgress downloads;       // on the event-loop thread only
+  ShownProgress downloads;
+  // Every background task of the application, from any thread.
+  TaskSet tasks;  // on the event-loop thread only
 };
 
 }  // namespace shell::detail

@@ -38,7 +38,8 @@ class Backend {
   virtual std::expected<void, Error> install_menu(const Menu& menu, const MenuTexts& texts) = 0;
   virtual void menu_item_changed(const MenuItem& item) = 0;
   virtual std::expected<void, Error> create_window(App& app, WindowOptions options) = 0;
-  // Shows the dialog; answer is called once, off the event-loop thread.
+  // Shows the dialog; answer is called once, on any thread (the shell carries it to a
+  // background task of its own).
   virtual void show_folder_dialog(const FolderDialog& dialog, FolderAnswer answer) = 0;
   virtual std::expected<void, Error> open_url(std::string_view address) = 0;
   // Shows the message on the event-loop thread, owned by the first window if there is one.
@@ -47,9 +48,10 @@ class Backend {
   virtual void show_message(const Message& message) = 0;
   virtual EngineInfo engine_info() const = 0;
 
-  // Background task on a thread of its own. Detached by default: at exit the process does
-  // not wait for a task that waits for a dialog. The test backend overrides it to know
-  // when every task has ended.
+  // Starts a background task on a thread of its own. The application counts its tasks
+  // (AppCore::tasks) and abandons those still running at the end (end_process), so the
+  // thread is detached by default. The test backend overrides it to know when every
+  // task has ended.
   virtual void spawn(std::function<void()> task) { std::thread(std::move(task)).detach(); }
 
   // The downloads' indicator (progress.h): where the platform shows it (nullptr: nowhere;

@@ -319,4 +319,12 @@ class Builder {
 // what the process then does (its report, its exit status) is the application's to say.
 std::expected<void, Error> run(App app);
 
+// The end of the process, once run() has returned, with the status the application chose.
+// The background tasks still running (a call waiting for its folder dialog, a dialog's
+// answer waiting for the ended loop) are abandoned, not joined: one may wait for ever.
+// The standard streams are flushed, and the process exits without running destructors,
+// since an abandoned task may still be using the application; the engine's processes end
+// with it.
+[[noreturn]] void end_process(App app, int status);
+
 }  // namespace shell

@@ -1,4 +1,5 @@
 #include "tests/headless/headless.h"
+#include "shell/tasks.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,28 @@ TEST(Headless, FailedSetupEndsTheLoopWithItsFailure) {
   ASSERT_FALSE(ending);
   EXPECT_EQ(ending.error().kind, shell::ErrorKind::Application);
   EXPECT_EQ(ending.error().message, "kaputt");
+}
+
+// The application counts its background tasks until each has ended and let go of what it
+// held; the end of the process gives up on those still running and says how many.
+TEST(Tasks, CountedUntilDoneAndAbandonedAtTheEnd) {
+  shell::detail::TaskSet tasks;
+  std::promise<void> release;
+  auto held = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = held;
+  auto waiting =
+      tasks.enter([gate = release.get_future().share(), held = std::move(held)] { gate.wait(); });
+  EXPECT_EQ(tasks.running(), 1u);  // counted from when it is handed over, not when it starts
+  std::thread runner(std::move(waiting));
+  auto quick = tasks.enter([] {});
+  EXPECT_EQ(tasks.running(), 2u);
+  quick();
+  EXPECT_EQ(tasks.running(), 1u);
+  EXPECT_EQ(tasks.abandon(), 1u);
+  release.set_value();
+  runner.join();
+  EXPECT_EQ(tasks.running(), 0u);
+  EXPECT_TRUE(watch.expired());  // what the task held went with it
 }
 
 }  // namespace

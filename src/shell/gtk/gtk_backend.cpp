@@ -166,6 +166,21 @@ class GtkBackend final : public Backend {
                      G_CALLBACK(&GtkBackend::on_network_changed), this);
   }
 
+  // No handler may outlive what it points at: the engine's context and the network
+  // monitor outlive the backend, a download may too, and a window goes with the backend.
+  ~GtkBackend() override {
+    g_signal_handlers_disconnect_by_data(webkit_web_context_get_default(), this);
+    g_signal_handlers_disconnect_by_data(g_network_monitor_get_default(), this);
+    for (GObject* download : downloads_) {
+      g_signal_handlers_disconnect_by_data(download, this);
+      g_object_weak_unref(download, &GtkBackend::on_download_gone, this);
+    }
+    std::vector<GtkWidget*> open;
+    for (auto& window : windows_) open.push_back(window->window);
+    for (GtkWidget* window : open) gtk_widget_destroy(window);
+    g_main_loop_unref(loop_);
+  }
+
   void post(std::function<void()> task) override {
     auto* heap = new std::function<void()>(std::move(task));
     g_idle_add_full(
@@ -460,6 +475,9 @@ class GtkBackend final : public Backend {
   static void on_window_destroy(GtkWidget*, gpointer data) {
     auto* window = static_cast<NativeWindow*>(data);
     GtkBackend* self = window->backend;
+    // The record goes now; no later signal of the view or the window may reach it.
+    g_signal_handlers_disconnect_by_data(window->webview, window);
+    g_signal_handlers_disconnect_by_data(window->window, window);
     if (window->retry_timer) g_source_remove(window->retry_timer);
     window->retry_timer = 0;
     std::optional<App> app = window->shared.app();
@@ -716,7 +734,14 @@ class GtkBackend final : public Backend {
                      self);
     g_signal_connect(download, "failed", G_CALLBACK(&GtkBackend::on_download_failed), self);
     g_signal_connect(download, "finished", G_CALLBACK(&GtkBackend::on_download_finished), self);
+    // Known to the backend while it lives, so that a download that outlives it is let go.
+    self->downloads_.push_back(G_OBJECT(download));
+    g_object_weak_ref(G_OBJECT(download), &GtkBackend::on_download_gone, self);
     self->progress_started(download, *record);
+  }
+
+  static void on_download_gone(gpointer data, GObject* download) {
+    std::erase(static_cast<GtkBackend*>(data)->downloads_, download);
   }
 
   // --- The downloads' indicator: every download of the engine, with or without a hook --
@@ -802,8 +827,8 @@ class GtkBackend final : public Backend {
         chosen = Path(take_string(name));
     }
     auto* answer = static_cast<FolderAnswer*>(g_object_get_data(G_OBJECT(dialog), "answer"));
-    // The answer may wait for the loop (a menu label change), so it must not run here.
-    std::thread([answer = std::move(*answer), chosen] { answer(chosen); }).detach();
+    // The shell carries the answer to a background task of its own, off the loop.
+    (*answer)(chosen);
     g_object_unref(dialog);
   }
 
@@ -814,6 +839,7 @@ class GtkBackend final : public Backend {
   MenuTexts menu_texts_;
   std::vector<std::unique_ptr<NativeWindow>> windows_;
   DownloadId next_download_ = 0;
+  std::vector<GObject*> downloads_;  // the engine's downloads while they exist
   std::unique_ptr<ProgressSink> launcher_entry_;
 };
 
