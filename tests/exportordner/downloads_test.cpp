@@ -427,7 +427,7 @@ TEST_F(Download, NameOfATemporaryFileIsNeverAFinalName) {
   schreiben(*ziel, "fremd");
   w.beenden(99, "u", true);
   EXPECT_EQ(lesen(laufend), "halb");
-  EXPECT_EQ(lesen(ex("_" + testwelt::text(laufend.filename()))), "fremd");
+  EXPECT_EQ(lesen(ex(std::string("_") + testwelt::text(laufend.filename()))), "fremd");
 }
 
 // A relative folder in the file is found against the current directory; the engine
