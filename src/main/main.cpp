@@ -91,7 +91,7 @@ int starten(int argc, char** argv) {
   // Run, then end the process: downloads still running and tasks still waiting are not
   // waited for (end_process says why).
   int status = lauf_beenden(shell::run(*app));
-  shell::end_process(std::move(*app), status);
+  shell::end_process(*app, status);
 }
 
 }  // namespace hauptprogramm

@@ -343,7 +343,7 @@ void report_notice(App& app, Notice notice) {
   if (app.core().notice_handler) app.core().notice_handler(notice);
 }
 
-void end_process(App app, int status) {
+void end_process(const App& app, int status) {
   // NOTE: no destructor runs: an abandoned task may still use the application, and the
   // engine's own processes end with ours.
   app.core().tasks.abandon();

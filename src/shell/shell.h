@@ -325,6 +325,6 @@ std::expected<void, Error> run(App app);
 // The standard streams are flushed, and the process exits without running destructors,
 // since an abandoned task may still be using the application; the engine's processes end
 // with it.
-[[noreturn]] void end_process(App app, int status);
+[[noreturn]] void end_process(const App& app, int status);
 
 }  // namespace shell

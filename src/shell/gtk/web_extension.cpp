@@ -176,8 +176,8 @@ void run_script(JSCContext* context, std::string_view script) {
 void report_activation(gpointer data) {
   auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(static_cast<GWeakRef*>(data)));
   if (!page) return;
-  webkit_web_page_send_message_to_view(
-      page, webkit_user_message_new("user-activation", nullptr), nullptr, nullptr, nullptr);
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new("user-activation", nullptr),
+                                       nullptr, nullptr, nullptr);
   g_object_unref(page);
 }
 
