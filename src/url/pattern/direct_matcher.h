@@ -11,7 +11,7 @@
 
 #include "url/ascii.h"
 #include "url/pattern/pattern_parser.h"
-#include "url/unicode.h"
+#include "unicode/codec.h"
 
 namespace url::pattern {
 
@@ -112,7 +112,7 @@ class DirectMatcher {
   }
 
   static std::size_t next_boundary(std::string_view input, std::size_t pos) {
-    return pos + decode_utf8(input, pos).length;
+    return pos + unicode::decode_utf8(input, pos).length;
   }
 
   // Backtracking for at most one wildcard: linear in the input for each literal.

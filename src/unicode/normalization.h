@@ -1,0 +1,15 @@
+// Unicode Normalization Form C (https://www.unicode.org/reports/tr15/), on code points.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace unicode {
+
+// https://www.unicode.org/reports/tr15/#Norm_Forms: NFC of text, in place.
+void to_nfc(std::u32string& text);
+
+// Whether text is in NFC (text == NFC(text)).
+bool is_nfc(std::u32string_view text);
+
+}  // namespace unicode
