@@ -76,7 +76,15 @@ bool satisfies_bidi_rule(std::u32string_view label) {
       // 2. In an RTL label, only characters with the Bidi properties R, AL, AN, EN, ES,
       //    CS, ET, ON, BN, or NSM are allowed.
       switch (c) {
-        case R: case AL: case AN: case EN: case ES: case CS: case ET: case ON: case BN:
+        case R:
+        case AL:
+        case AN:
+        case EN:
+        case ES:
+        case CS:
+        case ET:
+        case ON:
+        case BN:
         case NSM:
           break;
         default:
@@ -86,7 +94,14 @@ bool satisfies_bidi_rule(std::u32string_view label) {
       // 5. In an LTR label, only characters with the Bidi properties L, EN, ES, CS, ET,
       //    ON, BN, or NSM are allowed.
       switch (c) {
-        case L: case EN: case ES: case CS: case ET: case ON: case BN: case NSM:
+        case L:
+        case EN:
+        case ES:
+        case CS:
+        case ET:
+        case ON:
+        case BN:
+        case NSM:
           break;
         default:
           return false;
@@ -123,8 +138,10 @@ bool is_bidi_domain_name(std::u32string_view domain) {
 
 // https://www.unicode.org/reports/tr46/#Validity_Criteria
 // "Each of the following criteria must be satisfied for a non-empty label:"
+// statuses_valid: every code point is known to be valid or deviation (criterion 7 but the
+// STD3 rules).
 void check_validity(std::u32string_view label, bool transitional, bool from_punycode,
-                    bool bidi_domain, const Options& options, Record& record) {
+                    bool bidi_domain, const Options& options, Record& record, bool statuses_valid) {
   if (label.empty()) return;
   // 1. The label must be in Unicode Normalization Form NFC.
   // NOTE: Processing step 2 normalized the whole domain, and a U+002E (.) neither
@@ -158,12 +175,13 @@ void check_validity(std::u32string_view label, bool transitional, bool from_puny
       // label from Punycode cannot hold (it decodes to more than ASCII only, and its basic
       // code points were lowercased with the rest).
       if (cp >= 'A' && cp <= 'Z') record(Error::DisallowedCodePoint);
-      if (options.use_std3_ascii_rules && !((cp >= 'a' && cp <= 'z') ||
-                                            (cp >= '0' && cp <= '9') || cp == '-')) {
+      if (options.use_std3_ascii_rules &&
+          !((cp >= 'a' && cp <= 'z') || (cp >= '0' && cp <= '9') || cp == '-')) {
         record(Error::DisallowedCodePoint);
       }
       continue;
     }
+    if (statuses_valid) continue;
     const IdnaStatus status = idna_mapping(cp).status;
     if (status != IdnaStatus::Valid && (transitional || status != IdnaStatus::Deviation)) {
       record(Error::DisallowedCodePoint);
@@ -189,6 +207,8 @@ struct Label {
 // text (separated by U+002E) and labels.
 void processing(std::string_view domain_name, const Options& options, std::u32string& text,
                 std::vector<Label>& labels, Record& record) {
+  // Whether any code point other than valid or deviation stays in the text (for criterion 7).
+  bool kept_disallowed = false;
   // 1. Map. For each code point in the domain_name string, look up the status value in
   //    Section 5, IDNA Mapping Table, and take the following actions:
   text.clear();
@@ -208,6 +228,9 @@ void processing(std::string_view domain_name, const Options& options, std::u32st
       // disallowed: Leave the code point unchanged in the string. Note: The Convert/Validate
       // step below checks for disallowed characters, after mapping and normalization.
       case IdnaStatus::Disallowed:
+        kept_disallowed = true;
+        text.push_back(decoded.code_point);
+        break;
       // valid: Leave the code point unchanged in the string.
       case IdnaStatus::Valid:
         text.push_back(decoded.code_point);
@@ -234,7 +257,12 @@ void processing(std::string_view domain_name, const Options& options, std::u32st
     }
   }
   // 2. Normalize. Normalize the domain_name string to Unicode Normalization Form C.
-  to_nfc(text);
+  const bool normalized = to_nfc(text);
+  // NOTE: Every code point of a mapping is valid (a test checks the table), so when
+  // normalization left the text alone, a label not from Punycode meets criterion 7 unless it
+  // kept a disallowed code point, which then fails it: the code points need no second
+  // look-up. With Transitional_Processing the deviations' mappings are looked up again.
+  const bool statuses_known = !normalized && !options.transitional_processing;
   // 3. Break. Break the string into labels at U+002E ( . ) FULL STOP.
   // 4. Convert/Validate. For each label in the domain_name string:
   // NOTE: Converted labels are written to a second buffer, since Punycode changes their
@@ -299,7 +327,8 @@ void processing(std::string_view domain_name, const Options& options, std::u32st
     if (!l.validate) continue;
     const std::u32string_view label(text.data() + l.begin, l.end - l.begin);
     check_validity(label, l.from_punycode ? false : options.transitional_processing,
-                   l.from_punycode, bidi_domain, options, record);
+                   l.from_punycode, bidi_domain, options, record,
+                   statuses_known && !l.from_punycode && !kept_disallowed);
   }
 }
 

@@ -25,16 +25,16 @@ struct Options {
 
 // What made the processing record an error (the first one recorded).
 enum class Error : std::uint8_t {
-  InvalidPunycode,       // a label "xn--..." that does not decode, or decodes to ASCII only
-  NotNfc,                // validity criterion 1
-  Hyphen,                // criteria 2 and 3 (CheckHyphens)
-  AcePrefix,             // criterion 4: a label that begins with "xn--" after decoding
-  FullStop,              // criterion 5
-  LeadingMark,           // criterion 6
-  DisallowedCodePoint,   // criterion 7
-  ContextJ,              // criterion 8: RFC 5892 Appendix A
-  Bidi,                  // criterion 9: RFC 5893 section 2
-  DnsLength,             // ToASCII step 4 (VerifyDnsLength)
+  InvalidPunycode,      // a label "xn--..." that does not decode, or decodes to ASCII only
+  NotNfc,               // validity criterion 1
+  Hyphen,               // criteria 2 and 3 (CheckHyphens)
+  AcePrefix,            // criterion 4: a label that begins with "xn--" after decoding
+  FullStop,             // criterion 5
+  LeadingMark,          // criterion 6
+  DisallowedCodePoint,  // criterion 7
+  ContextJ,             // criterion 8: RFC 5892 Appendix A
+  Bidi,                 // criterion 9: RFC 5893 section 2
+  DnsLength,            // ToASCII step 4 (VerifyDnsLength)
 };
 
 // https://www.unicode.org/reports/tr46/#ToASCII: appends the ASCII form of domain (UTF-8;

@@ -116,13 +116,13 @@ void canonical_composition(std::u32string& text) {
 
 // https://www.unicode.org/reports/tr15/#Norm_Forms: "Normalization Form C: Canonical
 // Decomposition, followed by Canonical Composition."
-void to_nfc(std::u32string& text) {
+bool to_nfc(std::u32string& text) {
   // NOTE: Text of code points that are NFC_Quick_Check=Yes with class 0 is its own NFC
   // (https://www.unicode.org/reports/tr15/#Detecting_Normalization_Forms); only the stretch
   // from the last such code point before the first other one is worked on.
-  const auto first = std::find_if(text.begin(), text.end(),
-                                  [](char32_t c) { return !detail::is_nfc_stable(c); });
-  if (first == text.end()) return;
+  const auto first =
+      std::find_if(text.begin(), text.end(), [](char32_t c) { return !detail::is_nfc_stable(c); });
+  if (first == text.end()) return false;
   auto from = first;
   while (from != text.begin() && !detail::is_nfc_stable(from[-1])) --from;
   if (from != text.begin()) --from;  // the starter that may compose with what follows
@@ -132,6 +132,7 @@ void to_nfc(std::u32string& text) {
   canonical_ordering(decomposed);
   canonical_composition(decomposed);
   text.replace(from, text.end(), decomposed);
+  return true;
 }
 
 bool is_nfc(std::u32string_view text) {

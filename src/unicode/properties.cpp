@@ -1,6 +1,7 @@
 #include "unicode/properties.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "unicode/tables_generated.h"
@@ -17,15 +18,6 @@ std::uint32_t run_value(const std::uint32_t (&starts)[n], char32_t code_point) {
   return it == std::begin(starts) ? 0 : (it[-1] & mask);
 }
 
-template <std::size_t n>
-std::size_t run_index(const std::uint32_t (&starts)[n], int shift, char32_t code_point) {
-  const std::uint32_t key =
-      (static_cast<std::uint32_t>(code_point) << shift) | ((1u << shift) - 1);
-  return static_cast<std::size_t>(
-             std::upper_bound(std::begin(starts), std::end(starts), key) - std::begin(starts)) -
-         1;
-}
-
 // Whether code_point lies in one of the ranges of a table of first, last pairs.
 template <std::size_t n>
 bool in_ranges(const char32_t (&ranges)[n], char32_t code_point) {
@@ -37,6 +29,21 @@ bool in_ranges(const char32_t (&ranges)[n], char32_t code_point) {
   return (at % 2 == 1) || *it == code_point;
 }
 
+// For each block of 256 code points, the run holding its first code point: a look-up only
+// searches the runs of its block. Computed by the compiler from the table.
+constexpr auto kIdnaBlockRuns = [] {
+  std::array<std::uint16_t, 0x1100 + 1> runs{};
+  std::size_t run = 0;
+  for (std::size_t block = 0; block <= 0x1100; ++block) {
+    const std::uint32_t first = static_cast<std::uint32_t>(block << 8);
+    while (run + 1 < std::size(tables::kIdnaStarts) && (tables::kIdnaStarts[run + 1] >> 3) <= first)
+      ++run;
+    runs[block] = static_cast<std::uint16_t>(run);
+  }
+  return runs;
+}();
+static_assert(std::size(tables::kIdnaStarts) <= 0xFFFF);
+
 }  // namespace
 
 std::string_view unicode_version() {
@@ -45,7 +52,13 @@ std::string_view unicode_version() {
 
 IdnaMapping idna_mapping(char32_t code_point) {
   if (code_point > 0x10FFFF) return {IdnaStatus::Disallowed, {}};
-  const std::size_t i = run_index(tables::kIdnaStarts, 3, code_point);
+  const std::size_t block = code_point >> 8;
+  const auto* begin = std::begin(tables::kIdnaStarts) + kIdnaBlockRuns[block];
+  const auto* end = std::begin(tables::kIdnaStarts) + kIdnaBlockRuns[block + 1] + 1;
+  const std::uint32_t key = (static_cast<std::uint32_t>(code_point) << 3) | 7;
+  const std::size_t i = static_cast<std::size_t>(std::upper_bound(begin, end, key) -
+                                                 std::begin(tables::kIdnaStarts)) -
+                        1;
   const auto status = static_cast<IdnaStatus>(tables::kIdnaStarts[i] & 7);
   const std::uint32_t mapping = tables::kIdnaMappings[i];
   return {status, std::u32string_view(tables::kIdnaMappingPool + (mapping >> 5), mapping & 31)};

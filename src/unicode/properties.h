@@ -23,7 +23,29 @@ IdnaMapping idna_mapping(char32_t code_point);
 
 // https://www.unicode.org/reports/tr44/#Bidi_Class_Values, in the generator's order.
 enum class BidiClass : std::uint8_t {
-  L, R, AL, AN, EN, ES, ET, CS, NSM, BN, ON, B, S, WS, LRE, LRO, RLE, RLO, PDF, LRI, RLI, FSI, PDI
+  L,
+  R,
+  AL,
+  AN,
+  EN,
+  ES,
+  ET,
+  CS,
+  NSM,
+  BN,
+  ON,
+  B,
+  S,
+  WS,
+  LRE,
+  LRO,
+  RLE,
+  RLO,
+  PDF,
+  LRI,
+  RLI,
+  FSI,
+  PDI
 };
 BidiClass bidi_class(char32_t code_point);
 
@@ -47,7 +69,7 @@ struct Decomposition {
   char32_t first;   // 0: none
   char32_t second;  // 0: a singleton
 };
-Decomposition canonical_decomposition(char32_t code_point);  // Hangul syllables excluded
+Decomposition canonical_decomposition(char32_t code_point);   // Hangul syllables excluded
 char32_t primary_composite(char32_t first, char32_t second);  // 0: none (Hangul excluded)
 // NFC_Quick_Check=Yes and Canonical_Combining_Class 0: such a code point stays as it is in
 // NFC, whatever surrounds it.

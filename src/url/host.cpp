@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "unicode/codec.h"
+#include "unicode/idna.h"
 #include "url/ascii.h"
 #include "url/percent_encode.h"
 #include "url/record.h"
 #include "url/thread_scratch.h"
-#include "unicode/codec.h"
-#include "unicode/idna.h"
 
 namespace url::detail {
 namespace {
@@ -466,8 +466,8 @@ std::expected<void, ParseError> domain_to_ascii(std::string_view domain, unsigne
   if (!(flags & kNonAsciiByte)) {
     // 4. If domain is an ASCII string, then set result to domain, lowercased.
     // NOTE: The strict run of step 1 only ever yields a validation error, so it is not
-    // run, and an ASCII domain never reaches Unicode ToASCII. Lowercasing changes no byte of the set step 7 looks for,
-    // so the flags of domain answer step 7 for result as well.
+    // run, and an ASCII domain never reaches Unicode ToASCII. Lowercasing changes no byte of the
+    // set step 7 looks for, so the flags of domain answer step 7 for result as well.
     out.append(domain);
     if (flags & kUpperAlphaByte) {
       for (auto it = out.begin() + static_cast<std::ptrdiff_t>(start); it != out.end(); ++it)

@@ -189,6 +189,14 @@ TEST(Properties, WhatTheShortcutsAssume) {
         << unsigned(c);
   }
   for (char32_t c = 0; c < 0x300; ++c) EXPECT_EQ(unicode::canonical_combining_class(c), 0);
+  // Mapping gives only code points that are valid or deviation.
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    for (char32_t m : unicode::idna_mapping(c).mapping) {
+      const auto status = unicode::idna_mapping(m).status;
+      EXPECT_TRUE(status == unicode::IdnaStatus::Valid || status == unicode::IdnaStatus::Deviation)
+          << unsigned(c) << " maps to " << unsigned(m);
+    }
+  }
   EXPECT_EQ(unicode::unicode_version(), "17.0.0");
   EXPECT_EQ(unicode::canonical_combining_class(0x11F42), unicode::kVirama);
   EXPECT_EQ(unicode::joining_type(0x0628), unicode::JoiningType::D);

@@ -10,8 +10,7 @@ bool is_valid_name_code_point(char32_t code_point, bool first) {
   // ECMAScript's IdentifierStart and IdentifierPart.
   if (code_point == '$') return true;
   if (first) return code_point == '_' || unicode::is_id_start(code_point);
-  return code_point == 0x200C || code_point == 0x200D ||
-         unicode::is_id_continue(code_point);
+  return code_point == 0x200C || code_point == 0x200D || unicode::is_id_continue(code_point);
 }
 
 namespace {
