@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "url/ascii.h"
 #include "unicode/codec.h"
+#include "url/ascii.h"
 
 namespace shell::protocol {
 

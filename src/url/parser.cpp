@@ -13,11 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "unicode/codec.h"
 #include "url/ascii.h"
 #include "url/percent_encode.h"
 #include "url/record.h"
 #include "url/thread_scratch.h"
-#include "unicode/codec.h"
 
 namespace url::detail {
 namespace {

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <limits>
 
+#include "unicode/codec.h"
 #include "url/ascii.h"
 #include "url/percent_encode.h"
 #include "url/record.h"
 #include "url/thread_scratch.h"
-#include "unicode/codec.h"
 
 namespace url {
 

@@ -1,8 +1,8 @@
 // What the web-platform-tests data leaves out: the kinds of failure, the state overrides
 // as the URL Pattern canonicalisation drives them, and hostile input.
 #include "url/url.h"
-#include "url/record.h"
 #include "unicode/codec.h"
+#include "url/record.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "unicode/codec.h"
 #include "url/ascii.h"
 #include "url/pattern/pattern_parser.h"
-#include "unicode/codec.h"
 
 namespace url::pattern {
 

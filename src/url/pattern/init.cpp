@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "unicode/codec.h"
 #include "url/pattern/canonicalization.h"
 #include "url/pattern/pattern_parser.h"
-#include "unicode/codec.h"
 #include "url/url.h"
 
 namespace url::pattern {

@@ -4,12 +4,12 @@
 
 #include <array>
 
+#include "unicode/codec.h"
 #include "url/pattern/canonicalization.h"
 #include "url/pattern/component.h"
 #include "url/pattern/constructor_string_parser.h"
 #include "url/pattern/init.h"
 #include "url/pattern/result.h"
-#include "unicode/codec.h"
 
 namespace url {
 

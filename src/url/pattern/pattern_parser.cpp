@@ -1,8 +1,8 @@
 #include "url/pattern/pattern_parser.h"
 
+#include "unicode/codec.h"
 #include "url/ascii.h"
 #include "url/pattern/tokenizer.h"
-#include "unicode/codec.h"
 
 namespace url::pattern {
 
