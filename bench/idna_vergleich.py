@@ -7,6 +7,10 @@ own: `new URL()` of Node (its WHATWG URL parser and its own IDNA tables, called 
 Node's JavaScript binding, which adds the cost of a call from JavaScript and of a URL
 object per parse). Both sides time whole URL parses, the median of ROUNDS rounds.
 
+Because the binding costs Node a fixed amount per URL, each corpus is also timed with every
+host replaced by "example.com" (its ASCII twin), and the IDNA share of each side is given
+as the difference: the time a URL costs beyond its ASCII twin.
+
 Corpora: the "idna" kind of the hard mix (bench/make_url_corpus.py) and a list of
 international domains in the forms real sites use (bench/idna_domains.txt).
 
@@ -61,6 +65,25 @@ def corpora(work):
     return {"idna (hard mix)": idna, "real domains": real}
 
 
+def ascii_twin(path):
+    twin = path + ".ascii"
+    with open(path, encoding="utf-8") as f, open(twin, "w", encoding="utf-8") as out:
+        for url in f:
+            scheme, rest = url.rstrip("\n").split("://", 1)
+            tail = rest[len(rest.split("/", 1)[0]):]
+            out.write(f"{scheme}://example.com{tail}\n")
+    return twin
+
+
+def time_both(a, pin, path):
+    ours = subprocess.run(pin + [a.bench, "--tsv", path, str(a.rounds)], check=True,
+                          capture_output=True, text=True).stdout.splitlines()
+    row = [line.split("\t") for line in ours if line.startswith("all\t")][0]
+    node = subprocess.run(pin + ["node", "-e", NODE_TIMER, path, str(a.rounds)], check=True,
+                          capture_output=True, text=True).stdout.split("\t")
+    return row[1], float(row[2]), row[4], float(node[1]), node[2]
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--bench", default=os.path.join(ROOT, "build", "default", "bench", "url_bench"))
@@ -78,15 +101,13 @@ def main():
             differ = sum(o != n for o, n in zip(ours_hrefs, node_hrefs))
             if differ or len(ours_hrefs) != len(node_hrefs):
                 print(f"{name}: {differ} hrefs differ from Node's")
-            ours = subprocess.run(pin + [a.bench, "--tsv", path, str(a.rounds)], check=True,
-                                  capture_output=True, text=True).stdout.splitlines()
-            row = [l.split("\t") for l in ours if l.startswith("all\t")][0]
-            ours_ns, ours_fail = float(row[2]), row[4]
-            node = subprocess.run(pin + ["node", "-e", NODE_TIMER, path, str(a.rounds)], check=True,
-                                  capture_output=True, text=True).stdout.split("\t")
-            node_ns, node_fail = float(node[1]), node[2]
-            print(f"{name:18} {row[1]:>6} {ours_ns:9.1f} {node_ns:9.1f} {ours_ns / node_ns:9.2f}  "
+            urls, ours_ns, ours_fail, node_ns, node_fail = time_both(a, pin, path)
+            _, ours_twin, _, node_twin, _ = time_both(a, pin, ascii_twin(path))
+            print(f"{name:18} {urls:>6} {ours_ns:9.1f} {node_ns:9.1f} {ours_ns / node_ns:9.2f}  "
                   f"{ours_fail}/{node_fail}")
+            ours_idna, node_idna = ours_ns - ours_twin, node_ns - node_twin
+            print(f"{'  beyond ASCII twin':18} {urls:>6} {ours_idna:9.1f} {node_idna:9.1f} "
+                  f"{ours_idna / node_idna:9.2f}")
 
 
 if __name__ == "__main__":
