@@ -20,8 +20,8 @@ void check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string input = unicode::to_scalar_value_string(
-      std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string input =
+      unicode::to_scalar_value_string(std::string_view(reinterpret_cast<const char*>(data), size));
 
   std::string ascii;
   if (unicode::idna::to_ascii(input, {}, ascii)) {
