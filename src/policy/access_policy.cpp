@@ -152,9 +152,12 @@ std::expected<url::UrlPattern, url::PatternError> remote_pattern(std::string_vie
   auto init = url::parse_constructor_string(text);
   if (!init) return std::unexpected(init.error());
   if (!init->protocol) return std::unexpected(url::PatternError::RelativeWithoutBase);
-  if (!init->search || init->search->empty()) init->search = "*";
-  if (!init->hash || init->hash->empty()) init->hash = "*";
-  if (!init->pathname || init->pathname->empty() || *init->pathname == "/") init->pathname = "*";
+  // NOTE: A whole std::string, not a literal: GCC 12 at -O3 misreads the literal's
+  // assignment into an optional string as an overlapping copy (-Wrestrict).
+  const std::string any = "*";
+  if (!init->search || init->search->empty()) init->search = any;
+  if (!init->hash || init->hash->empty()) init->hash = any;
+  if (!init->pathname || init->pathname->empty() || *init->pathname == "/") init->pathname = any;
   return url::UrlPattern::create(*init);
 }
 
