@@ -85,12 +85,6 @@ class Programm:
                 inhalt = open(pfad, "rb").read()
                 os.unlink(pfad)
                 open(pfad, "wb").write(inhalt)
-        # What Windows brings and Wine lacks (icu.dll), into this prefix's own system folder.
-        if os.environ.get("WIN32_ICU") and os.path.exists(os.environ["WIN32_ICU"]):
-            system = os.path.join(self.praefix, "drive_c", "windows", "system32", "icu.dll")
-            if os.path.exists(system):
-                os.unlink(system)
-            shutil.copy(os.environ["WIN32_ICU"], system)
         self.home = os.path.join(self.wurzel, "home")
         self.downloads = os.path.join(self.home, "Downloads")
         os.makedirs(self.downloads)
