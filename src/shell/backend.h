@@ -78,3 +78,15 @@ void window_closed(App& app, std::string_view label);
 bool facility_registered(const App& app, Facility facility);
 
 }  // namespace shell
+
+namespace shell {
+
+// Whether the engine must not take a window's top frame to `address`: a `file:` address,
+// which no page of the web can start (the engine refuses that itself) but the engine
+// starts on its own when a file that the page does not take is dropped onto the view. It
+// would replace the page, and what the user has not saved with it. `window_address` is
+// the address the window was created with: a window opened on a local file may go on to
+// other local files. An address that does not parse is left to the engine.
+bool top_level_navigation_refused(std::string_view window_address, std::string_view address);
+
+}  // namespace shell

@@ -1,5 +1,6 @@
 // The window rules every backend gets: which new-window requests reach the application,
-// when the loop ends, what the standard menu shows, and the large-stack thread.
+// which navigations of the top frame are refused, when the loop ends, what the standard
+// menu shows, and the large-stack thread.
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -69,6 +70,36 @@ TEST(NewWindow, EachWindowCountsItsOwnActivations) {
     windows.at(1).new_window(request("https://a.test/zwei", true, 3));
   });
   EXPECT_EQ(handed_over, (std::vector<std::string>{"https://a.test/eins", "https://a.test/zwei"}));
+}
+
+// A dropped file makes the engine take the top frame to its file: address; that would
+// replace the web app. Only a window opened on a local file may go on to one.
+TEST(Navigation, TheTopFrameGoesToNoLocalFileUnlessTheWindowShowsOne) {
+  const std::string web = "https://beta.beispiel.test/";
+  struct Case {
+    std::string window_address;
+    std::string address;
+    bool refused;
+  } cases[] = {
+      {web, "file:///home/nutzer/bericht.pdf", true},
+      {web, "FILE:///home/nutzer/Bericht%20neu.pdf", true},
+      {web, "file://rechner/freigabe/bericht.pdf", true},
+      {web, "file:///C:/Users/nutzer/bericht.pdf", true},
+      {web, " file:///tmp/x", true},  // the parser strips the blank, and so does the engine
+      {web, "https://beta.beispiel.test/seite", false},
+      {web, "http://127.0.0.1:8100/", false},
+      {web, "about:blank", false},
+      {web, "data:text/html,x", false},
+      {web, "blob:https://beta.beispiel.test/0b1d", false},
+      {web, "kein url", false},
+      {web, "", false},
+      {"file:///home/nutzer/vorschau/index.html", "file:///home/nutzer/vorschau/zwei.html", false},
+      {"file:///home/nutzer/vorschau/index.html", "https://beta.beispiel.test/", false},
+      {"", "file:///tmp/x", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(shell::top_level_navigation_refused(c.window_address, c.address), c.refused)
+        << c.window_address << " -> " << c.address;
 }
 
 TEST(Lifecycle, TheLoopEndsWithTheLastWindowAndWithQuit) {
