@@ -67,7 +67,7 @@ def anzeige():
 class Programm:
     """One run of the program under Wine with the stand-in engine (or without one)."""
 
-    def __init__(self, name, dpi=96, engine=True, modus=None):
+    def __init__(self, name, dpi=96, engine=True, modus=None, verzoegerung=None):
         self.wurzel = tempfile.mkdtemp(prefix=f"win32-{name}-")
         atexit.register(shutil.rmtree, self.wurzel, ignore_errors=True)
         self.praefix = os.path.join(self.wurzel, "praefix")
@@ -112,6 +112,7 @@ class Programm:
                 f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{self.geoeffnet_datei}"\n')
             os.chmod(pfad, 0o755)
         self.modus = modus
+        self.verzoegerung = verzoegerung  # ms until the stand-in gives the controller
         self.prozess = None
         self.gelesen = 0
         self.protokoll = []
@@ -127,6 +128,8 @@ class Programm:
                         PATH=self.werkzeuge + os.pathsep + os.environ.get("PATH", ""))
         if self.modus:
             umgebung["APPHUELLE_STANDIN_MODUS"] = self.modus
+        if self.verzoegerung:
+            umgebung["APPHUELLE_STANDIN_VERZOEGERUNG"] = str(self.verzoegerung)
         return umgebung
 
     def wine(self, argumente):

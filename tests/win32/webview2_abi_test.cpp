@@ -44,9 +44,11 @@ TEST(WebView2Abi, WebViewLevels) {
   SLOT(ICoreWebView2, get_Source, 4);
   SLOT(ICoreWebView2, Navigate, 5);
   SLOT(ICoreWebView2, AddScriptToExecuteOnDocumentCreated, 27);
+  SLOT(ICoreWebView2, add_NavigationStarting, 7);
   SLOT(ICoreWebView2, ExecuteScript, 29);
   SLOT(ICoreWebView2, PostWebMessageAsJson, 32);
   SLOT(ICoreWebView2, add_WebMessageReceived, 34);
+  SLOT(ICoreWebView2, CallDevToolsProtocolMethod, 36);
   SLOT(ICoreWebView2, add_NewWindowRequested, 44);
   SLOT(ICoreWebView2, remove_WindowCloseRequested, 60);
   SLOT(ICoreWebView2_2, add_WebResourceResponseReceived, 61);
@@ -101,6 +103,9 @@ TEST(WebView2Abi, DownloadsAndFrames) {
   SLOT(ICoreWebView2Frame2, PostWebMessageAsJson, 20);
   SLOT(ICoreWebView2Frame2, add_WebMessageReceived, 22);
   SLOT(ICoreWebView2Frame2, remove_WebMessageReceived, 23);
+  SLOT(ICoreWebView2NavigationStartingEventArgs, get_Uri, 3);
+  SLOT(ICoreWebView2NavigationStartingEventArgs, put_Cancel, 8);
+  SLOT(ICoreWebView2NavigationStartingEventArgs, get_NavigationId, 9);
 }
 
 TEST(WebView2Abi, HandlersInvokeAtSlotThree) {
@@ -115,6 +120,8 @@ TEST(WebView2Abi, HandlersInvokeAtSlotThree) {
   SLOT(ICoreWebView2FrameCreatedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2FrameDestroyedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2AcceleratorKeyPressedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2NavigationStartingEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2FrameNavigationStartingEventHandler, Invoke, 3);
 }
 
 // IIDs as the sheet gives them, for the interfaces reached by QueryInterface.
@@ -129,6 +136,11 @@ TEST(WebView2Abi, InterfaceIds) {
       {__uuidof(ICoreWebView2Frame2), "7a6a5834-d185-4dbf-b63f-4a9bc43107d4"},
       {__uuidof(ICoreWebView2FrameCreatedEventHandler), "38059770-9baa-11eb-a8b3-0242ac130003"},
       {__uuidof(ICoreWebView2EnvironmentOptions), "2fde08a8-1e9a-4766-8c05-95a9ceb9d1c5"},
+      {__uuidof(ICoreWebView2NavigationStartingEventHandler),
+       "9adbe429-f36d-432b-9ddc-f8881fbd76e3"},
+      {__uuidof(ICoreWebView2FrameNavigationStartingEventHandler),
+       "e79908bf-2d5d-4968-83db-263fea2c1da3"},
+      {__uuidof(ICoreWebView2NavigationStartingEventArgs), "5b495469-e119-438a-9b18-7604f25f2e49"},
   };
   for (const auto& c : cases) {
     char text[40];

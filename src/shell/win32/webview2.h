@@ -34,7 +34,6 @@ struct ICoreWebView2NewBrowserVersionAvailableEventHandler;
 struct ICoreWebView2ZoomFactorChangedEventHandler;
 struct ICoreWebView2MoveFocusRequestedEventHandler;
 struct ICoreWebView2FocusChangedEventHandler;
-struct ICoreWebView2NavigationStartingEventHandler;
 struct ICoreWebView2ContentLoadingEventHandler;
 struct ICoreWebView2SourceChangedEventHandler;
 struct ICoreWebView2HistoryChangedEventHandler;
@@ -55,7 +54,6 @@ struct ICoreWebView2TrySuspendCompletedHandler;
 struct ICoreWebView2BytesReceivedChangedEventHandler;
 struct ICoreWebView2EstimatedEndTimeChangedEventHandler;
 struct ICoreWebView2FrameNameChangedEventHandler;
-struct ICoreWebView2FrameNavigationStartingEventHandler;
 struct ICoreWebView2FrameContentLoadingEventHandler;
 struct ICoreWebView2FrameNavigationCompletedEventHandler;
 struct ICoreWebView2FrameDOMContentLoadedEventHandler;
@@ -71,6 +69,7 @@ struct ICoreWebView2AcceleratorKeyPressedEventArgs;
 struct ICoreWebView2DownloadStartingEventArgs;
 struct ICoreWebView2DownloadOperation;
 struct ICoreWebView2FrameCreatedEventArgs;
+struct ICoreWebView2NavigationStartingEventArgs;
 
 enum COREWEBVIEW2_MOVE_FOCUS_REASON : std::int32_t {
   COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC = 0,
@@ -150,6 +149,14 @@ struct ICoreWebView2FrameCreatedEventHandler : IUnknown {
 };
 struct ICoreWebView2FrameDestroyedEventHandler : IUnknown {
   APPHUELLE_WV2_METHOD(Invoke)(ICoreWebView2Frame* sender, IUnknown* args) = 0;
+};
+struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2* sender, ICoreWebView2NavigationStartingEventArgs* args) = 0;
+};
+struct ICoreWebView2FrameNavigationStartingEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2Frame* sender, ICoreWebView2NavigationStartingEventArgs* args) = 0;
 };
 
 // --- Environment and its options ------------------------------------------------------
@@ -405,6 +412,16 @@ struct ICoreWebView2AcceleratorKeyPressedEventArgs : IUnknown {
   APPHUELLE_WV2_METHOD(put_Handled)(BOOL handled) = 0;
 };
 
+struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
+  APPHUELLE_WV2_METHOD(get_Uri)(LPWSTR* uri) = 0;
+  APPHUELLE_WV2_METHOD(get_IsUserInitiated)(BOOL* isUserInitiated) = 0;
+  APPHUELLE_WV2_METHOD(get_IsRedirected)(BOOL* isRedirected) = 0;
+  APPHUELLE_WV2_METHOD(get_RequestHeaders)(ICoreWebView2HttpRequestHeaders** requestHeaders) = 0;
+  APPHUELLE_WV2_METHOD(get_Cancel)(BOOL* cancel) = 0;
+  APPHUELLE_WV2_METHOD(put_Cancel)(BOOL cancel) = 0;
+  APPHUELLE_WV2_METHOD(get_NavigationId)(UINT64* navigationId) = 0;
+};
+
 // --- Downloads ------------------------------------------------------------------------
 
 struct ICoreWebView2DownloadStartingEventArgs : IUnknown {
@@ -526,6 +543,9 @@ __CRT_UUID_DECL(ICoreWebView2DownloadOperation, 0x3d6b6cf2, 0xafe1, 0x44c7, 0xa9
 __CRT_UUID_DECL(ICoreWebView2FrameCreatedEventArgs, 0x4d6e7b5e, 0x9baa, 0x11eb, 0xa8, 0xb3, 0x02, 0x42, 0xac, 0x13, 0x00, 0x03)
 __CRT_UUID_DECL(ICoreWebView2Frame, 0xf1131a5e, 0x9ba9, 0x11eb, 0xa8, 0xb3, 0x02, 0x42, 0xac, 0x13, 0x00, 0x03)
 __CRT_UUID_DECL(ICoreWebView2Frame2, 0x7a6a5834, 0xd185, 0x4dbf, 0xb6, 0x3f, 0x4a, 0x9b, 0xc4, 0x31, 0x07, 0xd4)
+__CRT_UUID_DECL(ICoreWebView2NavigationStartingEventHandler, 0x9adbe429, 0xf36d, 0x432b, 0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3)
+__CRT_UUID_DECL(ICoreWebView2FrameNavigationStartingEventHandler, 0xe79908bf, 0x2d5d, 0x4968, 0x83, 0xdb, 0x26, 0x3f, 0xea, 0x2c, 0x1d, 0xa3)
+__CRT_UUID_DECL(ICoreWebView2NavigationStartingEventArgs, 0x5b495469, 0xe119, 0x438a, 0x9b, 0x18, 0x76, 0x04, 0xf2, 0x5f, 0x2e, 0x49)
 // clang-format on
 
 #endif  // APPHUELLE_WEBVIEW2_SDK

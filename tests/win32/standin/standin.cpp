@@ -6,7 +6,8 @@
 // Control: APPHUELLE_STANDIN names a folder. The stand-in appends one JSON object per line
 // to "protokoll.jsonl" there, and every 25 ms it takes the files "befehl-*.json" in name
 // order, runs each and deletes it. APPHUELLE_STANDIN_MODUS=ohne-laufzeit makes it answer
-// as a loader that finds no runtime.
+// as a loader that finds no runtime; APPHUELLE_STANDIN_VERZOEGERUNG=<ms> makes it that slow
+// to give the backend its controller, as a real engine can be at its first start.
 #include <windows.h>
 
 #include <algorithm>
@@ -133,6 +134,9 @@ class Event {
 
 // --- Work on the caller's thread, later ----------------------------------------------
 
+std::map<UINT_PTR, std::function<void()>> timed_tasks;
+constexpr UINT_PTR kPollTimer = 1;
+
 HWND later_window = nullptr;
 std::deque<std::function<void()>> later_tasks;
 constexpr UINT kLater = WM_APP + 7;
@@ -142,6 +146,15 @@ LRESULT CALLBACK later_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
   if (message == kLater && !later_tasks.empty()) {
     auto task = std::move(later_tasks.front());
     later_tasks.pop_front();
+    task();
+    return 0;
+  }
+  if (message == WM_TIMER && wparam != kPollTimer) {
+    KillTimer(hwnd, wparam);
+    auto found = timed_tasks.find(wparam);
+    if (found == timed_tasks.end()) return 0;
+    auto task = std::move(found->second);
+    timed_tasks.erase(found);
     task();
     return 0;
   }
@@ -162,10 +175,20 @@ void later(std::function<void()> task) {
     RegisterClassW(&type);
     later_window = CreateWindowExW(0, L"StandInLater", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                    type.hInstance, nullptr);
-    SetTimer(later_window, 1, 25, nullptr);
+    SetTimer(later_window, kPollTimer, 25, nullptr);
   }
   later_tasks.push_back(std::move(task));
   PostMessageW(later_window, kLater, 0, 0);
+}
+
+// The same after a while.
+void later(std::function<void()> task, UINT milliseconds) {
+  later([task = std::move(task), milliseconds]() mutable {
+    static UINT_PTR next = kPollTimer + 1;
+    UINT_PTR id = next++;
+    timed_tasks.emplace(id, std::move(task));
+    SetTimer(later_window, id, milliseconds, nullptr);
+  });
 }
 
 // --- Settings -----------------------------------------------------------------------
@@ -316,6 +339,47 @@ class NewWindowArgs final : public Object<NewWindowArgs, ICoreWebView2NewWindowR
   bool user_;
 };
 
+// One number per navigation, as the engine gives them.
+UINT64 next_navigation_id() {
+  static UINT64 next = 1;
+  return next++;
+}
+
+class NavigationArgs final
+    : public Object<NavigationArgs, ICoreWebView2NavigationStartingEventArgs> {
+ public:
+  NavigationArgs(std::wstring uri, bool user, UINT64 id)
+      : uri_(std::move(uri)), user_(user), id_(id) {}
+  BOOL cancel = FALSE;
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override { return out_string(uri_, value); }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
+    *value = user_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* value) override {
+    *value = FALSE;
+    return S_OK;
+  }
+  NOT_USED(get_RequestHeaders, ICoreWebView2HttpRequestHeaders**)
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override {
+    *value = cancel;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
+    cancel = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) override {
+    *value = id_;
+    return S_OK;
+  }
+
+ private:
+  std::wstring uri_;
+  bool user_;
+  UINT64 id_;
+};
+
 class KeyArgs final : public Object<KeyArgs, ICoreWebView2AcceleratorKeyPressedEventArgs> {
  public:
   KeyArgs(UINT key, bool system) : key_(key), system_(system) {}
@@ -440,6 +504,7 @@ class Frame final : public Object<Frame, ICoreWebView2Frame2> {
   bool destroyed = false;
   Event<ICoreWebView2FrameWebMessageReceivedEventHandler> message;
   Event<ICoreWebView2FrameDestroyedEventHandler> gone;
+  Event<ICoreWebView2FrameNavigationStartingEventHandler> navigation_starting;
 
   HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* value) override { return out_string(name, value); }
   HRESULT STDMETHODCALLTYPE add_Destroyed(ICoreWebView2FrameDestroyedEventHandler* handler,
@@ -471,9 +536,14 @@ class Frame final : public Object<Frame, ICoreWebView2Frame2> {
   NOT_USED(remove_NameChanged, EventRegistrationToken)
   NOT_USED(AddHostObjectToScriptWithOrigins, LPCWSTR, VARIANT*, UINT32, LPCWSTR*)
   NOT_USED(RemoveHostObjectFromScript, LPCWSTR)
-  NOT_USED(add_NavigationStarting, ICoreWebView2FrameNavigationStartingEventHandler*,
-           EventRegistrationToken*)
-  NOT_USED(remove_NavigationStarting, EventRegistrationToken)
+  HRESULT STDMETHODCALLTYPE
+  add_NavigationStarting(ICoreWebView2FrameNavigationStartingEventHandler* handler,
+                         EventRegistrationToken* token) override {
+    return navigation_starting.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override {
+    return navigation_starting.remove(token);
+  }
   NOT_USED(add_ContentLoading, ICoreWebView2FrameContentLoadingEventHandler*,
            EventRegistrationToken*)
   NOT_USED(remove_ContentLoading, EventRegistrationToken)
@@ -521,6 +591,7 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   Event<ICoreWebView2NewWindowRequestedEventHandler> new_window;
   Event<ICoreWebView2FrameCreatedEventHandler> frame_created;
   Event<ICoreWebView2DownloadStartingEventHandler> download_starting;
+  Event<ICoreWebView2NavigationStartingEventHandler> navigation_starting;
   std::map<std::wstring, ComPtr<Frame>> frames;
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** value) override {
@@ -542,7 +613,22 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
          {"fenster_an", new_window.size()},
          {"rahmen_an", frame_created.size()},
          {"downloads_an", download_starting.size()}});
+    // As the real engine does, the host's own navigation is announced to the handlers too.
+    ComPtr<WebView> self(this);
+    std::wstring address = source;
+    later([self, address] { self->announce_navigation(address, false); });
     return S_OK;
+  }
+  // Fires NavigationStarting for the top document; true when a handler cancelled it.
+  bool announce_navigation(const std::wstring& address, bool user) {
+    auto args = make<NavigationArgs>(address, user, next_navigation_id());
+    navigation_starting.fire(static_cast<ICoreWebView2*>(this), args.Get());
+    log({{"ereignis", "navigation_beginnt"},
+         {"adresse", platform::utf16_to_utf8(address)},
+         {"rahmen", nullptr},
+         {"abgebrochen", args->cancel != 0},
+         {"abonniert", navigation_starting.size()}});
+    return args->cancel != 0;
   }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
@@ -599,10 +685,24 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
     return download_starting.remove(token);
   }
 
+  HRESULT STDMETHODCALLTYPE
+  add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                         EventRegistrationToken* token) override {
+    return navigation_starting.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override {
+    return navigation_starting.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE
+  CallDevToolsProtocolMethod(LPCWSTR method, LPCWSTR parameters,
+                             ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) override {
+    if (!method || !parameters) return E_INVALIDARG;
+    log({{"ereignis", "devtools"},
+         {"methode", platform::utf16_to_utf8(method)},
+         {"parameter", json::parse(platform::utf16_to_utf8(parameters), nullptr, false)}});
+    return S_OK;
+  }
   NOT_USED(NavigateToString, LPCWSTR)
-  NOT_USED(add_NavigationStarting, ICoreWebView2NavigationStartingEventHandler*,
-           EventRegistrationToken*)
-  NOT_USED(remove_NavigationStarting, EventRegistrationToken)
   NOT_USED(add_ContentLoading, ICoreWebView2ContentLoadingEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_ContentLoading, EventRegistrationToken)
   NOT_USED(add_SourceChanged, ICoreWebView2SourceChangedEventHandler*, EventRegistrationToken*)
@@ -631,8 +731,6 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
            ICoreWebView2CapturePreviewCompletedHandler*)
   NOT_USED(Reload)
   NOT_USED(PostWebMessageAsString, LPCWSTR)
-  NOT_USED(CallDevToolsProtocolMethod, LPCWSTR, LPCWSTR,
-           ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*)
   NOT_USED(get_BrowserProcessId, UINT32*)
   NOT_USED(get_CanGoBack, BOOL*)
   NOT_USED(get_CanGoForward, BOOL*)
@@ -719,7 +817,10 @@ class Controller final : public Object<Controller, ICoreWebView2Controller> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
+    log({{"ereignis", "fokus"}, {"grund", static_cast<int>(reason)}});
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE Close() override;
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** value) override {
     *value = ComPtr<ICoreWebView2>(static_cast<ICoreWebView2*>(view.Get())).Detach();
@@ -741,8 +842,10 @@ class Controller final : public Object<Controller, ICoreWebView2Controller> {
   NOT_USED(put_ParentWindow, HWND)
 };
 
-// The one controller the tests talk to, and the downloads it started.
+// The one controller the tests talk to, and the downloads it started; the window that
+// waits for its controller meanwhile.
 ComPtr<Controller> current;
+HWND waiting_parent = nullptr;
 std::map<int, ComPtr<Download>> downloads;
 
 HRESULT STDMETHODCALLTYPE Controller::Close() {
@@ -757,10 +860,17 @@ class Environment final : public Object<Environment, ICoreWebView2Environment> {
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     if (!parent || !handler) return E_INVALIDARG;
     ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> keep(handler);
-    later([keep, parent] {
+    waiting_parent = parent;
+    auto answer = [keep, parent] {
+      waiting_parent = nullptr;
       current = make<Controller>(parent);
       keep->Invoke(S_OK, current.Get());
-    });
+    };
+    std::wstring delay = environment(L"APPHUELLE_STANDIN_VERZOEGERUNG");
+    if (delay.empty())
+      later(answer);
+    else
+      later(answer, static_cast<UINT>(std::wcstoul(delay.c_str(), nullptr, 10)));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* value) override {
@@ -776,7 +886,8 @@ class Environment final : public Object<Environment, ICoreWebView2Environment> {
 // --- What a test asks for -------------------------------------------------------------
 
 HWND root() {
-  return current ? GetAncestor(current->parent, GA_ROOT) : nullptr;
+  HWND parent = current ? current->parent : waiting_parent;
+  return parent ? GetAncestor(parent, GA_ROOT) : nullptr;
 }
 
 json menu_entries(HMENU menu) {
@@ -875,6 +986,27 @@ void run_command(const json& command) {
     log({{"ereignis", "rahmen_weg"},
          {"name", command.value("name", "")},
          {"abonniert", frame->message.size()}});
+  } else if (kind == "navigation_beginnt") {
+    // The engine is about to take the top document (or a frame's) to an address: by a
+    // link, a script, or on its own, as for a file dropped onto the view. Handlers may
+    // cancel; otherwise the stand-in takes the address at once as the document's.
+    WebView& view = *current->view.Get();
+    std::wstring address = platform::utf8_to_utf16(command.value("adresse", ""));
+    bool user = command.value("nutzer", false);
+    if (command.contains("rahmen") && command["rahmen"].is_string()) {
+      auto found = view.frames.find(platform::utf8_to_utf16(command["rahmen"].get<std::string>()));
+      if (found == view.frames.end()) return;
+      Frame& frame = *found->second.Get();
+      auto args = make<NavigationArgs>(address, user, next_navigation_id());
+      frame.navigation_starting.fire(static_cast<ICoreWebView2Frame*>(&frame), args.Get());
+      log({{"ereignis", "navigation_beginnt"},
+           {"adresse", command.value("adresse", "")},
+           {"rahmen", command["rahmen"]},
+           {"abgebrochen", args->cancel != 0},
+           {"abonniert", frame.navigation_starting.size()}});
+    } else if (!view.announce_navigation(address, user)) {
+      view.source = address;
+    }
   } else if (kind == "neues_fenster") {
     WebView& view = *current->view.Get();
     auto args = make<NewWindowArgs>(platform::utf8_to_utf16(command.value("adresse", "")),

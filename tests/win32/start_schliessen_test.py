@@ -1,0 +1,45 @@
+"""The window closed while the engine is still starting: the window is shown at once, the
+stand-in takes its time to give the web view, and the user closes the window by its frame
+or by Ctrl+W in between. The program ends with 0, and does not wait for the engine."""
+
+import subprocess
+import time
+
+from umgebung_win32 import Programm, ende, pruefen
+
+VERZOEGERUNG = 60000  # ms: longer than any test waits
+
+
+def main():
+    faelle = [
+        ("Schließen über den Rahmen", lambda p, fenster: p.befehl("schliessen")),
+        ("Strg+W im Fenster", lambda p, fenster: p.tasten(fenster, "ctrl+w")),
+    ]
+    for name, schliessen in faelle:
+        programm = Programm("start-schliessen", verzoegerung=VERZOEGERUNG)
+        programm.starten(["--adresse", "http://127.0.0.1:8100/"])
+        try:
+            fenster = programm.fenster("Orvane")[0]
+            time.sleep(1.0)
+            pruefen(f"{name}: die Engine hat noch keine Ansicht gegeben",
+                    programm.ereignisse("navigation"), [])
+            beginn = time.monotonic()
+            schliessen(programm, fenster)
+            try:
+                status = programm.prozess.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                programm.prozess.kill()
+                status = "hängt"
+            dauer = time.monotonic() - beginn
+            print(f"      {name}: Ende {dauer:.2f} s nach dem Schließen")
+            pruefen(f"{name}: Ende mit 0", status, 0)
+            pruefen(f"{name}: ohne auf die Engine zu warten", dauer < 5.0, True)
+            programm.ende()
+        finally:
+            if programm.prozess and programm.prozess.poll() is None:
+                programm.prozess.kill()
+    ende()
+
+
+if __name__ == "__main__":
+    main()
