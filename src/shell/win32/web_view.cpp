@@ -1,5 +1,7 @@
 #include "shell/win32/web_view.h"
 
+#include <nlohmann/json.hpp>
+
 namespace shell::win32 {
 
 namespace {
@@ -26,6 +28,7 @@ WebView::~WebView() {
   for (auto& [key, entry] : frames_) {
     entry.frame->remove_WebMessageReceived(entry.message);
     entry.frame->remove_Destroyed(entry.destroyed);
+    entry.frame->remove_NavigationStarting(entry.navigation);
   }
   for (auto& [id, download] : downloads_) download.operation->remove_StateChanged(download.state);
   if (controller_) controller_->Close();
@@ -94,6 +97,7 @@ HRESULT WebView::configure() {
       make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
           [this](ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) {
             WebMessage message;
+            message.document = top_document_;
             LPWSTR text = nullptr;
             if (SUCCEEDED(args->get_Source(&text))) message.source = take_co_string(text);
             text = nullptr;
@@ -101,6 +105,23 @@ HRESULT WebView::configure() {
             text = nullptr;
             if (SUCCEEDED(args->get_WebMessageAsJson(&text))) message.json = take_co_string(text);
             if (events_.message) events_.message(message);
+            return S_OK;
+          })
+          .Get(),
+      &token);
+
+  // The engine holds a navigation until this handler has returned: a reply posted before
+  // still reaches the document that asked, one posted after finds it gone.
+  webview_->add_NavigationStarting(
+      make_handler<ICoreWebView2NavigationStartingEventHandler>(
+          [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+            LPWSTR text = nullptr;
+            std::wstring uri;
+            if (SUCCEEDED(args->get_Uri(&text))) uri = take_co_string(text);
+            if (events_.top_navigation_starting && events_.top_navigation_starting(uri))
+              args->put_Cancel(TRUE);
+            else
+              ++top_document_;
             return S_OK;
           })
           .Get(),
@@ -220,6 +241,8 @@ void WebView::on_frame(ICoreWebView2Frame* raw) {
           [this, key](ICoreWebView2Frame*, ICoreWebView2WebMessageReceivedEventArgs* args) {
             WebMessage message;
             message.frame = key;
+            if (auto found = frames_.find(key); found != frames_.end())
+              message.document = found->second.document;
             LPWSTR text = nullptr;
             if (SUCCEEDED(args->get_Source(&text))) message.source = take_co_string(text);
             text = nullptr;
@@ -242,9 +265,18 @@ void WebView::on_frame(ICoreWebView2Frame* raw) {
         frames_.erase(found);
         gone.frame->remove_WebMessageReceived(gone.message);
         gone.frame->remove_Destroyed(gone.destroyed);
+        gone.frame->remove_NavigationStarting(gone.navigation);
         return S_OK;
       }).Get(),
       &entry.destroyed);
+  entry.frame->add_NavigationStarting(
+      make_handler<ICoreWebView2FrameNavigationStartingEventHandler>(
+          [this, key](ICoreWebView2Frame*, ICoreWebView2NavigationStartingEventArgs*) {
+            if (auto found = frames_.find(key); found != frames_.end()) ++found->second.document;
+            return S_OK;
+          })
+          .Get(),
+      &entry.navigation);
   frames_.emplace(key, std::move(entry));
 }
 
@@ -311,18 +343,45 @@ void WebView::focus() {
   if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }
 
-void WebView::post_reply(FrameKey frame, const std::wstring& json) {
+// A reply holds what the shell answered the caller (a folder's path): a document that has
+// taken the caller's place, of whatever origin, must not see it.
+void WebView::post_reply(FrameKey frame, DocumentKey document, const std::wstring& json) {
   if (frame == 0) {
-    if (webview_) webview_->PostWebMessageAsJson(json.c_str());
+    if (webview_ && document == top_document_) webview_->PostWebMessageAsJson(json.c_str());
     return;
   }
   // A frame that has gone takes no reply; its document, and the call, have gone with it.
-  if (auto found = frames_.find(frame); found != frames_.end())
+  if (auto found = frames_.find(frame);
+      found != frames_.end() && found->second.document == document)
     found->second.frame->PostWebMessageAsJson(json.c_str());
 }
 
-void WebView::execute_script(const std::wstring& script) {
-  if (webview_) webview_->ExecuteScript(script.c_str(), nullptr);
+// NOTE: page script may not paste at all, and may cut or copy only within a user's
+// gesture, which a script the host runs does not have: document.execCommand would do
+// nothing. The protocol's key event carries editing commands that the engine runs as
+// it runs a keyboard shortcut's. The key is the shortcut's, so that the page sees the
+// keydown a keystroke would give it, and may take it over the same way.
+void WebView::editing_command(std::string_view command, char key) {
+  if (!webview_) return;
+  focus();
+  auto upper = static_cast<char>(key - 'a' + 'A');
+  nlohmann::json event = {{"modifiers", 2},  // Ctrl
+                          {"windowsVirtualKeyCode", static_cast<int>(upper)},
+                          {"nativeVirtualKeyCode", static_cast<int>(upper)},
+                          {"key", std::string(1, key)},
+                          {"code", std::string("Key") + upper}};
+  auto call = [&](const nlohmann::json& parameters) {
+    std::string text = parameters.dump();
+    std::wstring wide(text.begin(), text.end());  // ASCII only
+    webview_->CallDevToolsProtocolMethod(L"Input.dispatchKeyEvent", wide.c_str(), nullptr);
+  };
+  nlohmann::json down = event;
+  down["type"] = "rawKeyDown";
+  down["commands"] = nlohmann::json::array({std::string(command)});
+  call(down);
+  nlohmann::json up = event;
+  up["type"] = "keyUp";
+  call(up);
 }
 
 }  // namespace shell::win32
