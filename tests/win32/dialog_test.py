@@ -26,13 +26,15 @@ def dialog_zu(programm):
 
 def waehlen_und_abbrechen(programm, kennung, quelle, rahmen=None, dazwischen=None):
     """exportordner_waehlen from a document; while its dialog is open the engine starts
-    the navigation `dazwischen` (top or frame); then the dialog is cancelled. Gives the
-    replies the engine was asked to deliver for the call, where and what."""
+    the navigation `dazwischen` (top or frame; or does what its "art" says); then the
+    dialog is cancelled. Gives the replies the engine was asked to deliver for the call,
+    where and what."""
     programm.befehl("nachricht", quelle=quelle, rahmen=rahmen, json=json.dumps(
         {"apphuelle": kennung, "befehl": '"exportordner_waehlen"', "argumente": "{}"}))
     dialog = programm.fenster(TITEL)[0]
     if dazwischen:
-        programm.abfrage("navigation_beginnt", "navigation_beginnt", **dazwischen)
+        art = dazwischen.pop("art", "navigation_beginnt")
+        programm.abfrage(art, art, **dazwischen)
     programm.tasten(dialog, "Escape")
     dialog_zu(programm)
     time.sleep(1.5)  # an answer would have been posted by now
@@ -94,6 +96,27 @@ def main():
                 waehlen_und_abbrechen(programm, "w:datei", eigen,
                                       dazwischen={"adresse": "file:///C:/bericht.pdf"}),
                 [(None, True, kunden_wert)])
+        # A call the old document makes after its navigation has started (a timer, an
+        # unload handler): its answer waits for the dialog, and by then a new document
+        # may be there.
+        programm.abfrage("navigation_beginnt", "navigation_beginnt", adresse=fremd,
+                         festschreiben=False)
+        pruefen("Aufruf während der Navigation, dann kommt das neue Dokument: keine Antwort",
+                waehlen_und_abbrechen(programm, "w:unterwegs", eigen,
+                                      dazwischen={"art": "inhalt_laedt", "adresse": fremd}), [])
+        programm.abfrage("navigation_beginnt", "navigation_beginnt", adresse=eigen)
+        programm.abfrage("navigation_beginnt", "navigation_beginnt", adresse=eigen + "innen",
+                         rahmen="innen")
+        programm.abfrage("navigation_beginnt", "navigation_beginnt", adresse=fremd,
+                         rahmen="innen", festschreiben=False)
+        pruefen("im Rahmen ebenso",
+                waehlen_und_abbrechen(programm, "w:rahmen-unterwegs", eigen + "innen",
+                                      rahmen="innen",
+                                      dazwischen={"art": "inhalt_laedt", "rahmen": "innen"}), [])
+        programm.abfrage("navigation_beginnt", "navigation_beginnt", adresse=eigen + "bericht.pdf",
+                         festschreiben=False)
+        pruefen("Aufruf während einer Navigation, die kein Dokument bringt: Antwort",
+                waehlen_und_abbrechen(programm, "w:download", eigen), [(None, True, kunden_wert)])
 
         programm.tasten(hauptfenster, "ctrl+q")
         status, _ = programm.ende()

@@ -45,6 +45,7 @@ TEST(WebView2Abi, WebViewLevels) {
   SLOT(ICoreWebView2, Navigate, 5);
   SLOT(ICoreWebView2, AddScriptToExecuteOnDocumentCreated, 27);
   SLOT(ICoreWebView2, add_NavigationStarting, 7);
+  SLOT(ICoreWebView2, add_ContentLoading, 9);
   SLOT(ICoreWebView2, ExecuteScript, 29);
   SLOT(ICoreWebView2, PostWebMessageAsJson, 32);
   SLOT(ICoreWebView2, add_WebMessageReceived, 34);
@@ -106,6 +107,8 @@ TEST(WebView2Abi, DownloadsAndFrames) {
   SLOT(ICoreWebView2NavigationStartingEventArgs, get_Uri, 3);
   SLOT(ICoreWebView2NavigationStartingEventArgs, put_Cancel, 8);
   SLOT(ICoreWebView2NavigationStartingEventArgs, get_NavigationId, 9);
+  SLOT(ICoreWebView2ContentLoadingEventArgs, get_NavigationId, 4);
+  SLOT(ICoreWebView2Frame2, add_ContentLoading, 13);
 }
 
 TEST(WebView2Abi, HandlersInvokeAtSlotThree) {
@@ -122,6 +125,8 @@ TEST(WebView2Abi, HandlersInvokeAtSlotThree) {
   SLOT(ICoreWebView2AcceleratorKeyPressedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2NavigationStartingEventHandler, Invoke, 3);
   SLOT(ICoreWebView2FrameNavigationStartingEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2ContentLoadingEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2FrameContentLoadingEventHandler, Invoke, 3);
 }
 
 // IIDs as the sheet gives them, for the interfaces reached by QueryInterface.
@@ -141,6 +146,9 @@ TEST(WebView2Abi, InterfaceIds) {
       {__uuidof(ICoreWebView2FrameNavigationStartingEventHandler),
        "e79908bf-2d5d-4968-83db-263fea2c1da3"},
       {__uuidof(ICoreWebView2NavigationStartingEventArgs), "5b495469-e119-438a-9b18-7604f25f2e49"},
+      {__uuidof(ICoreWebView2ContentLoadingEventHandler), "364471e7-f2be-4910-bdba-d72077d51c4b"},
+      {__uuidof(ICoreWebView2FrameContentLoadingEventHandler),
+       "0d6156f2-d332-49a7-9e03-7d8f2feeee54"},
   };
   for (const auto& c : cases) {
     char text[40];

@@ -29,6 +29,7 @@ WebView::~WebView() {
     entry.frame->remove_WebMessageReceived(entry.message);
     entry.frame->remove_Destroyed(entry.destroyed);
     entry.frame->remove_NavigationStarting(entry.navigation);
+    entry.frame->remove_ContentLoading(entry.content);
   }
   for (auto& [id, download] : downloads_) download.operation->remove_StateChanged(download.state);
   if (controller_) controller_->Close();
@@ -110,8 +111,12 @@ HRESULT WebView::configure() {
           .Get(),
       &token);
 
-  // The engine holds a navigation until this handler has returned: a reply posted before
-  // still reaches the document that asked, one posted after finds it gone.
+  // A document's calls are answered while it is there. The engine holds a navigation
+  // until NavigationStarting has returned, and the old document may still call until the
+  // new one arrives (ContentLoading, before any of its scripts): each of the two starts
+  // a new number, so that a reply for a call made before either finds the number moved
+  // on. A navigation that brings no document (a download) leaves the calls made after
+  // its start their answers.
   webview_->add_NavigationStarting(
       make_handler<ICoreWebView2NavigationStartingEventHandler>(
           [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
@@ -126,6 +131,13 @@ HRESULT WebView::configure() {
           })
           .Get(),
       &token);
+  webview_->add_ContentLoading(make_handler<ICoreWebView2ContentLoadingEventHandler>(
+                                   [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+                                     ++top_document_;
+                                     return S_OK;
+                                   })
+                                   .Get(),
+                               &token);
 
   webview_->add_NewWindowRequested(
       make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
@@ -266,6 +278,7 @@ void WebView::on_frame(ICoreWebView2Frame* raw) {
         gone.frame->remove_WebMessageReceived(gone.message);
         gone.frame->remove_Destroyed(gone.destroyed);
         gone.frame->remove_NavigationStarting(gone.navigation);
+        gone.frame->remove_ContentLoading(gone.content);
         return S_OK;
       }).Get(),
       &entry.destroyed);
@@ -277,6 +290,14 @@ void WebView::on_frame(ICoreWebView2Frame* raw) {
           })
           .Get(),
       &entry.navigation);
+  entry.frame->add_ContentLoading(
+      make_handler<ICoreWebView2FrameContentLoadingEventHandler>(
+          [this, key](ICoreWebView2Frame*, ICoreWebView2ContentLoadingEventArgs*) {
+            if (auto found = frames_.find(key); found != frames_.end()) ++found->second.document;
+            return S_OK;
+          })
+          .Get(),
+      &entry.content);
   frames_.emplace(key, std::move(entry));
 }
 

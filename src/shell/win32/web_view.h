@@ -22,8 +22,9 @@ namespace shell::win32 {
 // number one frame as long as it exists.
 using FrameKey = std::uint64_t;
 
-// Which document of a frame (or of the top): the number grows with each navigation the
-// engine starts there, so that an answer finds out whether its caller is still there.
+// Which document of a frame (or of the top): the number grows when the engine starts a
+// navigation there and again when the new document arrives, so that an answer finds out
+// whether its caller is still there.
 using DocumentKey = std::uint64_t;
 
 struct WebMessage {
@@ -116,7 +117,7 @@ class WebView {
 
   struct Frame {
     ComPtr<ICoreWebView2Frame2> frame;
-    EventRegistrationToken message{}, destroyed{}, navigation{};
+    EventRegistrationToken message{}, destroyed{}, navigation{}, content{};
     DocumentKey document = 0;
   };
   FrameKey next_frame_ = 1;

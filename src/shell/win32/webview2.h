@@ -34,7 +34,6 @@ struct ICoreWebView2NewBrowserVersionAvailableEventHandler;
 struct ICoreWebView2ZoomFactorChangedEventHandler;
 struct ICoreWebView2MoveFocusRequestedEventHandler;
 struct ICoreWebView2FocusChangedEventHandler;
-struct ICoreWebView2ContentLoadingEventHandler;
 struct ICoreWebView2SourceChangedEventHandler;
 struct ICoreWebView2HistoryChangedEventHandler;
 struct ICoreWebView2NavigationCompletedEventHandler;
@@ -54,7 +53,6 @@ struct ICoreWebView2TrySuspendCompletedHandler;
 struct ICoreWebView2BytesReceivedChangedEventHandler;
 struct ICoreWebView2EstimatedEndTimeChangedEventHandler;
 struct ICoreWebView2FrameNameChangedEventHandler;
-struct ICoreWebView2FrameContentLoadingEventHandler;
 struct ICoreWebView2FrameNavigationCompletedEventHandler;
 struct ICoreWebView2FrameDOMContentLoadedEventHandler;
 
@@ -70,6 +68,7 @@ struct ICoreWebView2DownloadStartingEventArgs;
 struct ICoreWebView2DownloadOperation;
 struct ICoreWebView2FrameCreatedEventArgs;
 struct ICoreWebView2NavigationStartingEventArgs;
+struct ICoreWebView2ContentLoadingEventArgs;
 
 enum COREWEBVIEW2_MOVE_FOCUS_REASON : std::int32_t {
   COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC = 0,
@@ -157,6 +156,14 @@ struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
 struct ICoreWebView2FrameNavigationStartingEventHandler : IUnknown {
   APPHUELLE_WV2_METHOD(Invoke)
   (ICoreWebView2Frame* sender, ICoreWebView2NavigationStartingEventArgs* args) = 0;
+};
+struct ICoreWebView2ContentLoadingEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs* args) = 0;
+};
+struct ICoreWebView2FrameContentLoadingEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2Frame* sender, ICoreWebView2ContentLoadingEventArgs* args) = 0;
 };
 
 // --- Environment and its options ------------------------------------------------------
@@ -422,6 +429,11 @@ struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
   APPHUELLE_WV2_METHOD(get_NavigationId)(UINT64* navigationId) = 0;
 };
 
+struct ICoreWebView2ContentLoadingEventArgs : IUnknown {
+  APPHUELLE_WV2_METHOD(get_IsErrorPage)(BOOL* isErrorPage) = 0;
+  APPHUELLE_WV2_METHOD(get_NavigationId)(UINT64* navigationId) = 0;
+};
+
 // --- Downloads ------------------------------------------------------------------------
 
 struct ICoreWebView2DownloadStartingEventArgs : IUnknown {
@@ -546,6 +558,9 @@ __CRT_UUID_DECL(ICoreWebView2Frame2, 0x7a6a5834, 0xd185, 0x4dbf, 0xb6, 0x3f, 0x4
 __CRT_UUID_DECL(ICoreWebView2NavigationStartingEventHandler, 0x9adbe429, 0xf36d, 0x432b, 0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3)
 __CRT_UUID_DECL(ICoreWebView2FrameNavigationStartingEventHandler, 0xe79908bf, 0x2d5d, 0x4968, 0x83, 0xdb, 0x26, 0x3f, 0xea, 0x2c, 0x1d, 0xa3)
 __CRT_UUID_DECL(ICoreWebView2NavigationStartingEventArgs, 0x5b495469, 0xe119, 0x438a, 0x9b, 0x18, 0x76, 0x04, 0xf2, 0x5f, 0x2e, 0x49)
+__CRT_UUID_DECL(ICoreWebView2ContentLoadingEventHandler, 0x364471e7, 0xf2be, 0x4910, 0xbd, 0xba, 0xd7, 0x20, 0x77, 0xd5, 0x1c, 0x4b)
+__CRT_UUID_DECL(ICoreWebView2FrameContentLoadingEventHandler, 0x0d6156f2, 0xd332, 0x49a7, 0x9e, 0x03, 0x7d, 0x8f, 0x2f, 0xee, 0xee, 0x54)
+__CRT_UUID_DECL(ICoreWebView2ContentLoadingEventArgs, 0x0c8a1275, 0x9b6b, 0x4901, 0x87, 0xad, 0x70, 0xdf, 0x25, 0xba, 0xfa, 0x6e)
 // clang-format on
 
 #endif  // APPHUELLE_WEBVIEW2_SDK

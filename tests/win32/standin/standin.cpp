@@ -380,6 +380,22 @@ class NavigationArgs final
   UINT64 id_;
 };
 
+class ContentArgs final : public Object<ContentArgs, ICoreWebView2ContentLoadingEventArgs> {
+ public:
+  explicit ContentArgs(UINT64 id) : id_(id) {}
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* value) override {
+    *value = FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) override {
+    *value = id_;
+    return S_OK;
+  }
+
+ private:
+  UINT64 id_;
+};
+
 class KeyArgs final : public Object<KeyArgs, ICoreWebView2AcceleratorKeyPressedEventArgs> {
  public:
   KeyArgs(UINT key, bool system) : key_(key), system_(system) {}
@@ -505,6 +521,7 @@ class Frame final : public Object<Frame, ICoreWebView2Frame2> {
   Event<ICoreWebView2FrameWebMessageReceivedEventHandler> message;
   Event<ICoreWebView2FrameDestroyedEventHandler> gone;
   Event<ICoreWebView2FrameNavigationStartingEventHandler> navigation_starting;
+  Event<ICoreWebView2FrameContentLoadingEventHandler> content_loading;
 
   HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* value) override { return out_string(name, value); }
   HRESULT STDMETHODCALLTYPE add_Destroyed(ICoreWebView2FrameDestroyedEventHandler* handler,
@@ -544,9 +561,14 @@ class Frame final : public Object<Frame, ICoreWebView2Frame2> {
   HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override {
     return navigation_starting.remove(token);
   }
-  NOT_USED(add_ContentLoading, ICoreWebView2FrameContentLoadingEventHandler*,
-           EventRegistrationToken*)
-  NOT_USED(remove_ContentLoading, EventRegistrationToken)
+  HRESULT STDMETHODCALLTYPE
+  add_ContentLoading(ICoreWebView2FrameContentLoadingEventHandler* handler,
+                     EventRegistrationToken* token) override {
+    return content_loading.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override {
+    return content_loading.remove(token);
+  }
   NOT_USED(add_NavigationCompleted, ICoreWebView2FrameNavigationCompletedEventHandler*,
            EventRegistrationToken*)
   NOT_USED(remove_NavigationCompleted, EventRegistrationToken)
@@ -592,6 +614,7 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   Event<ICoreWebView2FrameCreatedEventHandler> frame_created;
   Event<ICoreWebView2DownloadStartingEventHandler> download_starting;
   Event<ICoreWebView2NavigationStartingEventHandler> navigation_starting;
+  Event<ICoreWebView2ContentLoadingEventHandler> content_loading;
   std::map<std::wstring, ComPtr<Frame>> frames;
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** value) override {
@@ -616,8 +639,16 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
     // As the real engine does, the host's own navigation is announced to the handlers too.
     ComPtr<WebView> self(this);
     std::wstring address = source;
-    later([self, address] { self->announce_navigation(address, false); });
+    later([self, address] {
+      if (!self->announce_navigation(address, false)) self->commit();
+    });
     return S_OK;
+  }
+  // The new document is there: ContentLoading, before any of its scripts runs.
+  void commit() {
+    auto args = make<ContentArgs>(next_navigation_id());
+    content_loading.fire(static_cast<ICoreWebView2*>(this), args.Get());
+    log({{"ereignis", "inhalt_laedt"}, {"rahmen", nullptr}, {"abonniert", content_loading.size()}});
   }
   // Fires NavigationStarting for the top document; true when a handler cancelled it.
   bool announce_navigation(const std::wstring& address, bool user) {
@@ -703,8 +734,13 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
     return S_OK;
   }
   NOT_USED(NavigateToString, LPCWSTR)
-  NOT_USED(add_ContentLoading, ICoreWebView2ContentLoadingEventHandler*, EventRegistrationToken*)
-  NOT_USED(remove_ContentLoading, EventRegistrationToken)
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
+                                               EventRegistrationToken* token) override {
+    return content_loading.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override {
+    return content_loading.remove(token);
+  }
   NOT_USED(add_SourceChanged, ICoreWebView2SourceChangedEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_SourceChanged, EventRegistrationToken)
   NOT_USED(add_HistoryChanged, ICoreWebView2HistoryChangedEventHandler*, EventRegistrationToken*)
@@ -885,6 +921,14 @@ class Environment final : public Object<Environment, ICoreWebView2Environment> {
 
 // --- What a test asks for -------------------------------------------------------------
 
+void commit_frame(Frame& frame) {
+  auto args = make<ContentArgs>(next_navigation_id());
+  frame.content_loading.fire(static_cast<ICoreWebView2Frame*>(&frame), args.Get());
+  log({{"ereignis", "inhalt_laedt"},
+       {"rahmen", platform::utf16_to_utf8(frame.name)},
+       {"abonniert", frame.content_loading.size()}});
+}
+
 HWND root() {
   HWND parent = current ? current->parent : waiting_parent;
   return parent ? GetAncestor(parent, GA_ROOT) : nullptr;
@@ -990,9 +1034,11 @@ void run_command(const json& command) {
     // The engine is about to take the top document (or a frame's) to an address: by a
     // link, a script, or on its own, as for a file dropped onto the view. Handlers may
     // cancel; otherwise the stand-in takes the address at once as the document's.
+    // With "festschreiben": false the new document does not arrive (yet): the old one
+    // stays until "inhalt_laedt", or for good, as when the answer is a download.
     WebView& view = *current->view.Get();
     std::wstring address = platform::utf8_to_utf16(command.value("adresse", ""));
-    bool user = command.value("nutzer", false);
+    bool user = command.value("nutzer", false), commit = command.value("festschreiben", true);
     if (command.contains("rahmen") && command["rahmen"].is_string()) {
       auto found = view.frames.find(platform::utf8_to_utf16(command["rahmen"].get<std::string>()));
       if (found == view.frames.end()) return;
@@ -1004,8 +1050,20 @@ void run_command(const json& command) {
            {"rahmen", command["rahmen"]},
            {"abgebrochen", args->cancel != 0},
            {"abonniert", frame.navigation_starting.size()}});
-    } else if (!view.announce_navigation(address, user)) {
+      if (!args->cancel && commit) commit_frame(frame);
+    } else if (!view.announce_navigation(address, user) && commit) {
       view.source = address;
+      view.commit();
+    }
+  } else if (kind == "inhalt_laedt") {
+    WebView& view = *current->view.Get();
+    if (command.contains("rahmen") && command["rahmen"].is_string()) {
+      auto found = view.frames.find(platform::utf8_to_utf16(command["rahmen"].get<std::string>()));
+      if (found != view.frames.end()) commit_frame(*found->second.Get());
+    } else {
+      if (command.contains("adresse"))
+        view.source = platform::utf8_to_utf16(command.value("adresse", ""));
+      view.commit();
     }
   } else if (kind == "neues_fenster") {
     WebView& view = *current->view.Get();
