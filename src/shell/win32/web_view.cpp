@@ -377,7 +377,7 @@ void WebView::post_reply(FrameKey frame, DocumentKey document, const std::wstrin
     found->second.frame->PostWebMessageAsJson(json.c_str());
 }
 
-// NOTE: page script may not paste at all, and may cut or copy only within a user's
+// Page script may not paste at all, and may cut or copy only within a user's
 // gesture, which a script the host runs does not have: document.execCommand would do
 // nothing. The protocol's key event carries editing commands that the engine runs as
 // it runs a keyboard shortcut's. The key is the shortcut's, so that the page sees the

@@ -340,8 +340,13 @@ class Win32Backend final : public Backend {
       case StandardItem::Maximize:
         ShowWindow(window.hwnd, IsZoomed(window.hwnd) ? SW_RESTORE : SW_MAXIMIZE);
         break;
-      default:  // the editing commands, above
-        break;
+      case StandardItem::Undo:
+      case StandardItem::Redo:
+      case StandardItem::Cut:
+      case StandardItem::Copy:
+      case StandardItem::Paste:
+      case StandardItem::SelectAll:
+        break;  // the engine's editing commands, above
     }
   }
 
