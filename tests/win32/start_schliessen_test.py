@@ -48,6 +48,7 @@ def main():
         programm.starten(["--adresse", "http://127.0.0.1:8100/"])
         try:
             fenster = programm.fenster("Orvane")[0]
+            print(f"      {name}: Fenster {fenster} gezeigt")
             time.sleep(1.0)
             pruefen(f"{name}: die Engine hat noch keine Ansicht gegeben",
                     programm.ereignisse("navigation"), [])

@@ -236,8 +236,12 @@ class Programm:
         """The X window ids of shown top-level windows with exactly this title (a window
         that is not mapped yet cannot take the focus)."""
         def suchen():
-            ergebnis = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"],
-                                      env=self.umgebung(), capture_output=True, text=True)
+            try:
+                ergebnis = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                           f"^{name}$"], env=self.umgebung(), capture_output=True,
+                                          text=True, timeout=5)
+            except subprocess.TimeoutExpired:  # a window that is being made: ask again
+                return None
             return ergebnis.stdout.split() or None
         return warten(suchen, sekunden, f"Fenster {name}")
 
