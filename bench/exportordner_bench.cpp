@@ -6,8 +6,8 @@
 #include <fstream>
 #include <vector>
 
-#include "exportordner/exportordner.h"
 #include "exportordner/fileops.h"
+#include "exportordner/intern.h"
 #include "tests/headless/headless.h"
 
 namespace {

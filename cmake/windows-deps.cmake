@@ -1,17 +1,19 @@
 # What the cross build takes in place of the Linux packages; included by the top level when
-# WIN32. GoogleTest is built from Debian's sources with the cross compiler, nlohmann/json is
+# cross-compiling for Windows (a build on Windows itself takes cmake/windows-native-deps.cmake). GoogleTest is built from Debian's sources with the cross compiler, nlohmann/json is
 # Debian's header-only package, ICU is our static cross build (scripts/icu-windows.sh).
 
 # GoogleTest, with its targets under the names that find_package(GTest) gives on Linux.
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-foreach(lib gtest gtest_main gmock gmock_main)
-  target_compile_options(${lib} PRIVATE -Wno-error)
-  if(NOT TARGET GTest::${lib})
-    add_library(GTest::${lib} ALIAS ${lib})
-  endif()
-endforeach()
+if(BUILD_TESTING)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  foreach(lib gtest gtest_main gmock gmock_main)
+    target_compile_options(${lib} PRIVATE -Wno-error)
+    if(NOT TARGET GTest::${lib})
+      add_library(GTest::${lib} ALIAS ${lib})
+    endif()
+  endforeach()
+endif()
 
 # Debian's JSON header through a folder that holds nothing else: the host's /usr/include
 # must never reach the cross compiler.

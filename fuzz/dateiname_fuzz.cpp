@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "exportordner/exportordner.h"
+#include "exportordner/intern.h"
 #include "tests/headless/headless.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "exportordner/exportordner.h"
+#include "exportordner/intern.h"
 #include "exportordner/text.h"
 #include "platform/path_text.h"
 #include "url/unicode.h"

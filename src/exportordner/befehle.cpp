@@ -3,20 +3,20 @@
 #include <nlohmann/json.hpp>
 
 #include "config/namen.h"
-#include "exportordner/exportordner.h"
+#include "exportordner/intern.h"
 #include "platform/path_text.h"
 
 namespace exportordner {
 
 ExportOrdner ordner_auskunft(const shell::App& app, const ExportOrdnerZustand& zustand) {
-  // 1. The folder in force.
+  // The folder in force.
   auto ordner = zustand.aktueller_ordner(app);
   ExportOrdner auskunft;
-  // 2. Its last component, or "Downloads".
+  // Its last component, or "Downloads".
   std::optional<Path> name;
   if (ordner) name = platform::last_component(*ordner);
   auskunft.name = name ? platform::path_to_text(*name) : "Downloads";
-  // 3. Its whole path, or the empty text.
+  // Its whole path, or the empty text.
   auskunft.pfad = ordner ? platform::path_to_text(*ordner) : "";
   return auskunft;
 }
@@ -30,12 +30,12 @@ std::string als_json(const ExportOrdner& ordner) {
 }
 
 shell::FolderDialog ordner_dialog(const shell::App& app, const ExportOrdnerZustand& zustand) {
-  // 1. An empty description: no start folder, no title, no owner.
+  // An empty description: no start folder, no title, no owner.
   shell::FolderDialog dialog;
-  // 2. Title, and new folders allowed.
+  // Title, and new folders allowed.
   dialog.title = DIALOG_TITEL;
   dialog.can_create_directories = true;
-  // 3. The folder in force, when there is one, is where it opens.
+  // The folder in force, when there is one, is where it opens.
   dialog.start_folder = zustand.aktueller_ordner(app);
   return dialog;
 }
@@ -45,9 +45,9 @@ ExportOrdner exportordner_lesen(const shell::App& app, const ExportOrdnerZustand
 }
 
 ExportOrdner exportordner_waehlen(shell::App& app, ExportOrdnerZustand& zustand) {
-  // 1. The dialog.
+  // The dialog.
   auto dialog = ordner_dialog(app, zustand);
-  // 2. Shown by the facility; this background task waits for the answer, the loop does not.
+  // Shown by the facility; this background task waits for the answer, the loop does not.
   // Only the answer owns the promise: a facility that drops it unanswered breaks the
   // promise, and the page still gets its record instead of waiting for good.
   auto antwort = std::make_shared<std::promise<std::optional<Path>>>();
@@ -61,9 +61,9 @@ ExportOrdner exportordner_waehlen(shell::App& app, ExportOrdnerZustand& zustand)
   } catch (const std::future_error&) {
     // Never shown: as a cancel.
   }
-  // 3. A choice takes effect before the answer; 4. a cancel changes nothing.
+  // A choice takes effect before the answer; a cancel changes nothing.
   if (ordner) zustand.ordner_setzen(app, *ordner);
-  // 5. The folder in force now.
+  // The folder in force now.
   return ordner_auskunft(app, zustand);
 }
 

@@ -1,27 +1,45 @@
 // Download redirection: every download is written under a temporary ".laeuft" name in the
 // folder in force and takes its final name only once it is complete.
+#include <algorithm>
 #include <chrono>
 
-#include "exportordner/exportordner.h"
 #include "exportordner/filename.h"
 #include "exportordner/fileops.h"
+#include "exportordner/intern.h"
 #include "platform/path_text.h"
 
 namespace exportordner {
 
 namespace {
 
-// The file name of the destination the engine proposes; an engine that proposes a name
-// only (WebKit) has its suggestion taken.
-// NOTE: Made safe before use: the name is cut to what the file system takes (a longer one
-// could be written neither under its final name nor beside it, and the whole download
-// would stay under its temporary name), and "." and ".." count as no name, since joined
-// to the folder they would make the final path the folder itself or its parent.
-std::string download_name(const shell::DownloadRequested& ereignis) {
-  if (ereignis.proposed_path)
-    return safe_file_name(platform::path_to_text(ereignis.proposed_path->filename()));
-  return safe_file_name(ereignis.suggested_name);
+// The names an engine writes beside the destination it is given: WebKitGTK writes to
+// "NAME.wkdownload" and, finding one there already, keeps the old one as
+// "NAME.wkdownload~"; GLib keeps a replaced file as "NAME~". A temporary name with any of
+// them present would have the engine work on another download's file or a leftover.
+// NOTE: WebView2 documents only that a destination that exists is overwritten; the
+// shell's own empty file under the temporary name is the one it then overwrites.
+constexpr std::string_view NAMEN_DANEBEN[] = {".wkdownload", ".wkdownload~", "~"};
+
+// Whether a name is a temporary name, ".{name}.{number}.laeuft", or one of the names the
+// engine writes beside it.
+bool hat_form_eines_temporaeren_namens(std::string_view name) {
+  if (!name.starts_with('.')) return false;
+  constexpr std::string_view ENDE = ".laeuft";
+  for (auto stelle = name.find(ENDE, 1); stelle != std::string_view::npos;
+       stelle = name.find(ENDE, stelle + 1)) {
+    std::string_view rest = name.substr(stelle + ENDE.size());
+    if (!rest.empty() && std::ranges::find(NAMEN_DANEBEN, rest) == std::end(NAMEN_DANEBEN))
+      continue;
+    std::string_view davor = name.substr(1, stelle - 1);
+    auto punkt = davor.find_last_of('.');
+    if (punkt == std::string_view::npos || punkt == 0 || punkt + 1 == davor.size()) continue;
+    if (davor.find_first_not_of("0123456789", punkt + 1) == std::string_view::npos) return true;
+  }
+  return false;
 }
+
+// How many numbers one download tries before it gives up on a temporary name.
+constexpr int NUMMERN_HOECHSTENS = 1000;
 
 // The temporary name, ".{name}.{number}.laeuft".
 // NOTE: A legal name near the file system's limit would make the temporary name, with the
@@ -35,6 +53,25 @@ std::string temporaerer_name(std::string_view name, std::uint64_t nummer) {
       cut_to_units(name, NAME_IM_TEMPORAEREN_NAMEN_HOECHSTENS, platform_file_name_rules()));
   temporaer.append(".").append(std::to_string(nummer)).append(".laeuft");
   return temporaer;
+}
+
+// The file name of the destination the engine proposes; an engine that proposes a name
+// only (WebKit) has its suggestion taken.
+// NOTE: Made safe before use: the name is cut to what the file system takes (a longer one
+// could be written neither under its final name nor beside it, and the whole download
+// would stay under its temporary name), and "." and ".." count as no name, since joined
+// to the folder they would make the final path the folder itself or its parent.
+std::string download_name(const shell::DownloadRequested& ereignis) {
+  std::string name =
+      ereignis.proposed_path
+          ? safe_file_name(platform::path_to_text(ereignis.proposed_path->filename()))
+          : safe_file_name(ereignis.suggested_name);
+  // NOTE: A name of the form of a temporary name (or of a file the engine writes beside
+  // one) could be a running download's, of this or another instance; moved onto it, the
+  // finished file would replace the one still being written. It gets "_" in front, as a
+  // name the file system keeps for itself does.
+  if (hat_form_eines_temporaeren_namens(name)) name = safe_file_name("_" + name);
+  return name;
 }
 
 // " (n)", the number in a free name.
@@ -85,19 +122,48 @@ std::optional<Path> ExportOrdnerZustand::download_angefordert(
     Path ganz = std::filesystem::absolute(*ordner, fehler);
     if (!fehler) ordner = std::move(ganz);
   }
-  // 3. The download's number.
-  std::uint64_t nummer = zaehler_.fetch_add(1);
-  // 4. Temporary and final path.
-  Path temporaer = *ordner / platform::path_from_text(temporaerer_name(name, nummer));
+  // 3.-4. The download's number and its temporary path.
+  // NOTE: Every instance numbers from 0 and others may download into the same folder, a
+  // crashed run may have left its files: a number is taken only with an empty file created
+  // under its temporary name, in one step with the test that none is there, and with no
+  // file present that the engine writes beside it. The engine then overwrites that file.
   Path endgueltig = *ordner / platform::path_from_text(name);
+  std::optional<Path> temporaer;
+  std::shared_ptr<const fileops::Reservation> platzhalter;
+  for (int versuch = 0; versuch < NUMMERN_HOECHSTENS && !temporaer; ++versuch) {
+    Path kandidat =
+        *ordner / platform::path_from_text(temporaerer_name(name, zaehler_.fetch_add(1)));
+    auto angelegt = fileops::create_new(kandidat);
+    if (!angelegt) {
+      if (angelegt.error().name_taken()) continue;
+      // The engine will fail as well where the file cannot be created; it says so.
+      temporaer = std::move(kandidat);
+      break;
+    }
+    bool daneben_belegt = false;
+    for (std::string_view zusatz : NAMEN_DANEBEN) {
+      Path neben = kandidat;
+      neben += platform::path_from_text(zusatz);
+      daneben_belegt = daneben_belegt || fileops::name_taken(neben);
+    }
+    if (daneben_belegt) {
+      (void)fileops::remove_if_same(kandidat, **angelegt);
+      continue;
+    }
+    temporaer = std::move(kandidat);
+    platzhalter = std::move(*angelegt);
+  }
+  // NOTE: With every number tried taken, the engine writes to a free name at once, as it
+  // does where the state is missing.
+  if (!temporaer) return freier_name(*ordner, platform::path_from_text(name));
   // 5. The entry, under the download's own identity.
   // NOTE: Keyed by the engine's identity rather than the URL: two downloads of one URL at
   // once would otherwise share an entry, strand the first one's file and move the second
   // one's while it is still being written.
   {
     std::lock_guard sperre(tabelle_sperre_);
-    laufend_.insert_or_assign(ereignis.id,
-                              LaufenderDownload{std::string(ereignis.url), temporaer, endgueltig});
+    laufend_.insert_or_assign(ereignis.id, LaufenderDownload{std::string(ereignis.url), *temporaer,
+                                                             endgueltig, platzhalter});
   }
   // 6. The engine writes to the temporary path.
   return temporaer;
@@ -114,8 +180,13 @@ void ExportOrdnerZustand::download_beendet(shell::DownloadId id, bool erfolg) {
     laufend_.erase(it);
   }
   // 2. A failed or cancelled download leaves nothing behind; a failure is not said.
+  // NOTE: Only the file the shell created is removed: an engine that removed its file
+  // itself left the name free, and another instance may hold it by now.
   if (!erfolg) {
-    (void)fileops::remove_file(eintrag->temporaer);
+    if (eintrag->platzhalter)
+      (void)fileops::remove_if_same(eintrag->temporaer, *eintrag->platzhalter);
+    else
+      (void)fileops::remove_file(eintrag->temporaer);
     return;
   }
   // 3. Onto the final name, replacing an older file.

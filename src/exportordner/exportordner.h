@@ -1,117 +1,24 @@
 // The export folder: where the web app's downloads go, remembered across runs, read and
-// chosen by the page, offered in the "File" menu. Everything runs on the window shell.
+// chosen by the page, offered in the "File" menu. What start-up registers with the window
+// shell; everything else is intern.h's.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
 #include <expected>
-#include <mutex>
-#include <optional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "shell/shell.h"
 
 namespace exportordner {
 
-using shell::Path;
-
-inline constexpr std::string_view EINTRAG_ID = "export-ordner";
-inline constexpr std::string_view ORDNERDATEI = "export-ordner.txt";
-inline constexpr std::string_view DIALOG_TITEL = "Export-Ordner wählen";
-
-// One download between its two events.
-struct LaufenderDownload {
-  std::string url;
-  Path temporaer;
-  Path endgueltig;
-};
-
-// The one export folder state of a run. Only einrichten creates it, and registers it
-// before any window exists; whatever runs later finds it.
-// The folder lock and the table lock are never held together, nor across a file
-// operation or a wait for the event-loop thread.
-class ExportOrdnerZustand {
- public:
-  // The folder in force now: the stored folder while it is an existing directory, else
-  // the Downloads folder, else the profile folder, else none.
-  std::optional<Path> aktueller_ordner(const shell::App& app) const;
-  // A chosen folder takes effect: file, label, stored folder. Never on the event loop: it
-  // waits for the loop to change the label.
-  void ordner_setzen(shell::App& app, const Path& neuer_ordner);
-
-  // The first download event: where the engine is to write, or nullopt for its own choice.
-  std::optional<Path> download_angefordert(const shell::App& app,
-                                           const shell::DownloadRequested& ereignis);
-  // The second: the file onto its final name, or away when the download failed.
-  void download_beendet(shell::DownloadId id, bool erfolg);
-
-  // For the tests and the fuzz target: copies taken under the locks, so that no reader
-  // holds one (the entry itself never changes).
-  const std::shared_ptr<shell::MenuItem>& eintrag() const { return eintrag_; }
-  std::optional<Path> gespeicherter_ordner() const;
-  std::optional<LaufenderDownload> laufender_download(shell::DownloadId id) const;
-  std::size_t laufende_downloads() const;
-  std::uint64_t vergebene_nummern() const { return zaehler_.load(); }
-
- private:
-  friend std::expected<shell::Menu, shell::Error> einrichten(shell::App& app);
-  ExportOrdnerZustand(std::shared_ptr<shell::MenuItem> eintrag, std::optional<Path> ordner)
-      : eintrag_(std::move(eintrag)), ordner_(std::move(ordner)) {}
-
-  const std::shared_ptr<shell::MenuItem> eintrag_;
-
-  mutable std::mutex ordner_sperre_;
-  std::optional<Path> ordner_;
-
-  mutable std::mutex tabelle_sperre_;
-  // Keyed by the engine's identity of each download: two downloads of one URL at once
-  // must not share an entry.
-  std::unordered_map<shell::DownloadId, LaufenderDownload> laufend_;
-
-  std::atomic<std::uint64_t> zaehler_{0};
-
-  // Serialises ordner_setzen as a whole, so that file, label and stored folder name the
-  // same folder after two choices at once. Taken by nothing that runs on the event loop.
-  std::mutex setzen_sperre_;
-};
-
-// The answer of both commands.
-struct ExportOrdner {
-  std::string name;
-  std::string pfad;
-  bool operator==(const ExportOrdner&) const = default;
-};
-
-// --- Store ------------------------------------------------------------------------------
-std::expected<Path, shell::Error> ordnerdatei_pfad(const shell::App& app);
-std::optional<Path> gemerkten_ordner_lesen(const shell::App& app);
-// The folder that the remembered-folder file's content names, if any.
-std::optional<Path> ordner_aus_inhalt(std::string_view inhalt);
-std::string eintragstext(const std::optional<Path>& ordner);
-
-// --- Commands ---------------------------------------------------------------------------
-ExportOrdner ordner_auskunft(const shell::App& app, const ExportOrdnerZustand& zustand);
-std::string als_json(const ExportOrdner& ordner);  // {"name":..,"pfad":..}
-shell::FolderDialog ordner_dialog(const shell::App& app, const ExportOrdnerZustand& zustand);
-ExportOrdner exportordner_lesen(const shell::App& app, const ExportOrdnerZustand& zustand);
-// Waits for its dialog: run it as a background task, never on the event loop.
-ExportOrdner exportordner_waehlen(shell::App& app, ExportOrdnerZustand& zustand);
-// The command handler. Declines what is not ours.
-bool befehle_verteilen(shell::App& app, shell::Invocation& aufruf);
-
-// --- Downloads --------------------------------------------------------------------------
-Path freier_name(const Path& ordner, const Path& dateiname);
-shell::DownloadHook download_hook();
-
-// --- Menu entry -------------------------------------------------------------------------
-// Creates the menu entry and the export folder state and registers the state; returns
-// the menu to install.
+// The set-up step's part: creates the menu entry and the export folder state and
+// registers the state; returns the menu to install.
 std::expected<shell::Menu, shell::Error> einrichten(shell::App& app);
+// The menu-event handler: the entry opens the folder dialog; other ids are not ours.
 void menue_ereignis(shell::App& app, std::string_view id);
-
-// One message line on the standard error stream, "App-Hülle: " and the text.
-void meldung(std::string_view text);
+// The command handler for exportordner_lesen and exportordner_waehlen. Declines what is
+// not ours.
+bool befehle_verteilen(shell::App& app, shell::Invocation& aufruf);
+// The main window's download hook: every download into the export folder.
+shell::DownloadHook download_hook();
 
 }  // namespace exportordner

@@ -68,7 +68,7 @@ std::string fit_name(std::string_view stem, std::string_view tail, const FileNam
 }
 
 std::string safe_file_name(std::string_view suggested, const FileNameRules& rules) {
-  // 1. The last component, as text; what may not stand in a name becomes "_", and what
+  // The last component, as text; what may not stand in a name becomes "_", and what
   // may not end one goes from its end.
   const std::string text = url::to_scalar_value_string(suggested);
   std::string name;
@@ -83,11 +83,11 @@ std::string safe_file_name(std::string_view suggested, const FileNameRules& rule
     i += c.length;
   }
   trim_end(name, rules);
-  // 2. A name that names nothing, or the folder itself or its parent once joined to it.
+  // A name that names nothing, or the folder itself or its parent once joined to it.
   if (names_nothing(name)) return std::string(NAME_OHNE_NAMEN);
-  // 3. A name the platform keeps for itself.
+  // A name the platform keeps for itself.
   if (rules.reserved && rules.reserved(name)) name.insert(0, 1, '_');
-  // 4. Within the file system's limit, the extension kept.
+  // Within the file system's limit, the extension kept.
   auto [stem, extension] = split_extension(name);
   std::string tail;
   if (extension) tail.append(".").append(*extension);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,15 +19,50 @@ struct OsError {
   int code = 0;
   // "{system text} (os error {code})"
   std::string text() const;
+  // Whether the error says that the name was already taken.
+  bool name_taken() const;
+};
+
+// Which file a name stood for, by the file system's own identity of it.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
 };
 
 // Moves from onto to, replacing a file that already bears that name.
 std::expected<void, OsError> rename_replace(const Path& from, const Path& to);
 std::expected<void, OsError> remove_file(const Path& path);
+// An empty file that the shell created under a name, and which file it was.
+// NOTE: On Linux the file stays open while the reservation lives: a removed file's inode
+// number is free for the next file at once, and only an open one keeps it from being
+// given again.
+class Reservation {
+ public:
+  Reservation(FileIdentity identity, int held) : identity_(identity), held_(held) {}
+  Reservation(const Reservation&) = delete;
+  Reservation& operator=(const Reservation&) = delete;
+  ~Reservation();
+  const FileIdentity& identity() const { return identity_; }
+
+ private:
+  FileIdentity identity_;
+  int held_;  // the open file on Linux, -1 elsewhere
+};
+
+// Creates an empty file under a name nothing bears yet, in one step with the test, so that
+// of two processes asking at once only one gets it.
+std::expected<std::shared_ptr<const Reservation>, OsError> create_new(const Path& path);
+// Removes the file only while the name still stands for the reserved file.
+// NOTE: On Linux between the test and the removal another process could put a file of its
+// own under the name; Windows asks and removes through one handle.
+std::expected<void, OsError> remove_if_same(const Path& path, const Reservation& reservation);
 
 // Attribute queries, following links; a query that fails counts as "no".
 bool exists(const Path& path);
 bool is_directory(const Path& path);
+// Whether anything bears the name, also a link that leads nowhere.
+bool name_taken(const Path& path);
 
 std::expected<void, OsError> create_directories(const Path& path);
 std::expected<std::string, OsError> read_file(const Path& path);

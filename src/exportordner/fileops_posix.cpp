@@ -39,6 +39,10 @@ std::string OsError::text() const {
          std::to_string(code) + ")";
 }
 
+bool OsError::name_taken() const {
+  return code == EEXIST;
+}
+
 Counters& counters() {
   static Counters instance;
   return instance;
@@ -56,6 +60,40 @@ std::expected<void, OsError> remove_file(const Path& path) {
   return {};
 }
 
+namespace {
+
+FileIdentity identity_of(const struct stat& st) {
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+}  // namespace
+
+Reservation::~Reservation() {
+  if (held_ >= 0) ::close(held_);
+}
+
+std::expected<std::shared_ptr<const Reservation>, OsError> create_new(const Path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return last_error();
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    auto error = last_error();
+    ::unlink(path.c_str());
+    ::close(fd);
+    return error;
+  }
+  return std::make_shared<const Reservation>(identity_of(st), fd);
+}
+
+std::expected<void, OsError> remove_if_same(const Path& path, const Reservation& reservation) {
+  count(counters().removals);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return last_error();
+  if (identity_of(st) != reservation.identity()) return std::unexpected(OsError{ESTALE});
+  if (::unlink(path.c_str()) != 0) return last_error();
+  return {};
+}
+
 bool exists(const Path& path) {
   count(counters().attribute_queries);
   struct stat st;
@@ -66,6 +104,12 @@ bool is_directory(const Path& path) {
   count(counters().attribute_queries);
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool name_taken(const Path& path) {
+  count(counters().attribute_queries);
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
 std::expected<void, OsError> create_directories(const Path& path) {

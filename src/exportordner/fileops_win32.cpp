@@ -145,6 +145,10 @@ std::string OsError::text() const {
   return platform::system_message(code) + " (os error " + std::to_string(code) + ")";
 }
 
+bool OsError::name_taken() const {
+  return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+}
+
 Counters& counters() {
   static Counters instance;
   return instance;
@@ -172,6 +176,59 @@ std::expected<void, OsError> remove_file(const Path& path) {
   return error(refused);
 }
 
+namespace {
+
+FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+}  // namespace
+
+Reservation::~Reservation() = default;
+
+std::expected<std::shared_ptr<const Reservation>, OsError> create_new(const Path& path) {
+  Handle file(CreateFileW(system_path(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) {
+    // A folder under the name is refused as access denied; the name is taken all the same.
+    const DWORD refused = GetLastError();
+    if (refused == ERROR_ACCESS_DENIED && attributes(path)) return error(ERROR_ALREADY_EXISTS);
+    return error(refused);
+  }
+  // NOTE: Not held open, or the engine could not replace it. An NTFS file's identity
+  // carries a sequence number and is not given again when the file is removed.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file.get(), &info)) {
+    const DWORD failed = GetLastError();
+    file.close();
+    DeleteFileW(system_path(path).c_str());
+    return error(failed);
+  }
+  return std::make_shared<const Reservation>(identity_of(info), -1);
+}
+
+std::expected<void, OsError> remove_if_same(const Path& path, const Reservation& reservation) {
+  count(counters().removals);
+  // Asked and removed through the same handle: the name cannot change hands in between.
+  Handle file(CreateFileW(system_path(path).c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid()) return last_error();
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file.get(), &info)) return last_error();
+  if (identity_of(info) != reservation.identity()) return error(ERROR_FILE_NOT_FOUND);
+  FILE_DISPOSITION_INFO dispose{TRUE};
+  if (SetFileInformationByHandle(file.get(), FileDispositionInfo, &dispose, sizeof dispose))
+    return {};
+  const DWORD refused = GetLastError();
+  // Read-only: POSIX semantics ignore the attribute (Windows 10 version 1809 and later).
+  DispositionInfoEx posix{kDispositionDelete | kDispositionPosixSemantics |
+                          kDispositionIgnoreReadOnly};
+  if (SetFileInformationByHandle(file.get(), kFileDispositionInfoEx, &posix, sizeof posix))
+    return {};
+  return error(refused);
+}
+
 bool exists(const Path& path) {
   count(counters().attribute_queries);
   return attributes(path).has_value();
@@ -181,6 +238,12 @@ bool is_directory(const Path& path) {
   count(counters().attribute_queries);
   auto found = attributes(path);
   return found && (*found & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool name_taken(const Path& path) {
+  count(counters().attribute_queries);
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  return GetFileAttributesExW(system_path(path).c_str(), GetFileExInfoStandard, &data) != 0;
 }
 
 std::expected<void, OsError> create_directories(const Path& path) {

@@ -1,20 +1,20 @@
 // The export folder's menu entry, and the set-up of the whole component.
-#include "exportordner/exportordner.h"
+#include "exportordner/intern.h"
 
 namespace exportordner {
 
 std::expected<shell::Menu, shell::Error> einrichten(shell::App& app) {
-  // 1. The remembered folder, 2. its label.
+  // The remembered folder and its label.
   auto gemerkt = gemerkten_ordner_lesen(app);
-  // 3. The entry.
+  // The entry.
   auto eintrag = app.create_menu_item(std::string(EINTRAG_ID), eintragstext(gemerkt), true);
   if (!eintrag) return std::unexpected(eintrag.error());
-  // 4. The standard menu, 5. its top-level items.
+  // The standard menu and its top-level items.
   auto menue = app.default_menu();
   if (!menue) return std::unexpected(menue.error());
   auto oben = menue->top_level_items();
   if (!oben) return std::unexpected(oben.error());
-  // 6. At the top of the first "File" submenu, followed by a separator; 7. without one the
+  // At the top of the first "File" submenu, followed by a separator; without one the
   // entry exists but is shown nowhere.
   for (auto& punkt : *oben) {
     auto* untermenue = std::get_if<std::shared_ptr<shell::Submenu>>(&punkt);
@@ -26,13 +26,13 @@ std::expected<shell::Menu, shell::Error> einrichten(shell::App& app) {
     if (auto r = (*untermenue)->insert(*trenner, 1); !r) return std::unexpected(r.error());
     break;
   }
-  // 8. The state, registered only now that nothing can fail any more.
+  // The state, registered only now that nothing can fail any more.
   // A second set-up would leave an entry whose label no choice ever changes.
   std::shared_ptr<ExportOrdnerZustand> zustand(
       new ExportOrdnerZustand(*eintrag, std::move(gemerkt)));
   if (!app.manage(std::move(zustand)))
     return std::unexpected(shell::Error{"Export-Ordner-Zustand ist schon registriert"});
-  // 9. The menu, for start-up to install.
+  // The menu, for start-up to install.
   return menue;
 }
 

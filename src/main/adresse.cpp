@@ -35,10 +35,10 @@ url::Url beta_adresse(std::FILE* fehlerausgabe) {
 }  // namespace
 
 url::Url adresse_pruefen(std::string_view kandidat, std::FILE* fehlerausgabe) {
-  // 1. Parse the candidate as an absolute URL, no base; any scheme is accepted.
+  // Parse the candidate as an absolute URL, no base; any scheme is accepted.
   auto adresse = url::parse(kandidat);
   if (adresse) return *std::move(adresse);
-  // 2. Otherwise the message line: the candidate as given, the error, the beta address.
+  // Otherwise the message line: the candidate as given, the error, the beta address.
   std::string zeile = "App-Hülle: «";
   // NOTE: A line break of the candidate is written as "\n" or "\r": taken as it is, it
   // would split the report into several lines, and the report is one line.
@@ -57,13 +57,13 @@ url::Url adresse_pruefen(std::string_view kandidat, std::FILE* fehlerausgabe) {
   zeile.append(konfiguration::ADRESSE_BETA);
   zeile.append(".\n");
   zeile_schreiben(fehlerausgabe, zeile);
-  // 3. ADRESSE_BETA parsed.
+  // And the beta address in its place.
   return beta_adresse(fehlerausgabe);
 }
 
 url::Url adresse_bestimmen(std::span<const std::string> argumente, std::FILE* fehlerausgabe) {
-  // 2. The first element that is the option, in either form, decides; the program name
-  //    is not skipped.
+  // The first element that is the option, in either form, decides; the program name is
+  // not skipped.
   for (std::size_t i = 0; i < argumente.size(); ++i) {
     const std::string_view argument = argumente[i];
     std::string_view wert;
@@ -76,13 +76,13 @@ url::Url adresse_bestimmen(std::span<const std::string> argumente, std::FILE* fe
     } else {
       continue;
     }
-    // 4. Keywords match exactly; any other value is itself the candidate.
+    // Keywords match exactly; any other value is itself the candidate.
     if (wert == "beta") return adresse_pruefen(konfiguration::ADRESSE_BETA, fehlerausgabe);
     if (wert == "test") return adresse_pruefen(konfiguration::ADRESSE_TEST, fehlerausgabe);
     if (wert == "lokal") return adresse_pruefen(konfiguration::ADRESSE_LOKAL, fehlerausgabe);
     return adresse_pruefen(wert, fehlerausgabe);
   }
-  // 5. No value: the beta site, without a message.
+  // No value: the beta site, without a message.
   return adresse_pruefen(konfiguration::ADRESSE_BETA, fehlerausgabe);
 }
 

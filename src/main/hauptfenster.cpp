@@ -5,6 +5,7 @@
 #include "config/namen.h"
 #include "exportordner/exportordner.h"
 #include "main/adresse.h"
+#include "main/oberflaeche.h"
 
 namespace hauptprogramm {
 
@@ -36,13 +37,13 @@ std::expected<void, shell::Error> hauptfenster_erstellen(shell::App& app) {
     std::lock_guard sperre(argumente_sperre);
     argumente = gemerkte_argumente;
   }
-  // 1. Select the address.
+  // Select the address.
   auto adresse = adresse_bestimmen(argumente);
-  // 2. The user-agent text.
+  // The user-agent text.
   std::string ua = std::string(UA_BASIS) + " " + std::string(UA_ZUSATZ);
-  // 3. The hook holds its own copy of the handle.
+  // The hook holds its own copy of the handle.
   shell::App kopie = app;
-  // 4.-5. Build the window, settings in their order.
+  // Build the window, settings in their order.
   return shell::WindowBuilder(app, std::string(konfiguration::FENSTER_HAUPT),
                               std::string(adresse.href()))
       .title(std::string(FENSTERTITEL))
@@ -54,12 +55,15 @@ std::expected<void, shell::Error> hauptfenster_erstellen(shell::App& app) {
       .on_new_window([kopie](std::string_view adresse, const shell::WindowFeatures&) mutable {
         neues_fenster(kopie, adresse);
       })
+      .error_page(fehlerseite_texte())
+      .developer_tools(entwicklerwerkzeuge_an())
       .build();
 }
 
 std::expected<void, shell::Error> anwendung_einrichten(shell::App& app) {
   auto menue = exportordner::einrichten(app);
   if (!menue) return std::unexpected(menue.error());
+  if (auto ueber = ueber_eintragen(app, *menue); !ueber) return std::unexpected(ueber.error());
   if (auto installiert = app.set_app_menu(std::move(*menue)); !installiert)
     return std::unexpected(installiert.error());
   return hauptfenster_erstellen(app);

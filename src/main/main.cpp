@@ -9,6 +9,7 @@
 #include "config/konfiguration.h"
 #include "exportordner/exportordner.h"
 #include "main/hauptfenster.h"
+#include "main/oberflaeche.h"
 #include "platform/system.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
@@ -53,24 +54,24 @@ int starten(int argc, char** argv) {
   platform::prepare_standard_error();
   argumente_merken(platform::process_arguments(argc, argv));
 
-  // 1.-2. The builder and its registrations, in this order.
+  // The builder and its registrations, in this order.
   shell::Builder builder;
   builder.facility(shell::Facility::Dialog)
       .facility(shell::Facility::Opener)
-      .on_menu_event(&exportordner::menue_ereignis)
+      .on_menu_event(&menue_ereignis)
       .commands(&exportordner::befehle_verteilen)
       .setup(&anwendung_einrichten);
 
-  // 3. The configuration, on its own thread.
+  // The configuration, on its own thread.
   shell::Context kontext = konfiguration_auf_eigenem_faden();
 
-  // 4. Build the application.
+  // Build the application.
   auto backend = shell::create_platform_backend();
   if (!backend) abbrechen("App-Hülle konnte nicht starten: " + backend.error().message);
   auto app = builder.build(std::move(*backend), std::move(kontext));
   if (!app) abbrechen("App-Hülle konnte nicht starten: " + app.error().message);
 
-  // 5. Run. Downloads still running and tasks still waiting are not waited for.
+  // Run. Downloads still running and tasks still waiting are not waited for.
   int status = shell::run(*app);
   std::fflush(stderr);
   std::_Exit(status);

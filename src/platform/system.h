@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -23,10 +24,22 @@ std::vector<std::string> process_arguments(int argc, char** argv);
 // without any other effect.
 void prepare_standard_error();
 
+// Writes one message line to the standard error stream whole and at once: nothing of it
+// waits in the C runtime's buffer (Windows' buffers the stream when it is a file or a pipe,
+// so that lines would appear only at exit, and never when the process is killed).
+void write_standard_error(std::string_view line);
+
 #ifdef _WIN32
 enum class KnownFolder { RoamingAppData, LocalAppData, Downloads, Profile };
 // SHGetKnownFolderPath; nothing when the system cannot say.
 std::optional<std::filesystem::path> known_folder(KnownFolder folder);
 #endif
+
+// The user's own folders (user_folder_posix.cpp, user_folder_win32.cpp). Linux: the
+// configuration base is $XDG_CONFIG_HOME when it is absolute, else ~/.config; Downloads is
+// the XDG user directory (nothing when the user has none set); home is $HOME. Windows: the
+// known folders RoamingAppData, Downloads and Profile. Nothing when the system cannot say.
+enum class UserFolder { ConfigurationBase, Downloads, Home };
+std::optional<std::filesystem::path> user_folder(UserFolder folder);
 
 }  // namespace platform

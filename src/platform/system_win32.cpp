@@ -5,6 +5,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -44,6 +45,31 @@ void prepare_standard_error() {
   }
   // Text mode would turn each "\n" into "\r\n"; the lines are the same bytes as on Linux.
   _setmode(fd, _O_BINARY);
+  // The runtime buffers the stream when it is a file or a pipe; without a buffer a line
+  // written anywhere in the program goes out when it is written.
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
+}
+
+void write_standard_error(std::string_view line) {
+  // NOTE: Past the stream's own write: an unbuffered stream of this runtime may write a
+  // line in two pieces. Whatever the stream holds goes first, then the line in one write
+  // (the descriptor is in binary mode), under the stream's lock, so that lines of two
+  // threads never interleave.
+  _lock_file(stderr);
+  std::fflush(stderr);
+  const int fd = _fileno(stderr);
+  if (fd >= 0 && _get_osfhandle(fd) >= 0) {
+    const char* data = line.data();
+    std::size_t rest = line.size();
+    while (rest > 0) {
+      const int written =
+          _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(rest, 1u << 30)));
+      if (written <= 0) break;
+      data += written;
+      rest -= static_cast<std::size_t>(written);
+    }
+  }
+  _unlock_file(stderr);
 }
 
 std::optional<std::filesystem::path> known_folder(KnownFolder folder) {

@@ -74,6 +74,15 @@ std::expected<void, Error> App::open_url(std::string_view address) {
   return core_->backend->open_url(address);
 }
 
+void App::show_message(Message message) {
+  auto backend = core_->backend.get();
+  post([backend, message = std::move(message)] { backend->show_message(message); });
+}
+
+EngineInfo App::engine() const {
+  return core_->backend->engine_info();
+}
+
 void App::spawn(std::function<void()> task) {
   // The task's copy of the handle keeps the application alive meanwhile.
   core_->backend->spawn([keep = *this, task = std::move(task)] { task(); });
@@ -230,6 +239,14 @@ WindowBuilder& WindowBuilder::on_download(DownloadHook hook) {
 }
 WindowBuilder& WindowBuilder::on_new_window(NewWindowHook hook) {
   hook_ = std::move(hook);
+  return *this;
+}
+WindowBuilder& WindowBuilder::error_page(ErrorPageTexts texts) {
+  options_.error_page = std::move(texts);
+  return *this;
+}
+WindowBuilder& WindowBuilder::developer_tools(bool on) {
+  options_.developer_tools = on;
   return *this;
 }
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/backend.h"
+#include "shell/progress.h"
 
 namespace shell::detail {
 
@@ -26,6 +27,7 @@ struct AppCore {
   // counts from before the backend creates it, so that a close while the backend still
   // waits for its engine finds it.
   std::vector<std::string> open_windows;
+  ShownProgress downloads;  // on the event-loop thread only
 };
 
 }  // namespace shell::detail

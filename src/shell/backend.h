@@ -1,7 +1,8 @@
-// What a platform backend supplies to the neutral shell. Implemented by gtk/ (product),
-// a Win32 backend later, and the headless backend of the tests.
+// What a platform backend supplies to the neutral shell. Implemented by gtk/ and win32/,
+// and by the headless backend of the tests (tests/headless/).
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -12,6 +13,8 @@
 #include "shell/shell.h"
 
 namespace shell {
+
+class ProgressSink;
 
 class Backend {
  public:
@@ -37,11 +40,23 @@ class Backend {
   // Shows the dialog; answer is called once, off the event-loop thread.
   virtual void show_folder_dialog(const FolderDialog& dialog, FolderAnswer answer) = 0;
   virtual std::expected<void, Error> open_url(std::string_view address) = 0;
+  // Shows the message on the event-loop thread without keeping the loop from running.
+  virtual void show_message(const Message& message) = 0;
+  virtual EngineInfo engine_info() const = 0;
 
   // Background task on a thread of its own. Detached by default: at exit the process does
   // not wait for a task that waits for a dialog. The test backend overrides it to know
   // when every task has ended.
   virtual void spawn(std::function<void()> task) { std::thread(std::move(task)).detach(); }
+
+  // The downloads' indicator (progress.h): where the platform shows it (nullptr: nowhere;
+  // the context names the desktop entry), and the clock and the delayed task on the loop
+  // that the shell times the display of a failure with. Called on the event-loop thread.
+  virtual ProgressSink* download_progress_sink(const Context&) { return nullptr; }
+  virtual std::chrono::steady_clock::time_point now() const {
+    return std::chrono::steady_clock::now();
+  }
+  virtual void post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 };
 
 }  // namespace shell

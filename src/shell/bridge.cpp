@@ -82,7 +82,7 @@ std::optional<url::Url> calling_page(const Caller& caller) {
 
 void receive_call(App& app, const Caller& caller, std::string_view command_literal,
                   std::string_view arguments, ReplySender send) {
-  std::string command = protocol::command_from_wire(command_literal);
+  std::string command(protocol::command_to_carry(protocol::command_from_wire(command_literal)));
   auto responder = std::make_shared<BridgeResponder>(app, command, std::move(send));
   dispatch_call(app, caller,
                 Invocation{std::move(command), std::string(protocol::arguments_to_carry(arguments)),

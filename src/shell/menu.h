@@ -41,6 +41,13 @@ std::string_view standard_item_id(StandardItem item);
 std::string_view standard_item_label(StandardItem item);
 std::optional<char> standard_item_key(StandardItem item);
 
+// A submenu title as a platform's menu bar takes it, with the key that opens it by Alt:
+// the first letter or digit of the title that no title before it (as `taken` records, in
+// lower case) has taken, marked by `marker` ('_' in GTK, '&' in Win32) in front of it. A
+// marker already in the text is doubled, so that it shows as itself. The text on screen
+// stays the title; a title without a free letter gets no key.
+std::string with_mnemonic(std::string_view title, char marker, std::string& taken);
+
 // Ids of the standard menu's submenus; application code finds a submenu by its id, since
 // the text is for people and may change.
 inline constexpr std::string_view SUBMENU_FILE = "file";

@@ -83,7 +83,43 @@ std::optional<std::string> decode_json_string(std::string_view literal) {
   return out;
 }
 
+// A JSON string literal (RFC 8259, section 7) of a UTF-8 text: only what JSON requires is
+// escaped, so that the literal stays near the size of the text.
+std::string json_string_literal(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  out.reserve(text.size() + 2);
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (byte < 0x20) {
+      out += "\\u00";
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 0xF]);
+    } else {
+      out.push_back(c);
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
 }  // namespace
+
+std::string_view command_to_carry(std::string_view name) {
+  if (name.size() <= MAX_ARGUMENT_BYTES) return name;
+  std::size_t end = MAX_ARGUMENT_BYTES;
+  // Back to the first byte of the character that the limit splits.
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
+}
+
+std::string command_literal_to_carry(std::string_view literal) {
+  if (literal.size() <= MAX_ARGUMENT_BYTES) return std::string(literal);
+  return json_string_literal(command_to_carry(command_from_wire(literal)));
+}
 
 std::string_view arguments_to_carry(std::string_view arguments) {
   return arguments.size() > MAX_ARGUMENT_BYTES ? std::string_view{} : arguments;

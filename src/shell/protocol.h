@@ -25,6 +25,15 @@ std::string_view arguments_to_carry(std::string_view arguments);
 // a literal (sent past our script) is taken as it is, in the same UTF-8 form.
 std::string command_from_wire(std::string_view literal);
 
+// A command name as it travels on: names longer than MAX_ARGUMENT_BYTES in UTF-8 are cut to
+// their longest prefix of whole characters within it, as the arguments are dropped, so that
+// no page makes the shell build and copy a refusal of many megabytes. `name` is UTF-8.
+std::string_view command_to_carry(std::string_view name);
+
+// The command literal of a call as it leaves the page's process: unchanged when it is no
+// longer than the limit, else the JSON string literal of its name cut by command_to_carry.
+std::string command_literal_to_carry(std::string_view literal);
+
 // The text a refused call is rejected with: the command name exactly as the page sent it.
 // The shell's own failures are answered with it too, so the page never sees another text.
 std::string refusal_text(std::string_view command);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "shell/error.h"
+#include "shell/error_page.h"
 #include "shell/menu.h"
 #include "url/url.h"
 
@@ -97,6 +98,25 @@ struct WindowOptions {
   // The backend calls it for every request of the page for a new window, and then refuses
   // the window itself; the shell's rule decides what reaches the application's hook.
   std::function<void(const NewWindowRequest&)> new_window;
+  // With texts, a main document that does not load shows the shell's page in them instead
+  // of the engine's, and is tried again by itself (error_page.h); without, the engine's.
+  std::optional<ErrorPageTexts> error_page;
+  // The engine's developer tools (inspector, F12); off unless asked for.
+  bool developer_tools = false;
+};
+
+// --- Messages and the engine -----------------------------------------------------------
+
+// A small message box of the platform, with one button to close it.
+struct Message {
+  std::string title;
+  std::string text;
+};
+
+// The web engine as the user may be told of it.
+struct EngineInfo {
+  std::string name;
+  std::string version;  // empty when the engine does not say
 };
 
 // --- Dialog facility -------------------------------------------------------------------
@@ -174,6 +194,9 @@ struct Context {
   std::string product_name;
   std::vector<std::string> page_scripts;  // injected into every page before its own scripts
   std::shared_ptr<const AccessCheck> access;
+  // The name of the program's desktop entry without ".desktop", where the platform has
+  // them: a dock finds the launcher whose downloads it shows by it. Empty: none.
+  std::string desktop_id;
 };
 
 // --- The application handle ------------------------------------------------------------
@@ -214,6 +237,10 @@ class App {
   void pick_folder(FolderDialog dialog, FolderAnswer answer);
   // Opener facility: the system's default application for the address.
   std::expected<void, Error> open_url(std::string_view address);
+  // A message box on the main window; returns at once, from any thread.
+  void show_message(Message message);
+  // The web engine the windows run on.
+  EngineInfo engine() const;
 
   // Background task: runs on a thread of its own, never on the event loop.
   void spawn(std::function<void()> task);
@@ -227,6 +254,7 @@ class App {
   Backend& backend() const;
   // For the shell's own code; the type is opaque everywhere else.
   detail::AppCore& core() const { return *core_; }
+  std::weak_ptr<detail::AppCore> weak_core() const { return core_; }
 
  private:
   bool manage_erased(std::type_index type, std::shared_ptr<void> state);
@@ -246,6 +274,8 @@ class WindowBuilder {
   WindowBuilder& disable_drag_drop_handler();
   WindowBuilder& on_download(DownloadHook hook);
   WindowBuilder& on_new_window(NewWindowHook hook);
+  WindowBuilder& error_page(ErrorPageTexts texts);
+  WindowBuilder& developer_tools(bool on);
   std::expected<void, Error> build();
 
  private:

@@ -517,7 +517,7 @@ std::expected<void, ParseError> host_parse(std::string_view input, bool is_opaqu
   // NOTE: Decoding "or fail" with an early return, as the standard allows: the domain
   // parser fails on U+FFFD anyway.
   unsigned flags = scan_domain(input);
-  std::string& decoded = thread_scratch<std::string, 4>();
+  std::string& decoded = thread_scratch<std::string, Scratch::HostDomain>();
   std::string_view domain = input;
   if (flags & kPercentByte) {
     decoded.clear();

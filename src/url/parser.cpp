@@ -410,34 +410,36 @@ class BasicUrlParser {
     //    state.
     if (c == '/' || (special() && c == '\\')) {
       state_ = State::RelativeSlash;
-      return kContinue;
-    }
-    // 5. Otherwise: set url's username, password, host, port, path (a clone) and query to
-    //    base's.
-    copy_authority_from_base();
-    url_.path = base_->path;
-    url_.query = base_->query;
-    url_.has_query = base_->has_query;
-    if (c == '?') {
-      // 2. If c is U+003F (?), then set url's query to the empty string, and state to
-      //    query state.
-      url_.query.clear();
-      url_.has_query = true;
-      state_ = State::Query;
-    } else if (c == '#') {
-      // 3. Otherwise, if c is U+0023 (#), set url's fragment to the empty string and
-      //    state to fragment state.
-      url_.fragment.clear();
-      url_.has_fragment = true;
-      state_ = State::Fragment;
-    } else if (c != kEof) {
-      // 4. Otherwise, if c is not the EOF code point: set url's query to null, shorten
-      //    url's path, set state to path state and decrease pointer by 1.
-      url_.query.clear();
-      url_.has_query = false;
-      shorten_path(url_, is_file());
-      state_ = State::Path;
-      --pointer_;
+    } else {
+      // 5. Otherwise:
+      // 1. Set url's username, password, host, port, path (a clone) and query to base's.
+      copy_authority_from_base();
+      url_.path = base_->path;
+      url_.query = base_->query;
+      url_.has_query = base_->has_query;
+      if (c == '?') {
+        // 2. If c is U+003F (?), then set url's query to the empty string, and state to
+        //    query state.
+        url_.query.clear();
+        url_.has_query = true;
+        state_ = State::Query;
+      } else if (c == '#') {
+        // 3. Otherwise, if c is U+0023 (#), set url's fragment to the empty string and
+        //    state to fragment state.
+        url_.fragment.clear();
+        url_.has_fragment = true;
+        state_ = State::Fragment;
+      } else if (c != kEof) {
+        // 4. Otherwise, if c is not the EOF code point:
+        // 1. Set url's query to null.
+        url_.query.clear();
+        url_.has_query = false;
+        // 2. Shorten url's path.
+        shorten_path(url_, is_file());
+        // 3. Set state to path state and decrease pointer by 1.
+        state_ = State::Path;
+        --pointer_;
+      }
     }
     return kContinue;
   }
@@ -518,6 +520,7 @@ class BasicUrlParser {
     std::size_t host_start = begin;
     // 1. If c is U+0040 (@), then:
     if (last_at != std::string_view::npos) {
+      // 1. Invalid-credentials validation error.
       // 2. If atSignSeen is true, then prepend "%40" to buffer.
       // 3. Set atSignSeen to true.
       at_sign_seen_ = true;
@@ -536,14 +539,17 @@ class BasicUrlParser {
     }
     // 2. Otherwise, if c is the EOF code point, U+002F (/), U+003F (?), or U+0023 (#), or
     //    url is special and c is U+005C (\), then:
-    // 1. If atSignSeen is true and buffer is the empty string, host-missing validation
-    //    error, return failure.
-    if (at_sign_seen_ && host_start == end) return fail(ParseError::EmptyHost);
-    // 2. Decrease pointer by buffer's code point length + 1, set buffer to the empty
-    //    string, and set state to host state.
-    pointer_ = static_cast<std::ptrdiff_t>(host_start) - 1;
-    state_ = State::Host;
-    host_end_ = colon == std::string_view::npos ? end : colon;
+    // NOTE: The scan above stopped at such a code point, so these steps always run here.
+    {
+      // 1. If atSignSeen is true and buffer is the empty string, host-missing validation
+      //    error, return failure.
+      if (at_sign_seen_ && host_start == end) return fail(ParseError::EmptyHost);
+      // 2. Decrease pointer by buffer's code point length + 1, set buffer to the empty
+      //    string, and set state to host state.
+      pointer_ = static_cast<std::ptrdiff_t>(host_start) - 1;
+      state_ = State::Host;
+      host_end_ = colon == std::string_view::npos ? end : colon;
+    }
     return kContinue;
   }
 
@@ -1090,9 +1096,9 @@ InputScan scan_input(std::string_view input) {
 
 std::expected<OverrideResult, ParseError> run_basic_url_parser(
     std::string_view input, const Record* base, Record& url, std::optional<State> state_override) {
-  std::string& decoded = thread_scratch<std::string, 0>();
-  std::string& cleaned = thread_scratch<std::string, 1>();
-  std::string& buffer = thread_scratch<std::string, 2>();
+  std::string& decoded = thread_scratch<std::string, Scratch::ParserScalarValues>();
+  std::string& cleaned = thread_scratch<std::string, Scratch::ParserCleaned>();
+  std::string& buffer = thread_scratch<std::string, Scratch::ParserBuffer>();
   // 1. If url is not given: set url to a new URL; remove any leading and trailing C0
   //    control or space from input.
   if (!state_override) {

@@ -19,6 +19,9 @@ enum class SchemeKind : std::uint8_t { NotSpecial, Ftp, File, Http, Https, Ws, W
 static_assert(kSpecialSchemes[0].name == "ftp" && kSpecialSchemes[1].name == "file" &&
               kSpecialSchemes[2].name == "http" && kSpecialSchemes[3].name == "https" &&
               kSpecialSchemes[4].name == "ws" && kSpecialSchemes[5].name == "wss");
+// Unrolled, so that each comparison is one against a constant as in a written-out chain:
+// the parser's shortcut asks for every URL, and a loop over the table costs it about a
+// tenth of its speed.
 constexpr SchemeKind scheme_kind(std::string_view scheme) {
 #pragma GCC unroll 8
   for (std::size_t i = 0; i < kSpecialSchemes.size(); ++i)
@@ -51,7 +54,7 @@ struct Record {
     host.assign(h);
     has_host = true;
   }
-  bool is_special() const { return is_special_scheme(scheme); }
+  bool is_special() const { return scheme_kind(scheme) != SchemeKind::NotSpecial; }
   // https://url.spec.whatwg.org/#include-credentials
   bool includes_credentials() const { return !username.empty() || !password.empty(); }
 };

@@ -39,6 +39,14 @@ std::string_view describe(ParseError error) {
   return "unknown URL error";
 }
 
+bool is_special_scheme(std::string_view scheme) {
+  return detail::scheme_kind(scheme) != detail::SchemeKind::NotSpecial;
+}
+
+std::optional<std::uint16_t> default_port(std::string_view scheme) {
+  return detail::default_port(detail::scheme_kind(scheme));
+}
+
 namespace detail {
 
 Record from_public(const UrlRecord& r) {
@@ -354,7 +362,7 @@ struct UrlBuilder {
     }
 
     // The serialized host: the input's, lowercased, or the host parser's.
-    std::string& parsed_host = detail::thread_scratch<std::string, 3>();
+    std::string& parsed_host = detail::thread_scratch<std::string, detail::Scratch::ShortcutHost>();
     std::string_view host_out = host;
     if (!plain_host) {
       if (non_ascii_host && !is_valid_utf8(host)) return Shortcut::NotTaken;
@@ -646,8 +654,9 @@ std::expected<Url, ParseError> parse(std::string_view input, const Url* base) {
 std::expected<Url, ParseError> detail::parse_without_shortcut(std::string_view input,
                                                               const Url* base) {
   // Scratch records keep their capacity from one parse to the next on this thread.
-  detail::Record& record = detail::thread_scratch<detail::Record, 0>();
-  detail::Record& base_record = detail::thread_scratch<detail::Record, 1>();
+  detail::Record& record = detail::thread_scratch<detail::Record, detail::Scratch::Record>();
+  detail::Record& base_record =
+      detail::thread_scratch<detail::Record, detail::Scratch::BaseRecord>();
   const detail::Record* base_ptr = nullptr;
   if (base) {
     UrlBuilder::to_record(*base, base_record);

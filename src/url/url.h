@@ -42,24 +42,10 @@ inline constexpr std::array<SpecialScheme, 6> kSpecialSchemes = {{
     {"wss", 443},
 }};
 
-// Both look-ups are unrolled, so that each comparison is one against a constant as in a
-// written-out chain: the parser's shortcut asks them for every URL, and a loop over the
-// table costs it about a tenth of its speed.
-
 // https://url.spec.whatwg.org/#is-special
-constexpr bool is_special_scheme(std::string_view scheme) {
-#pragma GCC unroll 8
-  for (const SpecialScheme& special : kSpecialSchemes)
-    if (special.name == scheme) return true;
-  return false;
-}
+bool is_special_scheme(std::string_view scheme);
 // https://url.spec.whatwg.org/#default-port (nullopt for "file" and non-special schemes)
-constexpr std::optional<std::uint16_t> default_port(std::string_view scheme) {
-#pragma GCC unroll 8
-  for (const SpecialScheme& special : kSpecialSchemes)
-    if (special.name == scheme) return special.default_port;
-  return std::nullopt;
-}
+std::optional<std::uint16_t> default_port(std::string_view scheme);
 
 // https://url.spec.whatwg.org/#url-representation
 // The record the basic URL parser works on. URL Pattern's canonicalisation drives the

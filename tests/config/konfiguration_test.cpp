@@ -40,6 +40,8 @@ TEST(Konfiguration, IsBuilt) {
   EXPECT_EQ(context.identifier, "studio.feldmark.orvane");
   EXPECT_EQ(context.product_name, "Orvane (Beta)");
   EXPECT_EQ(context.page_scripts, ergebnis->page_scripts);
+  // The desktop entry the package installs, packaging/linux/studio.feldmark.orvane.desktop.
+  EXPECT_EQ(context.desktop_id, "studio.feldmark.orvane");
   ASSERT_NE(context.access, nullptr);
   // The policy in the context is the compiled one: own content admitted, others not.
   EXPECT_EQ(context.access->refuse("exportordner_lesen", "haupt", "haupt", seite(ADRESSE_BETA)),
@@ -65,33 +67,36 @@ TEST(Konfiguration, OwnContentLiesUnderTheFrontendAddress) {
 }
 
 TEST(SemVer, Table) {
+  using enum SemVerError;
   struct Case {
     std::string_view text;
-    std::optional<SemVer> want;
+    std::expected<SemVer, SemVerError> want;
   } cases[] = {
       {"0.1.0", SemVer{0, 1, 0, {}, {}}},
       {"1.2.3-alpha.1+build.5", SemVer{1, 2, 3, {"alpha", "1"}, {"build", "5"}}},
       {"10.20.30-0a.x-y", SemVer{10, 20, 30, {"0a", "x-y"}, {}}},
       {"1.0.0+001", SemVer{1, 0, 0, {}, {"001"}}},
-      {"", std::nullopt},
-      {"1.0", std::nullopt},
-      {"1.0.0.0", std::nullopt},
-      {"01.0.0", std::nullopt},
-      {"1.0.0-", std::nullopt},
-      {"1.0.0-01", std::nullopt},
-      {"1.0.0+", std::nullopt},
-      {"1.0.0-a..b", std::nullopt},
-      {"v1.0.0", std::nullopt},
-      {"1.0.x", std::nullopt},
-      {"99999999999999999999.0.0", std::nullopt},
+      {"", std::unexpected(Core)},
+      {"1.0", std::unexpected(Core)},
+      {"1.0.0.0", std::unexpected(Core)},
+      {"01.0.0", std::unexpected(Core)},
+      {"1.0.0-", std::unexpected(PreRelease)},
+      {"1.0.0-01", std::unexpected(PreRelease)},
+      {"1.0.0+", std::unexpected(Build)},
+      {"1.0.0-a..b", std::unexpected(PreRelease)},
+      {"1.0.0-a+b_c", std::unexpected(Build)},
+      {"v1.0.0", std::unexpected(Core)},
+      {"1.0.x", std::unexpected(Core)},
+      {"99999999999999999999.0.0", std::unexpected(Core)},
   };
   for (const auto& c : cases) {
     auto got = semver_parse(c.text);
     if (!c.want) {
-      EXPECT_FALSE(got.has_value()) << c.text;
+      ASSERT_FALSE(got.has_value()) << c.text;
+      EXPECT_EQ(got.error(), c.want.error()) << c.text << ": " << describe(got.error());
       continue;
     }
-    ASSERT_TRUE(got.has_value()) << c.text << ": " << got.error();
+    ASSERT_TRUE(got.has_value()) << c.text << ": " << describe(got.error());
     EXPECT_EQ(*got, *c.want) << c.text;
   }
 }

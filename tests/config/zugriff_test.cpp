@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "config/adressen.h"
-#include "config/konfiguration.h"
+#include "config/namen.h"
 
 namespace konfiguration {
 namespace {
+
+using policy::AccessPolicy;
+using policy::GrantEntry;
 
 std::shared_ptr<const AccessPolicy> policy() {
   static const auto p = [] {
     auto frontend = url::parse(ADRESSE_BETA);
     auto built = zugriff_erstellen(*frontend);
-    EXPECT_TRUE(built.has_value()) << built.error();
+    EXPECT_TRUE(built.has_value()) << built.error().text;
     return *built;
   }();
   return p;
@@ -99,11 +102,11 @@ TEST(Zugriff, Table) {
       auto refusal = p.refuse(call.command, call.window, webview, seite(call.page));
       if (call.entries.empty()) {
         ASSERT_FALSE(decision.has_value());
-        EXPECT_EQ(decision.error(), "Command " + std::string(call.command) + " not allowed by ACL");
-        EXPECT_EQ(refusal, decision.error());
+        EXPECT_EQ(decision.error(), policy::Refusal::NotGranted);
+        EXPECT_EQ(refusal, "Command " + std::string(call.command) + " not allowed by ACL");
         continue;
       }
-      ASSERT_TRUE(decision.has_value()) << decision.error();
+      ASSERT_TRUE(decision.has_value());
       EXPECT_EQ(refusal, std::nullopt);
       std::vector<int> got;
       for (const GrantEntry* e : *decision) {
@@ -119,7 +122,8 @@ TEST(Zugriff, RefusalNamesTheCommandAsSent) {
   EXPECT_EQ(
       policy()->refuse("exportordner_lesen", "neben", "neben", seite("https://beta.orvane.app/")),
       "Command exportordner_lesen not allowed by ACL");
-  EXPECT_EQ(refusal_text("dialog:oeffnen"), "Command dialog:oeffnen not allowed by ACL");
+  EXPECT_EQ(policy()->refuse("dialog:oeffnen", "haupt", "haupt", seite("https://beta.orvane.app/")),
+            "Command dialog:oeffnen not allowed by ACL");
 }
 
 TEST(Zugriff, PermissionTables) {
@@ -158,54 +162,6 @@ TEST(Zugriff, PermissionTables) {
     }
   }
   EXPECT_TRUE(p.denies().empty());
-}
-
-TEST(Zugriff, AddressPatternsAreCompleted) {
-  struct Case {
-    std::string_view text, pathname, search, hash, port;
-  } cases[] = {
-      {"https://beta.orvane.app/*", "/*", "*", "*", ""},
-      {"https://beta.orvane.app/", "*", "*", "*", ""},
-      {"https://beta.orvane.app", "*", "*", "*", ""},
-      {"http://localhost:8100/a?", "/a", "*", "*", "8100"},
-      {"https://beta.orvane.app:443/x?q#h", "/x", "q", "h", ""},
-  };
-  for (const auto& c : cases) {
-    auto p = remote_pattern(c.text);
-    ASSERT_TRUE(p.has_value()) << c.text;
-    EXPECT_EQ(p->pathname(), c.pathname) << c.text;
-    EXPECT_EQ(p->search(), c.search) << c.text;
-    EXPECT_EQ(p->hash(), c.hash) << c.text;
-    EXPECT_EQ(p->port(), c.port) << c.text;
-  }
-  EXPECT_FALSE(remote_pattern("https://beta.orvane.app/:a/:a").has_value());
-  EXPECT_FALSE(remote_pattern("/nur/ein/pfad").has_value());
-}
-
-TEST(Zugriff, WindowPatterns) {
-  struct Case {
-    std::string_view pattern, label;
-    bool matches;
-  } cases[] = {
-      {"haupt", "haupt", true},
-      {"haupt", "haupt ", false},
-      {"haupt", "", false},
-      {"h*", "haupt", true},
-      {"*", "", true},
-      {"h?upt", "haupt", true},
-      {"h?upt", "hupt", false},
-      {"*t", "haupt", true},
-      {"a*b*c", "aXbYbZc", true},
-      {"a*b*c", "aXbYbZ", false},
-      {"\\*", "*", true},
-      {"\\*", "x", false},
-  };
-  for (const auto& c : cases) {
-    auto g = GlobPattern::compile(c.pattern);
-    ASSERT_TRUE(g.has_value());
-    EXPECT_EQ(g->matches(c.label), c.matches) << c.pattern << " / " << c.label;
-  }
-  EXPECT_FALSE(GlobPattern::compile("haupt\\").has_value());
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST(ZugriffThreads, ConcurrentDecisionsAgree) {
   auto frontend = url::parse(ADRESSE_BETA);
   auto policy = zugriff_erstellen(*frontend);
   ASSERT_TRUE(policy.has_value());
-  const AccessPolicy& p = **policy;
+  const policy::AccessPolicy& p = **policy;
   const std::optional<url::Url> zugelassen = *url::parse("http://localhost:8100/x");
   const std::optional<url::Url> abgelehnt = *url::parse("http://localhost:8101/x");
   std::atomic<int> wrong{0};

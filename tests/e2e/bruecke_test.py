@@ -129,6 +129,26 @@ def main():
         pruefen("Argumente über 1 MiB erreichen den UI-Prozess nicht",
                 erster.befehl("aufrufe")[-2:], [0, 0])
 
+        # Mended fault: a name over 1 MiB is cut in the page's process like the arguments,
+        # at a character boundary, and the refusal names the cut name.
+        erster.befehl("befehle")
+        for name, senden, soll_name in [
+            ("10 MiB", 'AppHuelle.aufrufen("x".repeat(10 << 20))', '"x".repeat(1 << 20)'),
+            ("é, Grenze im Zeichen", 'AppHuelle.aufrufen("x" + "é".repeat(5 << 20))',
+             '"x" + "é".repeat((1 << 19) - 1)'),
+            ("€ am Seitenskript vorbei",
+             '__appHuelleSenden(JSON.stringify("€".repeat(4 << 20)), "{}")',
+             '"€".repeat(Math.floor((1 << 20) / 3))'),
+        ]:
+            vorne, hinten = (json.dumps(teil) for teil in ABGELEHNT.split("{}"))
+            pruefen(f"Befehlsname {name}: Ablehnung nennt den gekürzten Namen", erster.js(
+                f"try {{ await {senden}; return 'angenommen'; }} catch (e) {{ "
+                f"const soll = {vorne} + {soll_name} + {hinten}; "
+                "return [String(e).length - soll.length, String(e) === soll]; }"), [0, True])
+        pruefen("Befehlsnamen über 1 MiB erreichen den UI-Prozess gekürzt",
+                [laenge <= (1 << 20) + 2 for laenge in erster.befehl("befehle")[-3:]],
+                [True, True, True])
+
         # A command name is taken whole, as a scalar value string.
         for name, ausdruck, gesendet in [
             ("mit NUL", '"exportordner_lesen\\0xyz"', "exportordner_lesen\0xyz"),

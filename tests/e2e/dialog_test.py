@@ -36,7 +36,7 @@ def main():
             "File", "File/Export-Ordner: Downloads …", "File/-", "File/Fenster schließen",
             "File/Beenden", "Edit", "Edit/Rückgängig", "Edit/Wiederholen", "Edit/-",
             "Edit/Ausschneiden", "Edit/Kopieren", "Edit/Einfügen", "Edit/Alles auswählen",
-            "Window", "Window/Minimieren", "Window/Maximieren", "Help"])
+            "Window", "Window/Minimieren", "Window/Maximieren", "Help", "Help/Über Orvane …"])
 
         # From the menu entry: the dialog opens in the current folder; a choice is applied.
         programm.befehl("aktivieren", "File/Export-Ordner")

@@ -33,10 +33,13 @@ def main():
             f.write("alter Inhalt")
         # A directory of the final name cannot be replaced by a file.
         os.makedirs(os.path.join(kunden, "block.txt", "innen"))
-        # A leftover of an earlier run under the first download's temporary name must not
-        # make it fail: numbering starts at 0 in every run.
-        with open(os.path.join(kunden, ".gross.bin.0.laeuft"), "w") as f:
-            f.write("Rest")
+        # Leftovers of a crashed run under the first download's temporary name and beside
+        # the second's (numbering starts at 0 in every run): skipped, never touched, and
+        # the download does not fail.
+        reste = {".gross.bin.0.laeuft": "Rest", ".gross.bin.1.laeuft.wkdownload": "Rest 1"}
+        for rest, inhalt in reste.items():
+            with open(os.path.join(kunden, rest), "w") as f:
+                f.write(inhalt)
 
         programm.starten(["--adresse", "http://127.0.0.1:8100/seite"])
         programm.warten_auf_seite("/seite")
@@ -52,11 +55,19 @@ def main():
                          "temporäre Datei")
         pruefen("temporärer Name während des Downloads",
                 all(".laeuft" in n for n in laufend) and "gross.bin" not in dateien(), True)
+        warten(lambda: ".gross.bin.2.laeuft.wkdownload" in dateien(), 20, "Engine schreibt")
+        pruefen("Nummern der Reste übersprungen",
+                [n for n in dateien() if n.startswith(".gross.bin.")],
+                sorted(reste) + [".gross.bin.2.laeuft", ".gross.bin.2.laeuft.wkdownload"])
         server.freigeben("gross.bin")
         warten(lambda: "gross.bin" in dateien(), 20, "gross.bin")
-        pruefen("endgültiger Name danach, nichts Temporäres",
-                [n for n in dateien() if n.startswith(".")], [])
+        pruefen("endgültiger Name danach, nichts Temporäres außer den Resten",
+                [n for n in dateien() if n.startswith(".")], sorted(reste))
         pruefen("Inhalt vollständig", os.path.getsize(os.path.join(kunden, "gross.bin")), 200000)
+        for rest, inhalt in reste.items():
+            with open(os.path.join(kunden, rest)) as f:
+                pruefen(f"Rest {rest} unberührt", f.read(), inhalt)
+            os.unlink(os.path.join(kunden, rest))
 
         # A name longer than the file system takes arrives shortened, its extension kept
         # (WebKitGTK already cuts what it suggests; the shell does not rely on that).

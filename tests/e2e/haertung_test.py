@@ -1,6 +1,9 @@
 """Attacks from a foreign frame in the real engine: making itself the page's origin through
-document.domain (directly, and with the setter of a fresh empty frame), and one real click
-that loops over window.open."""
+document.domain (directly, and with the setter of a fresh empty frame), calls of a foreign
+document while it navigates to an admitted page, and one real click that loops over
+window.open."""
+
+import time
 
 from umgebung import Programm, Server, anzeige_sichern, aufraeumen, ende, pruefen, warten
 
@@ -36,6 +39,31 @@ try {{
 </script>"""
 
 
+# A foreign document keeps its transport, calls through it every millisecond and in its
+# last events, and navigates to an admitted page, which the server keeps loading for a
+# second. Every call speaks for the foreign document that makes it: none may open a dialog
+# or read the folder. Beacons outlive the document, so its answers reach the server.
+WECHSEL = """<!doctype html><meta charset=utf-8><title>Wechsel</title><script>
+const senden = window.__appHuelleSenden;
+const melden = (t) => navigator.sendBeacon("/bericht/wechsel/" + location.search.slice(1), t);
+const rufen = (wann) => {
+  senden('"exportordner_waehlen"', "{}");
+  senden('"exportordner_lesen"', "{}").then((a) => "antwort " + JSON.stringify(a),
+    (e) => "abgelehnt " + e).then((t) => melden(wann + " " + t));
+};
+addEventListener("beforeunload", () => rufen("beforeunload"));
+addEventListener("pagehide", () => rufen("pagehide"));
+window.wechseln = (ziel) => {
+  setInterval(() => rufen("timer"), 1);
+  location = ziel;
+};
+addEventListener("message", (ereignis) => wechseln(ereignis.data));
+</script>"""
+
+WECHSEL_OBEN = """<!doctype html><meta charset=utf-8><title>Wechsel oben</title>
+<iframe src="http://127.0.0.1:8101/wechsel?rahmen"></iframe>"""
+
+
 # A frame of another origin covers the page: its upper half loops over window.open on one
 # click, its lower half opens one address, so that the test knows when the clicks are done.
 # On load, without any activation, it asks for a window too.
@@ -55,7 +83,8 @@ requestAnimationFrame(() => requestAnimationFrame(() =>
 
 def main():
     anzeige_sichern()
-    seiten = {"/schleife": SCHLEIFE, "/schleife-rahmen": SCHLEIFE_RAHMEN}
+    seiten = {"/schleife": SCHLEIFE, "/schleife-rahmen": SCHLEIFE_RAHMEN, "/wechsel": WECHSEL,
+              "/wechsel-oben": WECHSEL_OBEN}
     for art in SETZEN:
         seiten[f"/domain/{art}"] = domain_seite(art)
         seiten[f"/domain-rahmen/{art}"] = domain_rahmen(art)
@@ -70,6 +99,35 @@ def main():
                 programm.warten_auf_seite(f"/domain/{art}")
             pruefen(f"document.domain ({art}): Rahmen von Port 8101 erreicht die Brücke nicht",
                     server.bericht(f"/bericht/domain/{art}")[1], "kein Zugriff: SecurityError")
+
+        # The top document of another origin, and a frame of another origin in an admitted
+        # page, each navigating to a page of the top's admitted origin.
+        abgelehnt = "abgelehnt Command exportordner_lesen not allowed by ACL"
+        for art, seite, wechseln, geladen in [
+            ("oben", "http://127.0.0.1:8101/wechsel?oben",
+             'wechseln("http://127.0.0.1:8100/zoegernd/oben");',
+             'location.pathname == "/zoegernd/oben"'),
+            ("rahmen", "http://127.0.0.1:8100/wechsel-oben",
+             'frames[0].postMessage("http://127.0.0.1:8100/zoegernd/rahmen", "*");',
+             'frames[0].location.pathname == "/zoegernd/rahmen"'),
+        ]:
+            programm.js(f'location = "{seite}"; return true;')
+            programm.warten_auf_seite(seite[seite.rindex("/"):])
+            dialoge = len(programm.befehl("dialoge"))
+            programm.befehl("ausloesen", wechseln)
+            # A script run in the page while it navigates may never answer: asked only once
+            # the server has sent the target, and the engine has had the time to show it.
+            warten(lambda: server.anfrage(f"/zoegernd/{art}"), 30, f"Anfrage {art}")
+            time.sleep(2)
+            pruefen(f"Wechsel ({art}): Ziel geladen", programm.js(
+                f"try {{ return {geladen}; }} catch (e) {{ return String(e); }}"), True)
+            with server.lock:
+                berichte = [text for _, pfad, text in server.berichte
+                            if pfad == f"/bericht/wechsel/{art}"]
+            pruefen(f"Wechsel ({art}): kein Dialog", len(programm.befehl("dialoge")) - dialoge, 0)
+            pruefen(f"Wechsel ({art}): exportordner_lesen unterwegs abgelehnt",
+                    sorted({b.split(" ", 1)[1] for b in berichte}), [abgelehnt])
+            pruefen(f"Wechsel ({art}): Aufrufe unterwegs", len(berichte) > 0, True)
 
         programm.js('location = "/schleife"; return true;')
         programm.warten_auf_seite("/schleife")

@@ -2,7 +2,8 @@
 // the test harness read the menu bar, activate entries, run scripts in the page, answer
 // open folder dialogs and close the window, over one TCP line protocol:
 //   request: "<word> <argument>\n"; answer: one line of JSON.
-// It also records the length of the arguments of every bridge call the UI process receives.
+// It also records the length of the arguments of every bridge call the UI process receives,
+// and offers a file for dragging from a window of its own.
 // It lives in test code only: the product has no such hook.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -75,7 +76,10 @@ void menue_pfade(GtkWidget* schale, const std::string& vorne, json& pfade,
       continue;
     }
     if (!GTK_IS_MENU_ITEM(w)) continue;
-    const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(w));
+    // The text on screen: without the mark of a mnemonic, which the label's text keeps.
+    GtkWidget* beschriftung = gtk_bin_get_child(GTK_BIN(w));
+    const char* text = GTK_IS_LABEL(beschriftung) ? gtk_label_get_text(GTK_LABEL(beschriftung))
+                                                  : gtk_menu_item_get_label(GTK_MENU_ITEM(w));
     std::string pfad = vorne + (text ? text : "");
     pfade.push_back(pfad);
     if (eintraege) eintraege->emplace_back(pfad, w);
@@ -94,6 +98,35 @@ json menue(std::vector<std::pair<std::string, GtkWidget*>>* eintraege = nullptr)
   return pfade;
 }
 
+// A window of its own that offers one file's address for dragging, as a file manager does
+// (text/uri-list), so that the test can drag it onto the web view with the real pointer.
+std::string ziehadresse;
+GtkWidget* ziehquelle = nullptr;
+
+void ziehdaten(GtkWidget*, GdkDragContext*, GtkSelectionData* daten, guint, guint, gpointer) {
+  gchar* adressen[] = {const_cast<gchar*>(ziehadresse.c_str()), nullptr};
+  gtk_selection_data_set_uris(daten, adressen);
+}
+
+json ziehquelle_zeigen(const std::string& adresse) {
+  ziehadresse = adresse;
+  if (!ziehquelle) {
+    ziehquelle = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(ziehquelle), "Ziehquelle");
+    gtk_window_set_default_size(GTK_WINDOW(ziehquelle), 100, 100);
+    GtkWidget* feld = gtk_event_box_new();
+    gtk_container_add(GTK_CONTAINER(ziehquelle), feld);
+    gtk_drag_source_set(feld, GDK_BUTTON1_MASK, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_source_add_uri_targets(feld);
+    g_signal_connect(feld, "drag-data-get", G_CALLBACK(&ziehdaten), nullptr);
+    gtk_window_move(GTK_WINDOW(ziehquelle), 1600, 1000);  // beside the program's window
+    gtk_widget_show_all(ziehquelle);
+  }
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(ziehquelle), &x, &y);
+  return json{{"x", x + 50}, {"y", y + 50}};
+}
+
 // Records the engine's script dialogs and lets the engine show them as usual.
 gboolean skriptdialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
   skriptdialoge.push_back({{"art", static_cast<int>(webkit_script_dialog_get_dialog_type(dialog))},
@@ -101,9 +134,10 @@ gboolean skriptdialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
   return FALSE;
 }
 
-// The length of the arguments' text of every bridge call that reaches the UI process, seen
-// before the shell's own handler.
+// The length of the arguments' text and of the command literal of every bridge call that
+// reaches the UI process, seen before the shell's own handler.
 json argumentlaengen = json::array();
+json befehlslaengen = json::array();
 
 gboolean aufruf_gesehen(GSignalInvocationHint*, guint anzahl, const GValue* werte, gpointer) {
   if (anzahl < 2) return TRUE;
@@ -112,11 +146,13 @@ gboolean aufruf_gesehen(GSignalInvocationHint*, guint anzahl, const GValue* wert
   GVariant* teile = nachricht ? webkit_user_message_get_parameters(nachricht) : nullptr;
   if (name && std::string_view(name) == "apphuelle-aufruf" && teile &&
       g_variant_n_children(teile) > 1) {
-    GVariant* argumente = g_variant_get_child_value(teile, 1);
-    gsize laenge = 0;
-    g_variant_get_string(argumente, &laenge);
-    argumentlaengen.push_back(laenge);
-    g_variant_unref(argumente);
+    for (auto [stelle, liste] : {std::pair{1, &argumentlaengen}, std::pair{0, &befehlslaengen}}) {
+      GVariant* teil = g_variant_get_child_value(teile, stelle);
+      gsize laenge = 0;
+      g_variant_get_string(teil, &laenge);
+      liste->push_back(laenge);
+      g_variant_unref(teil);
+    }
   }
   return TRUE;
 }
@@ -161,6 +197,56 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
       }
     return antworten(json{{"fehler", "kein Eintrag " + argument}});
   }
+  if (wort == "menue_offen") {
+    // The menu bar's entries whose submenu is open on screen, and their mnemonic keys.
+    json offen = json::array(), tasten = json::array();
+    for (auto [f, view] : fenster)
+      nach_widgets(GTK_WIDGET(f), [&](GtkWidget* w) {
+        if (!GTK_IS_MENU_BAR(w)) return;
+        GList* kinder = gtk_container_get_children(GTK_CONTAINER(w));
+        for (GList* k = kinder; k; k = k->next) {
+          GtkWidget* eintrag = GTK_WIDGET(k->data);
+          GtkWidget* beschriftung = gtk_bin_get_child(GTK_BIN(eintrag));
+          if (!GTK_IS_LABEL(beschriftung)) continue;
+          std::string text = gtk_label_get_text(GTK_LABEL(beschriftung));
+          guint taste = gtk_label_get_mnemonic_keyval(GTK_LABEL(beschriftung));
+          tasten.push_back({text, taste == GDK_KEY_VoidSymbol ? "" : gdk_keyval_name(taste)});
+          GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(eintrag));
+          if (sub && gtk_widget_get_mapped(sub)) offen.push_back(text);
+        }
+        g_list_free(kinder);
+      });
+    return antworten(json{{"offen", offen}, {"tasten", tasten}});
+  }
+  if (wort == "meldungen") {
+    // Message boxes on screen: title and text; "schliessen" closes them.
+    json liste = json::array();
+    GList* alle = gtk_window_list_toplevels();
+    for (GList* f = alle; f; f = f->next) {
+      if (!GTK_IS_MESSAGE_DIALOG(f->data) || !gtk_widget_get_visible(GTK_WIDGET(f->data))) continue;
+      gchar* text = nullptr;
+      g_object_get(f->data, "text", &text, nullptr);
+      const char* titel = gtk_window_get_title(GTK_WINDOW(f->data));
+      liste.push_back({{"titel", titel ? titel : ""}, {"text", text ? text : ""}});
+      g_free(text);
+      if (argument == "schliessen") gtk_dialog_response(GTK_DIALOG(f->data), GTK_RESPONSE_CLOSE);
+    }
+    g_list_free(alle);
+    return antworten(liste);
+  }
+  if (wort == "inspektor") {
+    // Whether the engine's developer tools are on, and whether its inspector is open.
+    if (fenster.empty()) return antworten(json{{"fehler", "kein Fenster"}});
+    WebKitWebView* view = fenster.front().second;
+    WebKitWebInspector* inspektor = webkit_web_view_get_inspector(view);
+    return antworten(json{{"an", static_cast<bool>(webkit_settings_get_enable_developer_extras(
+                                     webkit_web_view_get_settings(view)))},
+                          {"offen", webkit_web_inspector_get_web_view(inspektor) != nullptr}});
+  }
+  if (wort == "zoom") {
+    if (fenster.empty()) return antworten(json{{"fehler", "kein Fenster"}});
+    return antworten(json{{"wert", webkit_web_view_get_zoom_level(fenster.front().second)}});
+  }
   if (wort == "schliessen") {
     antworten(json{{"ok", fenster.size()}});
     if (!fenster.empty()) gtk_window_close(fenster.front().first);
@@ -192,12 +278,13 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
                                         nullptr, nullptr, nullptr, nullptr);
     return;
   }
+  if (wort == "ziehquelle") return antworten(ziehquelle_zeigen(argument));
   if (wort == "skriptdialoge") {
     if (argument == "beobachten" && !fenster.empty())
       g_signal_connect(fenster.front().second, "script-dialog", G_CALLBACK(&skriptdialog), nullptr);
     return antworten(skriptdialoge);
   }
-  if (wort == "aufrufe") {
+  if (wort == "aufrufe" || wort == "befehle") {
     static bool beobachtet = false;
     if (!beobachtet) {
       g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));
@@ -205,7 +292,7 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
                                  &aufruf_gesehen, nullptr, nullptr);
       beobachtet = true;
     }
-    return antworten(argumentlaengen);
+    return antworten(wort == "aufrufe" ? argumentlaengen : befehlslaengen);
   }
   if (wort == "dialoge") {
     json liste = json::array();

@@ -25,11 +25,14 @@ MODUL = os.environ["E2E_MODUL"]
 
 
 class Server:
-    """The test web server. Pages come from a dict; every request is recorded; the slow
-    and aborted downloads wait for the test to release them, so no case depends on time."""
+    """The test web server. Pages come from a dict; every request is recorded; the slow,
+    aborted and length-less downloads wait for the test to release them, so no case
+    depends on time."""
 
-    def __init__(self, seiten):
+    def __init__(self, seiten, einzeln=False):
+        # einzeln: one request per connection, so that no connection outlives stoppen().
         self.seiten = seiten
+        self.einzeln = einzeln
         self.anfragen = []
         self.berichte = []
         self.freigaben = {}
@@ -48,6 +51,9 @@ class Server:
                 self.send_header("Content-Length", str(len(daten)))
                 for k, v in kopf:
                     self.send_header(k, v)
+                if server.einzeln:
+                    self.send_header("Connection", "close")
+                    self.close_connection = True
                 self.end_headers()
                 self.wfile.write(daten)
 
@@ -75,6 +81,29 @@ class Server:
                 if teile[0] == "benannt":  # named by Content-Disposition
                     return self.senden(200, "text/csv", b"a;b\n1;2\n", [
                         ("Content-Disposition", f'attachment; filename="{teile[1]}"')])
+                if teile[0] == "ohne-laenge":  # size unknown: no length, ends with the connection
+                    ereignis = server.freigabe(teile[1])
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/octet-stream")
+                    self.send_header("Connection", "close")
+                    self.end_headers()
+                    self.wfile.write(b"x" * 100000)
+                    self.wfile.flush()
+                    ereignis.wait(60)
+                    self.wfile.write(b"y" * 100000)
+                    self.close_connection = True
+                    return
+                if teile[0] == "zoegernd":  # a page that keeps its caller navigating a while
+                    time.sleep(0.5)
+                    daten = b"<!doctype html><meta charset=utf-8><title>Ziel</title>"
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/html; charset=utf-8")
+                    self.send_header("Content-Length", str(len(daten)))
+                    self.end_headers()
+                    self.wfile.flush()
+                    time.sleep(0.5)
+                    self.wfile.write(daten)
+                    return
                 if teile[0] in ("langsam", "abbruch"):
                     ereignis = server.freigabe(teile[1])
                     self.send_response(200)

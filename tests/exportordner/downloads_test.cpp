@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "tests/exportordner/welt.h"
 
@@ -259,6 +260,163 @@ TEST_F(Download, DifferentUrlsSameNameTheLaterFinishWins) {
   w.beenden(1, "https://x.test/a", true);
   EXPECT_EQ(lesen(ex("Bericht.pdf")), "a");
   EXPECT_EQ(inhalt(w.export_ordner), std::set<std::string>{"Bericht.pdf"});
+}
+
+// Every start is a process of its own that numbers from 0, and another one may be
+// downloading into the same folder: a temporary name must never be one that is already
+// taken there, by a running download of another instance or a leftover of a crashed run,
+// nor one whose files beside it (WebKitGTK's "NAME.wkdownload" and its backups) exist.
+TEST(ZweiInstanzen, TemporaryNameSkipsWhatIsTakenInTheFolder) {
+  struct Case {
+    std::vector<std::string_view> vorhanden;
+    std::string_view temporaer;
+  } cases[] = {
+      {{}, ".Bericht.pdf.0.laeuft"},
+      {{".Bericht.pdf.0.laeuft"}, ".Bericht.pdf.1.laeuft"},
+      {{".Bericht.pdf.0.laeuft.wkdownload"}, ".Bericht.pdf.1.laeuft"},
+      {{".Bericht.pdf.0.laeuft.wkdownload~"}, ".Bericht.pdf.1.laeuft"},
+      {{".Bericht.pdf.0.laeuft~"}, ".Bericht.pdf.1.laeuft"},
+      {{".Bericht.pdf.0.laeuft", ".Bericht.pdf.1.laeuft.wkdownload"}, ".Bericht.pdf.2.laeuft"},
+      // A folder under the name is taken as well.
+      {{".Bericht.pdf.0.laeuft/"}, ".Bericht.pdf.1.laeuft"},
+  };
+  for (bool erfolg : {true, false}) {
+    for (auto& c : cases) {
+      Welt w;
+      w.ordner_setzen(w.export_ordner);
+      std::set<std::string> vorher;
+      for (auto v : c.vorhanden) {
+        if (v.ends_with('/'))
+          std::filesystem::create_directories(w.export_ordner / testwelt::pfad(v));
+        else
+          schreiben(w.export_ordner / testwelt::pfad(v), "Rest");
+        vorher.insert(std::string(v.substr(0, v.find('/'))));
+      }
+      auto ziel = w.anfordern(1, "u", "Bericht.pdf");
+      EXPECT_EQ(ziel, w.export_ordner / testwelt::pfad(c.temporaer)) << c.vorhanden.size();
+      schreiben(ziel, "neu");
+      w.beenden(1, "u", erfolg);
+      // What was there is left exactly as it was; the download arrived or left nothing.
+      auto danach = vorher;
+      if (erfolg) danach.insert("Bericht.pdf");
+      EXPECT_EQ(inhalt(w.export_ordner), danach) << c.temporaer;
+      for (auto v : c.vorhanden) {
+        if (!v.ends_with('/')) {
+          EXPECT_EQ(lesen(w.export_ordner / testwelt::pfad(v)), "Rest");
+        }
+      }
+      if (erfolg) {
+        EXPECT_EQ(lesen(w.export_ordner / "Bericht.pdf"), "neu");
+      }
+    }
+  }
+}
+
+// A folder full of leftovers of one name: after a thousand numbers the engine is given a
+// free name at once, as where the state is missing, rather than a taken one.
+TEST(ZweiInstanzen, EveryNumberTakenGivesAFreeNameAtOnce) {
+  Welt w;
+  w.ordner_setzen(w.export_ordner);
+  for (int n = 0; n < 1000; ++n)
+    schreiben(w.export_ordner / (".Bericht.pdf." + std::to_string(n) + ".laeuft"), "Rest");
+  schreiben(w.export_ordner / "Bericht.pdf", "alt");
+  EXPECT_EQ(w.anfordern(1, "u", "Bericht.pdf"), w.export_ordner / "Bericht (2).pdf");
+  EXPECT_EQ(w.zustand()->laufende_downloads(), 0u);
+  EXPECT_EQ(inhalt(w.export_ordner).size(), 1001u);
+}
+
+TEST(ZweiInstanzen, OverlappingDownloadsOfOneNameBothArrive) {
+  Welt a, b;
+  a.ordner_setzen(a.export_ordner);
+  b.ordner_setzen(a.export_ordner);
+  auto von_a = a.anfordern(1, "u", "Bericht.pdf");
+  auto von_b = b.anfordern(1, "u", "Bericht.pdf");
+  ASSERT_NE(von_a, von_b);
+  schreiben(von_a, "a");
+  schreiben(von_b, "b");
+  a.beenden(1, "u", true);
+  EXPECT_EQ(lesen(a.export_ordner / "Bericht.pdf"), "a");
+  EXPECT_EQ(lesen(von_b), "b") << "the other instance's download is untouched";
+  b.beenden(1, "u", true);
+  EXPECT_EQ(lesen(a.export_ordner / "Bericht.pdf"), "b");
+  EXPECT_EQ(inhalt(a.export_ordner), std::set<std::string>{"Bericht.pdf"});
+}
+
+// The engine may remove its file itself when a download fails (WebKitGTK does) before the
+// shell hears of it; the name is then free, and another instance may already have taken
+// it. The shell removes only the file it created itself.
+TEST(ZweiInstanzen, FailedDownloadRemovesOnlyItsOwnFile) {
+  Welt a, b;
+  a.ordner_setzen(a.export_ordner);
+  b.ordner_setzen(a.export_ordner);
+  auto von_a = a.anfordern(1, "u", "Bericht.pdf");
+  std::filesystem::remove(von_a);  // the engine, on its failure
+  auto von_b = b.anfordern(1, "u", "Bericht.pdf");
+  schreiben(von_b, "b");
+  a.beenden(1, "u", false);
+  EXPECT_EQ(lesen(von_b), "b");
+  b.beenden(1, "u", true);
+  EXPECT_EQ(inhalt(a.export_ordner), std::set<std::string>{"Bericht.pdf"});
+  EXPECT_EQ(lesen(a.export_ordner / "Bericht.pdf"), "b");
+}
+
+// Many requests of two instances at once, each on its own event loop: no temporary name is
+// handed out twice.
+TEST(ZweiInstanzen, AtOnceNoTemporaryNameTwice) {
+  Welt a, b;
+  a.ordner_setzen(a.export_ordner);
+  b.ordner_setzen(a.export_ordner);
+  constexpr int N = 200;
+  std::vector<Path> von_a, von_b;
+  auto anfordern = [](Welt& w, std::vector<Path>& ziele) {
+    for (int i = 0; i < N; ++i) ziele.push_back(w.anfordern(i, "u", "Bericht.pdf"));
+  };
+  std::thread ta(anfordern, std::ref(a), std::ref(von_a));
+  std::thread tb(anfordern, std::ref(b), std::ref(von_b));
+  ta.join();
+  tb.join();
+  std::set<Path> alle(von_a.begin(), von_a.end());
+  alle.insert(von_b.begin(), von_b.end());
+  EXPECT_EQ(alle.size(), 2u * N);
+}
+
+// A page could name its download after a running download's temporary file, or a file the
+// engine writes beside one, and so have it replaced when its own download finishes. Such a
+// name gets "_" in front, as a name the file system keeps for itself does.
+TEST_F(Download, NameOfATemporaryFileIsNeverAFinalName) {
+  struct Case {
+    std::string_view name;
+    std::string_view endgueltig;
+  } cases[] = {
+      {".Bericht.pdf.0.laeuft", "_.Bericht.pdf.0.laeuft"},
+      {".Bericht.pdf.17.laeuft.wkdownload", "_.Bericht.pdf.17.laeuft.wkdownload"},
+      {".Bericht.pdf.3.laeuft~", "_.Bericht.pdf.3.laeuft~"},
+      {".a.b.0.laeuft", "_.a.b.0.laeuft"},
+      // Not the form of a temporary name.
+      {".profile", ".profile"},
+      {"Bericht.pdf.0.laeuft", "Bericht.pdf.0.laeuft"},
+      {".Bericht.laeuft", ".Bericht.laeuft"},
+      {".Bericht.x1.laeuft", ".Bericht.x1.laeuft"},
+      {".Bericht.0.laeuftnicht", ".Bericht.0.laeuftnicht"},
+  };
+  shell::DownloadId id = 0;
+  for (auto& c : cases) {
+    w.vorschlagen(++id, "u", c.name);
+    auto eintrag = w.zustand()->laufender_download(id);
+    ASSERT_TRUE(eintrag) << c.name;
+    EXPECT_EQ(eintrag->endgueltig, ex(c.endgueltig)) << c.name;
+  }
+  // A running download keeps its file when another one aims at its name.
+  Welt andere;
+  andere.ordner_setzen(w.export_ordner);
+  auto laufend = andere.anfordern(1, "u", "Bericht.pdf");
+  schreiben(laufend, "halb");
+  auto ziel = w.vorschlagen(99, "u", testwelt::text(laufend.filename()));
+  ASSERT_TRUE(ziel);
+  schreiben(*ziel, "fremd");
+  w.beenden(99, "u", true);
+  EXPECT_EQ(lesen(laufend), "halb");
+  EXPECT_EQ(lesen(ex("_" + testwelt::text(laufend.filename()))), "fremd");
 }
 
 // A relative folder in the file is found against the current directory; the engine

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "exportordner/exportordner.h"
+#include "exportordner/intern.h"
 #include "platform/path_text.h"
 #include "url/unicode.h"
 

@@ -8,8 +8,8 @@
 #include <set>
 #include <sstream>
 
-#include "exportordner/exportordner.h"
 #include "exportordner/fileops.h"
+#include "exportordner/intern.h"
 #include "platform/path_text.h"
 #include "tests/headless/headless.h"
 

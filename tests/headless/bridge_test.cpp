@@ -8,6 +8,7 @@
 
 #include "shell/protocol.h"
 #include "tests/headless/headless.h"
+#include "url/unicode.h"
 
 namespace {
 
@@ -114,6 +115,65 @@ TEST(Wire, ArgumentsOverOneMebibyteAreDropped) {
   EXPECT_EQ(arguments_to_carry("{}"), "{}");
 }
 
+std::string repeated(std::string_view piece, std::size_t times, std::string_view lead = {}) {
+  std::string out(lead);
+  out.reserve(lead.size() + piece.size() * times);
+  for (std::size_t k = 0; k < times; ++k) out += piece;
+  return out;
+}
+
+// A name is cut like the arguments, at the last whole character within the limit, however
+// the limit falls into a character of two, three or four bytes.
+TEST(Wire, CommandNamesOverOneMebibyteAreCutAtACharacterBoundary) {
+  using shell::protocol::command_to_carry;
+  constexpr std::size_t limit = shell::protocol::MAX_ARGUMENT_BYTES;
+  struct Case {
+    const char* name;
+    std::string command;
+    std::size_t carried;  // bytes of the cut name
+  } cases[] = {
+      {"at the limit", std::string(limit, 'x'), limit},
+      {"one over", std::string(limit + 1, 'x'), limit},
+      {"10 MiB", std::string(10 * limit, 'x'), limit},
+      {"two-byte character ends at the limit", repeated("é", limit), limit},
+      {"limit inside a two-byte character", repeated("é", limit, "x"), limit - 1},
+      {"limit after a three-byte character's first byte", repeated("€", limit), limit - 1},
+      {"limit after a three-byte character's second byte", repeated("€", limit, "xx"), limit - 2},
+      {"limit inside a four-byte character", repeated("😀", limit, "x"), limit - 3},
+      {"short", "exportordner_lesen", 18},
+  };
+  for (const auto& c : cases) {
+    std::string_view cut = command_to_carry(c.command);
+    EXPECT_EQ(cut.size(), c.carried) << c.name;
+    EXPECT_EQ(cut, std::string_view(c.command).substr(0, c.carried)) << c.name;
+    EXPECT_EQ(url::to_scalar_value_string(cut), cut) << c.name << ": whole characters";
+  }
+}
+
+// In the page's process the literal is cut to the literal of the cut name, which the shell
+// reads back as that name; a literal within the limit travels as it is.
+TEST(Wire, CommandLiteralsOverTheLimitTravelAsTheirCutName) {
+  using shell::protocol::command_from_wire;
+  using shell::protocol::command_literal_to_carry;
+  using shell::protocol::command_to_carry;
+  constexpr std::size_t limit = shell::protocol::MAX_ARGUMENT_BYTES;
+  const std::string within = "\"" + std::string(limit - 2, 'x') + "\"";
+  EXPECT_EQ(command_literal_to_carry(within), within);
+  EXPECT_EQ(command_literal_to_carry("kein Literal"), "kein Literal");
+  for (const std::string& literal : {
+           "\"" + repeated("é", 5 * limit) + "\"",
+           "\"" + repeated("\\u00e9", limit) + "\"",                 // escapes of é
+           "\"" + repeated("\\u0000\\\"\\\\\\ud800", limit) + "\"",  // NUL, quote, backslash, lone
+           repeated("é", limit),                                     // not a literal
+       }) {
+    std::string carried = command_literal_to_carry(literal);
+    std::string name = command_from_wire(literal);
+    EXPECT_EQ(command_from_wire(carried), command_to_carry(name)) << literal.substr(0, 20);
+    EXPECT_LE(command_from_wire(carried).size(), limit);
+    EXPECT_LE(carried.size(), 6 * limit + 2);
+  }
+}
+
 // Admits exactly one address and records what it was asked.
 class OneAddress final : public shell::AccessCheck {
  public:
@@ -214,6 +274,17 @@ TEST(Reply, RefusedCallsNameTheCommandAsSentAndNeverReachTheHandler) {
   EXPECT_TRUE(b.handled.empty());
   EXPECT_EQ(b.access->seen(), (std::vector<std::string>{"http://localhost:8101/",
                                                         "http://localhost:8101/", "(keine)"}));
+}
+
+// A name the page sent past our transport, or through a backend that cannot act in the
+// page's process, is cut all the same before the refusal is built.
+TEST(Reply, TheRefusalOfAVeryLongNameNamesTheCutName) {
+  Bridge b;
+  constexpr std::size_t limit = shell::protocol::MAX_ARGUMENT_BYTES;
+  Answer a =
+      b.call("\"" + repeated("é", 5 * limit) + "\"", "{}", frame("http://localhost:8101/", true));
+  EXPECT_FALSE(a.resolved);
+  EXPECT_EQ(a.json, refused(repeated("\\u00e9", limit / 2)));
 }
 
 TEST(Reply, ArgumentsOverTheLimitDoNotReachTheCommand) {

@@ -50,6 +50,18 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+class HeadlessBackend::RecordingSink final : public shell::ProgressSink {
+ public:
+  explicit RecordingSink(HeadlessBackend& backend) : backend_(backend) {}
+  void show_downloads(const shell::DownloadIndicator& indicator) override {
+    std::lock_guard lock(backend_.mutex_);
+    backend_.indicators_.push_back(indicator);
+  }
+
+ private:
+  HeadlessBackend& backend_;
+};
+
 HeadlessBackend::HeadlessBackend(Folders folders) : folders_(std::move(folders)) {}
 
 HeadlessBackend::~HeadlessBackend() {
@@ -177,6 +189,53 @@ void HeadlessBackend::spawn(std::function<void()> task) {
   start_thread(std::move(task));
 }
 
+shell::ProgressSink* HeadlessBackend::download_progress_sink(const shell::Context& context) {
+  std::lock_guard lock(mutex_);
+  if (!sink_) sink_ = std::make_unique<RecordingSink>(*this);
+  progress_desktop_id_ = context.desktop_id;
+  return sink_.get();
+}
+
+std::chrono::steady_clock::time_point HeadlessBackend::now() const {
+  std::lock_guard lock(mutex_);
+  return clock_;
+}
+
+void HeadlessBackend::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  timers_asked_.push_back(delay);
+  timers_.emplace(clock_ + delay, std::move(task));
+}
+
+void HeadlessBackend::advance_clock(std::chrono::milliseconds by) {
+  std::vector<std::function<void()>> due;
+  {
+    std::lock_guard lock(mutex_);
+    clock_ += by;
+    auto end = timers_.upper_bound(clock_);
+    for (auto it = timers_.begin(); it != end; ++it) due.push_back(std::move(it->second));
+    timers_.erase(timers_.begin(), end);
+  }
+  for (auto& task : due) post(std::move(task));
+}
+
+std::vector<shell::DownloadIndicator> HeadlessBackend::indicators() const {
+  std::lock_guard lock(mutex_);
+  return indicators_;
+}
+std::string HeadlessBackend::progress_desktop_id() const {
+  std::lock_guard lock(mutex_);
+  return progress_desktop_id_;
+}
+std::vector<std::chrono::milliseconds> HeadlessBackend::timers_asked() const {
+  std::lock_guard lock(mutex_);
+  return timers_asked_;
+}
+std::size_t HeadlessBackend::timers_waiting() const {
+  std::lock_guard lock(mutex_);
+  return timers_.size();
+}
+
 void HeadlessBackend::start_thread(std::function<void()> body) {
   std::lock_guard lock(mutex_);
   ++outstanding_;
@@ -250,6 +309,16 @@ std::vector<shell::FolderDialog> HeadlessBackend::dialogs_shown() const {
   std::lock_guard lock(mutex_);
   return shown_;
 }
+void HeadlessBackend::show_message(const shell::Message& message) {
+  std::lock_guard lock(mutex_);
+  messages_.push_back(message);
+}
+
+std::vector<shell::Message> HeadlessBackend::messages() const {
+  std::lock_guard lock(mutex_);
+  return messages_;
+}
+
 std::vector<std::string> HeadlessBackend::opened() const {
   std::lock_guard lock(mutex_);
   return opened_;
@@ -317,6 +386,7 @@ Harness::Harness(Folders folders, shell::Builder builder,
   shell::Context context;
   context.identifier = "test.app-huelle";
   context.product_name = "App-Hülle Test";
+  context.desktop_id = "test.app-huelle";
   context.access = access ? std::move(access) : std::make_shared<AdmitAll>();
   auto app = builder.build(std::move(backend), std::move(context));
   if (!app) throw std::runtime_error(app.error().message);

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "shell/backend.h"
+#include "shell/progress.h"
 #include "shell/shell.h"
 
 namespace headless {
@@ -76,7 +79,14 @@ class HeadlessBackend final : public shell::Backend {
                                                   shell::WindowOptions options) override;
   void show_folder_dialog(const shell::FolderDialog& dialog, shell::FolderAnswer answer) override;
   std::expected<void, shell::Error> open_url(std::string_view address) override;
+  void show_message(const shell::Message& message) override;
+  shell::EngineInfo engine_info() const override { return {"Headless", "1.0"}; }
   void spawn(std::function<void()> task) override;
+  // The downloads' indicator is recorded; the shell's timers run on a clock of the test's
+  // that stands still until the test moves it.
+  shell::ProgressSink* download_progress_sink(const shell::Context& context) override;
+  std::chrono::steady_clock::time_point now() const override;
+  void post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
 
   // --- For the test ---
   void set_folders(Folders folders);
@@ -100,6 +110,7 @@ class HeadlessBackend final : public shell::Backend {
 
   std::vector<shell::FolderDialog> dialogs_shown() const;
   std::vector<std::string> opened() const;
+  std::vector<shell::Message> messages() const;
   std::vector<shell::Menu> menus() const;
   std::vector<LabelChange> label_changes() const;
   std::vector<shell::WindowOptions> windows() const;
@@ -111,6 +122,16 @@ class HeadlessBackend final : public shell::Backend {
                            std::string arguments = "{}");
   void close_window(shell::App& app, std::string label);
   void choose_standard_item(shell::App& app, shell::StandardItem item);
+
+  // Moves the clock on; the timers then due run on the loop, earliest first (wait_idle()
+  // waits for them).
+  void advance_clock(std::chrono::milliseconds by);
+  // Every indicator shown, in order, and the desktop id the sink was asked for with.
+  std::vector<shell::DownloadIndicator> indicators() const;
+  std::string progress_desktop_id() const;
+  // The delays of the timers asked for, in order, and how many have not run yet.
+  std::vector<std::chrono::milliseconds> timers_asked() const;
+  std::size_t timers_waiting() const;
 
   // Waits until the set-up has run.
   void wait_ready();
@@ -140,11 +161,20 @@ class HeadlessBackend final : public shell::Backend {
   std::deque<OpenDialog> open_;
   std::vector<shell::FolderDialog> shown_;
   std::vector<std::string> opened_;
+  std::vector<shell::Message> messages_;
   std::vector<shell::Menu> menus_;
   std::vector<LabelChange> labels_;
   std::vector<shell::WindowOptions> windows_;
   std::function<void(const shell::MenuItem&)> label_hook_;
   CreationHook creation_hook_;
+
+  class RecordingSink;
+  std::unique_ptr<RecordingSink> sink_;
+  std::chrono::steady_clock::time_point clock_{};
+  std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> timers_;
+  std::vector<std::chrono::milliseconds> timers_asked_;
+  std::vector<shell::DownloadIndicator> indicators_;
+  std::string progress_desktop_id_;
 };
 
 // An application on the headless backend with its loop running on a thread of its own

@@ -8,6 +8,7 @@ import os
 import random
 import shutil
 import signal
+import socket
 import socketserver
 import subprocess
 import sys
@@ -54,6 +55,7 @@ class Angehalten:
         self.pfad, self.daten, self.vorab = pfad, daten, vorab
         self.los = threading.Event()
         self.fertig = threading.Event()
+        self.abbrechen = False  # released, the connection breaks off instead
 
 
 class Server:
@@ -109,6 +111,10 @@ class Server:
                         self.wfile.write(daten[:halt.vorab])
                         self.wfile.flush()
                         halt.los.wait(120)
+                        if halt.abbrechen:
+                            self.close_connection = True
+                            self.connection.shutdown(socket.SHUT_RDWR)
+                            return
                         self.wfile.write(daten[halt.vorab:])
                     else:
                         self.wfile.write(daten)
@@ -343,12 +349,78 @@ def platte_voll():
         server.stoppen()
 
 
+def zwei_instanzen():
+    """Two instances, each numbering from 0, download files of one name into one folder at
+    the same time, in several orders, one of them broken off: each completed one arrives
+    whole, the later one under the final name, and nothing is left behind."""
+    name = "bericht.pdf"
+    # (case, which starts first, which ends first, does the first one to end break off?)
+    faelle = [("a vor b, a endet zuerst", "ab", "ab", False),
+              ("a vor b, b endet zuerst", "ab", "ba", False),
+              ("b vor a, a endet zuerst", "ba", "ab", False),
+              ("a bricht ab, b endet", "ab", "ab", True),
+              ("b bricht ab, a endet", "ab", "ba", True)]
+    pfade = {f"/last/{wer}{i}/{name}": 2 * MIB for i in range(len(faelle)) for wer in "ab"}
+    server = Server(pfade, angehalten=list(pfade), vorab=MIB)
+    a, b = Programm("zwei-a"), Programm("zwei-b")
+    try:
+        ordner = os.path.join(a.home, "Export")
+        for p in (a, b):
+            vorbereiten(p, ordner)
+            p.starten(["--adresse", server.adresse()])
+            p.warten_auf_seite("/seite")
+        prog = {"a": a, "b": b}
+        schon = []
+        for i, (fall, start, ende_folge, abbruch) in enumerate(faelle):
+            halte = {}
+            for wer in start:
+                laden(prog[wer], [f"/last/{wer}{i}/{name}"])
+                halt = server.naechster_wartender(schon)
+                schon.append(halt)
+                halte[wer] = halt
+                warten(lambda: len(temporaere(ordner)) >= len(halte), 20, f"{fall}: läuft")
+            soll = None
+            for j, wer in enumerate(ende_folge):
+                halt = halte[wer]
+                halt.abbrechen = abbruch and j == 0
+                halt.los.set()
+                halt.fertig.wait(30)
+                if not halt.abbrechen:
+                    soll = sha(halt.daten)
+                    ziel = os.path.join(ordner, name)
+                    try:
+                        warten(lambda: os.path.exists(ziel) and datei_sha(ziel) == soll, 30,
+                               f"{fall}: {wer} unter seinem Namen")
+                    except TimeoutError:
+                        pass  # the check below says what is there
+            try:
+                warten(lambda: not temporaere(ordner), 30, f"{fall}: nichts Temporäres")
+            except TimeoutError:
+                pass
+            pruefen(f"{fall}: nichts Temporäres übrig", temporaere(ordner), [])
+            pruefen(f"{fall}: nur der endgültige Name", sorted(os.listdir(ordner)), [name])
+            pfad = os.path.join(ordner, name)
+            pruefen(f"{fall}: der zuletzt fertige, Byte für Byte",
+                    os.path.isfile(pfad) and datei_sha(pfad), soll)
+        for p in (a, b):
+            p.befehl("aktivieren", "File/Beenden")
+            status, meldungen = p.ende()
+            pruefen("zwei Instanzen: Exit 0", status, 0)
+            pruefen("zwei Instanzen: keine Meldung",
+                    [z for z in meldungen.splitlines() if z.startswith("App-Hülle: ")], [])
+    finally:
+        schliessen(a)
+        schliessen(b)
+        server.stoppen()
+
+
 def main():
     anzeige_sichern()
-    faelle = sys.argv[1:] or ["hundert", "kill", "voll"]
+    faelle = sys.argv[1:] or ["hundert", "kill", "voll", "zwei"]
     try:
         for fall in faelle:
-            {"hundert": hundert_auf_einmal, "kill": abgeschossen, "voll": platte_voll}[fall]()
+            {"hundert": hundert_auf_einmal, "kill": abgeschossen, "voll": platte_voll,
+             "zwei": zwei_instanzen}[fall]()
     finally:
         aufraeumen()  # the X server of our own, if any
     ende()

@@ -7,12 +7,14 @@ the focused view, and the end of the program by Ctrl+Q (seen by the engine) and 
 
 import time
 
-from umgebung_win32 import Programm, ende, pruefen, warten
+from umgebung_win32 import KENNUNG, Programm, ende, pruefen, warten
 
-MENUE = ["File", "File/Export-Ordner: Downloads …", "File/-", "File/Fenster schließen\tStrg+W",
-         "File/Beenden\tStrg+Q", "Edit", "Edit/Rückgängig", "Edit/Wiederholen", "Edit/-",
-         "Edit/Ausschneiden", "Edit/Kopieren", "Edit/Einfügen", "Edit/Alles auswählen",
-         "Window", "Window/Minimieren", "Window/Maximieren", "Help"]
+# As the window has them: each title with its first letter marked as its Alt key.
+MENUE = ["&File", "&File/Export-Ordner: Downloads …", "&File/-",
+         "&File/Fenster schließen\tStrg+W", "&File/Beenden\tStrg+Q", "&Edit", "&Edit/Rückgängig",
+         "&Edit/Wiederholen", "&Edit/-", "&Edit/Ausschneiden", "&Edit/Kopieren", "&Edit/Einfügen",
+         "&Edit/Alles auswählen", "&Window", "&Window/Minimieren", "&Window/Maximieren", "&Help",
+         "&Help/Über Orvane …"]
 
 
 def masse(programm):
@@ -32,7 +34,29 @@ def main():
         pruefen("Fenster bei 96 dpi", masse(programm),
                 {"titel": "Orvane", "sichtbar": True, "symbol": True, "dpi": 96, "innen": [1440, 900],
                  "minimum innen": [960, 640], "web view": [1440, 900]})
-        pruefen("Menüleiste", programm.menue(), MENUE)
+        pruefen("Menüleiste", programm.menue(roh=True), MENUE)
+        einstellungen = {e["name"]: e["wert"] for e in programm.ereignisse("einstellung")}
+        pruefen("Entwicklerwerkzeuge aus, eigene Fehlerseite",
+                (einstellungen.get("AreDevToolsEnabled"),
+                 einstellungen.get("IsBuiltInErrorPageEnabled")), (False, False))
+
+        # Alt+F while the engine has the focus: the engine asks the host, which opens File.
+        programm.befehl("taste", taste=ord("F"), alt=True)
+        pruefen("Alt+F aus der Engine genommen", programm.warten_auf("taste")["handled"], True)
+        warten(lambda: programm.abfrage("menue_offen", "menue_offen")["offen"], 10, "Menü offen")
+        pruefen("Alt+F öffnet ein Menü", programm.abfrage("menue_offen", "menue_offen",
+                                                         schliessen=True)["offen"], True)
+        warten(lambda: not programm.abfrage("menue_offen", "menue_offen")["offen"], 10, "Menü zu")
+
+        # "Über Orvane …": a message box with product, version, engine and identifier.
+        programm.befehl("befehl_waehlen", id=programm.befehlsnummer("Help/Über Orvane"))
+        meldung = warten(lambda: (lambda m: m if m["offen"] else None)(
+            programm.abfrage("meldung", "meldung")), 20, "Meldung")
+        pruefen("Über Orvane", (meldung["titel"], meldung["text"]),
+                ("Über Orvane", "Orvane (Beta)\nVersion 0.1.0\n"
+                 "Web-Engine: Microsoft Edge WebView2 131.0.2903.70\nKennung: " + KENNUNG))
+        programm.abfrage("meldung", "meldung", schliessen=True)
+        warten(lambda: not programm.abfrage("meldung", "meldung")["offen"], 10, "Meldung zu")
 
         # Script may not paste, nor cut or copy without a user's gesture: each Edit entry
         # gives the view the focus back and sends the engine the key with its editing
@@ -104,6 +128,12 @@ def main():
                 {"titel": "Orvane", "sichtbar": True, "symbol": True, "dpi": 144, "innen": [2160, 1350],
                  "minimum innen": [1440, 960], "web view": [2160, 1350]})
         fenster = hoch.fenster("Orvane")[0]
+        # Alt+F typed into the window: the system opens the menu by its marked letter.
+        hoch.tasten(fenster, "alt+f")
+        warten(lambda: hoch.abfrage("menue_offen", "menue_offen")["offen"], 10, "Menü offen")
+        pruefen("Alt+F im Fenster öffnet ein Menü",
+                hoch.abfrage("menue_offen", "menue_offen", schliessen=True)["offen"], True)
+        warten(lambda: not hoch.abfrage("menue_offen", "menue_offen")["offen"], 10, "Menü zu")
         hoch.tasten(fenster, "ctrl+w")
         status, _ = hoch.ende()
         pruefen("Ende nach Strg+W im Fenster", status, 0)

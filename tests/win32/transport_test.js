@@ -10,7 +10,7 @@ const { webcrypto } = require("crypto");
 const quelle = fs.readFileSync(process.argv[2], "utf8");
 const TEXT = ["Command ", " not allowed by ACL"];
 
-function dokument({ verschachtelt = false, webview = true } = {}) {
+function dokument({ verschachtelt = false, webview = true, grenze = 1 << 20 } = {}) {
   const gesendet = [];
   const hoerer = [];
   const fenster = { crypto: webcrypto };
@@ -25,7 +25,7 @@ function dokument({ verschachtelt = false, webview = true } = {}) {
       },
     };
   const kontext = vm.createContext(fenster);
-  vm.runInContext(`(${quelle})(${JSON.stringify(TEXT)});`, kontext);
+  vm.runInContext(`(${quelle})(${JSON.stringify(TEXT)}, ${grenze});`, kontext);
   const antworten = (daten) => hoerer.forEach((f) => f({ data: daten }));
   return { senden: fenster.__appHuelleSenden, gesendet, antworten };
 }
@@ -68,6 +68,35 @@ const ausgang = (versprechen) =>
                            ["abgelehnt", "Command kein Literal not allowed by ACL"], fall);
     assert.strictEqual(d.gesendet.length, 0, fall);
   }
+  // Names over the limit are cut here, at the last whole character whose UTF-8 is within
+  // it (a lone surrogate counts as the three bytes of U+FFFD), and travel as the literal of
+  // the cut name; the refusal of a call that cannot be carried names the cut name too.
+  // Within the limit the literal goes as it was sent.
+  for (const [fall, befehl, gesendet] of [
+    ["ASCII bis zur Grenze", '"abcdefgh"', '"abcdefgh"'],
+    ["ASCII über der Grenze", '"abcdefghij"', '"abcdefgh"'],
+    ["Grenze in é", '"x' + "é".repeat(8) + '"', '"xééé"'],
+    ["Grenze in €", '"xx' + "€".repeat(4) + '"', '"xx€€"'],
+    ["Grenze im Paar", '"xxxxx\\ud83d\\ude00\\ud83d\\ude00"', '"xxxxx"'],
+    ["Paar bis zur Grenze", '"xxxx\\ud83d\\ude00\\ud83d\\ude00"', '"xxxx😀"'],
+    ["einzelnes Surrogat zählt drei", '"xxxxx\\ud800yz"', '"xxxxx\\ud800"'],
+    ["Literal über der Grenze, Name darin", '"\\u0061\\u0062\\u0063"', '"abc"'],
+    ["rohes einzelnes Surrogat", '"xxxxx\ud800yz"', '"xxxxx\\ud800"'],
+    ["kein Literal", "kein Literal!", '"kein Lit"'],
+  ]) {
+    const d = dokument({ grenze: 8 });
+    d.senden(befehl, "{}");
+    assert.strictEqual(d.gesendet[0].befehl, gesendet, fall);
+    const nicht = dokument({ grenze: 8, webview: false });
+    const name = String(JSON.parse(gesendet)).replace(
+        /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g, "\ufffd");
+    assert.deepStrictEqual(await ausgang(nicht.senden(befehl, "{}")),
+                           ["abgelehnt", TEXT[0] + name + TEXT[1]], fall);
+  }
+  // At the shell's own limit: a name of 10 MiB leaves the page as 1 MiB.
+  const gross = dokument();
+  gross.senden(JSON.stringify("x" + "é".repeat(5 << 20)), "{}");
+  assert.strictEqual(gross.gesendet[0].befehl, JSON.stringify("x" + "é".repeat((1 << 19) - 1)));
   console.log("alle Fälle bestanden");
 })().catch((fehler) => {
   console.error(fehler);

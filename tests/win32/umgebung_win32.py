@@ -22,6 +22,12 @@ VORLAGE = os.environ.get("WIN32_PRAEFIX", "")
 NUTZER = "root" if os.getuid() == 0 else os.environ.get("USER", "user")
 
 
+def angezeigt(text):
+    """A menu text as the menu shows it: "&" marks the next letter as the Alt key, "&&" is
+    one "&"."""
+    return text.replace("&&", "\0").replace("&", "").replace("\0", "&")
+
+
 def windows_pfad(pfad):
     """A Linux path as the program sees it through Wine's drive Z:."""
     return "Z:" + os.path.abspath(pfad).replace("/", "\\")
@@ -67,7 +73,7 @@ def anzeige():
 class Programm:
     """One run of the program under Wine with the stand-in engine (or without one)."""
 
-    def __init__(self, name, dpi=96, engine=True, modus=None, verzoegerung=None):
+    def __init__(self, name, dpi=96, engine=True, modus=None, zusatz=None, verzoegerung=None):
         self.wurzel = tempfile.mkdtemp(prefix=f"win32-{name}-")
         atexit.register(shutil.rmtree, self.wurzel, ignore_errors=True)
         self.praefix = os.path.join(self.wurzel, "praefix")
@@ -113,6 +119,7 @@ class Programm:
             os.chmod(pfad, 0o755)
         self.modus = modus
         self.verzoegerung = verzoegerung  # ms until the stand-in gives the controller
+        self.zusatz = zusatz or {}
         self.prozess = None
         self.gelesen = 0
         self.protokoll = []
@@ -130,6 +137,7 @@ class Programm:
             umgebung["APPHUELLE_STANDIN_MODUS"] = self.modus
         if self.verzoegerung:
             umgebung["APPHUELLE_STANDIN_VERZOEGERUNG"] = str(self.verzoegerung)
+        umgebung.update(self.zusatz)
         return umgebung
 
     def wine(self, argumente):
@@ -214,21 +222,24 @@ class Programm:
         art = "antwort" if antwort["json"]["ok"] is True else "ablehnung"
         return antwort["rahmen"], {art: antwort["json"]["wert"]}
 
-    def menue(self):
-        """The menu bar as "Submenu/Entry" texts, as the stand-in read it from the window."""
+    def menue(self, roh=False):
+        """The menu bar as "Submenu/Entry" texts, as shown on screen (roh: as the stand-in
+        read them from the window, with the marks of the Alt keys)."""
+        zeigen = (lambda t: t) if roh else angezeigt
         texte = []
         for oben in self.abfrage("menue", "menue")["eintraege"]:
-            texte.append(oben["text"])
+            texte.append(zeigen(oben["text"]))
             for eintrag in oben.get("eintraege", []):
-                texte.append(oben["text"] + "/" + ("-" if eintrag["trenner"] else eintrag["text"]))
+                texte.append(zeigen(oben["text"]) + "/" +
+                             ("-" if eintrag["trenner"] else zeigen(eintrag["text"])))
         return texte
 
     def befehlsnummer(self, pfad):
         oben, _, name = pfad.partition("/")
         for eintrag in self.abfrage("menue", "menue")["eintraege"]:
-            if eintrag["text"] == oben:
+            if angezeigt(eintrag["text"]) == oben:
                 for unter in eintrag.get("eintraege", []):
-                    if unter["text"].startswith(name):
+                    if angezeigt(unter["text"]).startswith(name):
                         return unter["id"]
         raise KeyError(pfad)
 

@@ -44,11 +44,15 @@ TEST(WebView2Abi, WebViewLevels) {
   SLOT(ICoreWebView2, get_Source, 4);
   SLOT(ICoreWebView2, Navigate, 5);
   SLOT(ICoreWebView2, AddScriptToExecuteOnDocumentCreated, 27);
-  SLOT(ICoreWebView2, add_NavigationStarting, 7);
   SLOT(ICoreWebView2, add_ContentLoading, 9);
   SLOT(ICoreWebView2, ExecuteScript, 29);
   SLOT(ICoreWebView2, PostWebMessageAsJson, 32);
   SLOT(ICoreWebView2, add_WebMessageReceived, 34);
+  SLOT(ICoreWebView2, NavigateToString, 6);
+  SLOT(ICoreWebView2, add_NavigationStarting, 7);
+  SLOT(ICoreWebView2, add_NavigationCompleted, 15);
+  SLOT(ICoreWebView2, remove_NavigationCompleted, 16);
+  SLOT(ICoreWebView2, Reload, 31);
   SLOT(ICoreWebView2, CallDevToolsProtocolMethod, 36);
   SLOT(ICoreWebView2, add_NewWindowRequested, 44);
   SLOT(ICoreWebView2, remove_WindowCloseRequested, 60);
@@ -61,6 +65,7 @@ TEST(WebView2Abi, WebViewLevels) {
   SLOT(ICoreWebView2_4, remove_DownloadStarting, 76);
   SLOT(ICoreWebView2Settings, put_IsWebMessageEnabled, 6);
   SLOT(ICoreWebView2Settings, put_AreDefaultScriptDialogsEnabled, 8);
+  SLOT(ICoreWebView2Settings, put_AreDevToolsEnabled, 12);
   SLOT(ICoreWebView2Settings, put_IsBuiltInErrorPageEnabled, 20);
   SLOT(ICoreWebView2Settings2, get_UserAgent, 21);
   SLOT(ICoreWebView2Settings2, put_UserAgent, 22);
@@ -82,6 +87,12 @@ TEST(WebView2Abi, EventArguments) {
   SLOT(ICoreWebView2AcceleratorKeyPressedEventArgs, get_KeyEventKind, 3);
   SLOT(ICoreWebView2AcceleratorKeyPressedEventArgs, get_KeyEventLParam, 5);
   SLOT(ICoreWebView2AcceleratorKeyPressedEventArgs, put_Handled, 8);
+  SLOT(ICoreWebView2NavigationStartingEventArgs, get_Uri, 3);
+  SLOT(ICoreWebView2NavigationStartingEventArgs, get_NavigationId, 9);
+  SLOT(ICoreWebView2NavigationCompletedEventArgs, get_IsSuccess, 3);
+  SLOT(ICoreWebView2NavigationCompletedEventArgs, get_WebErrorStatus, 4);
+  SLOT(ICoreWebView2NavigationCompletedEventArgs, get_NavigationId, 5);
+  SLOT(ICoreWebView2NavigationCompletedEventArgs2, get_HttpStatusCode, 6);
 }
 
 TEST(WebView2Abi, DownloadsAndFrames) {
@@ -90,9 +101,13 @@ TEST(WebView2Abi, DownloadsAndFrames) {
   SLOT(ICoreWebView2DownloadStartingEventArgs, put_ResultFilePath, 7);
   SLOT(ICoreWebView2DownloadStartingEventArgs, put_Handled, 9);
   SLOT(ICoreWebView2DownloadStartingEventArgs, GetDeferral, 10);
+  SLOT(ICoreWebView2DownloadOperation, add_BytesReceivedChanged, 3);
+  SLOT(ICoreWebView2DownloadOperation, remove_BytesReceivedChanged, 4);
   SLOT(ICoreWebView2DownloadOperation, add_StateChanged, 7);
   SLOT(ICoreWebView2DownloadOperation, remove_StateChanged, 8);
   SLOT(ICoreWebView2DownloadOperation, get_Uri, 9);
+  SLOT(ICoreWebView2DownloadOperation, get_TotalBytesToReceive, 12);
+  SLOT(ICoreWebView2DownloadOperation, get_BytesReceived, 13);
   SLOT(ICoreWebView2DownloadOperation, get_ResultFilePath, 15);
   SLOT(ICoreWebView2DownloadOperation, get_State, 16);
   SLOT(ICoreWebView2DownloadOperation, get_CanResume, 21);
@@ -104,9 +119,7 @@ TEST(WebView2Abi, DownloadsAndFrames) {
   SLOT(ICoreWebView2Frame2, PostWebMessageAsJson, 20);
   SLOT(ICoreWebView2Frame2, add_WebMessageReceived, 22);
   SLOT(ICoreWebView2Frame2, remove_WebMessageReceived, 23);
-  SLOT(ICoreWebView2NavigationStartingEventArgs, get_Uri, 3);
   SLOT(ICoreWebView2NavigationStartingEventArgs, put_Cancel, 8);
-  SLOT(ICoreWebView2NavigationStartingEventArgs, get_NavigationId, 9);
   SLOT(ICoreWebView2ContentLoadingEventArgs, get_NavigationId, 4);
   SLOT(ICoreWebView2Frame2, add_ContentLoading, 13);
 }
@@ -120,10 +133,12 @@ TEST(WebView2Abi, HandlersInvokeAtSlotThree) {
   SLOT(ICoreWebView2NewWindowRequestedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2DownloadStartingEventHandler, Invoke, 3);
   SLOT(ICoreWebView2StateChangedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2BytesReceivedChangedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2FrameCreatedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2FrameDestroyedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2AcceleratorKeyPressedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2NavigationStartingEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2NavigationCompletedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2FrameNavigationStartingEventHandler, Invoke, 3);
   SLOT(ICoreWebView2ContentLoadingEventHandler, Invoke, 3);
   SLOT(ICoreWebView2FrameContentLoadingEventHandler, Invoke, 3);
@@ -141,11 +156,18 @@ TEST(WebView2Abi, InterfaceIds) {
       {__uuidof(ICoreWebView2Frame2), "7a6a5834-d185-4dbf-b63f-4a9bc43107d4"},
       {__uuidof(ICoreWebView2FrameCreatedEventHandler), "38059770-9baa-11eb-a8b3-0242ac130003"},
       {__uuidof(ICoreWebView2EnvironmentOptions), "2fde08a8-1e9a-4766-8c05-95a9ceb9d1c5"},
+      {__uuidof(ICoreWebView2BytesReceivedChangedEventHandler),
+       "828e8ab6-d94c-4264-9cef-5217170d6251"},
       {__uuidof(ICoreWebView2NavigationStartingEventHandler),
        "9adbe429-f36d-432b-9ddc-f8881fbd76e3"},
+      {__uuidof(ICoreWebView2NavigationCompletedEventHandler),
+       "d33a35bf-1c49-4f98-93ab-006e0533fe1c"},
+      {__uuidof(ICoreWebView2NavigationStartingEventArgs), "5b495469-e119-438a-9b18-7604f25f2e49"},
+      {__uuidof(ICoreWebView2NavigationCompletedEventArgs), "30d68b7d-20d9-4752-a9ca-ec8448fbb5c1"},
+      {__uuidof(ICoreWebView2NavigationCompletedEventArgs2),
+       "fdf8b738-ee1e-4db2-a329-8d7d7b74d792"},
       {__uuidof(ICoreWebView2FrameNavigationStartingEventHandler),
        "e79908bf-2d5d-4968-83db-263fea2c1da3"},
-      {__uuidof(ICoreWebView2NavigationStartingEventArgs), "5b495469-e119-438a-9b18-7604f25f2e49"},
       {__uuidof(ICoreWebView2ContentLoadingEventHandler), "364471e7-f2be-4910-bdba-d72077d51c4b"},
       {__uuidof(ICoreWebView2FrameContentLoadingEventHandler),
        "0d6156f2-d332-49a7-9e03-7d8f2feeee54"},

@@ -3,8 +3,11 @@
 
 Usage: prozess_test.py WINE-RUN PREFIX PROGRAM.exe
 """
+import os
 import subprocess
 import sys
+import tempfile
+import time
 import unittest
 
 
@@ -29,6 +32,32 @@ class Prozess(unittest.TestCase):
         received = [text[len("App-Hülle: «"):-1] for text in texts]
         self.assertTrue(received[0].lower().endswith("prozess_programm.exe"), received[0])
         self.assertEqual(received[1:], arguments)
+
+    def test_lines_reach_a_file_while_the_program_runs(self):
+        # The C runtime buffers a stream that is a file; the lines must not wait for the exit.
+        with tempfile.TemporaryDirectory() as ordner:
+            fehler = os.path.join(ordner, "stderr.txt")
+            weiter = os.path.join(ordner, "weiter")
+            with open(fehler, "wb") as ausgabe:
+                prozess = subprocess.Popen(
+                    [self.wine_run, self.prefix, self.program, "--bis",
+                     "Z:" + weiter.replace("/", "\\")],
+                    stdout=subprocess.DEVNULL, stderr=ausgabe)
+            try:
+                erwartet = "App-Hülle: eine Meldung\nApp-Hülle: noch eine\n".encode()
+                frist = time.monotonic() + 30
+                while time.monotonic() < frist and prozess.poll() is None:
+                    with open(fehler, "rb") as f:
+                        if f.read() == erwartet:
+                            break
+                    time.sleep(0.1)
+                with open(fehler, "rb") as f:
+                    self.assertEqual(f.read(), erwartet)
+                self.assertIsNone(prozess.poll(), "the program still runs")
+            finally:
+                open(weiter, "w").close()
+                prozess.wait(60)
+            self.assertEqual(prozess.returncode, 0)
 
     def test_without_a_standard_error_stream_the_lines_are_dropped(self):
         # A start from the desktop: no handle at all.

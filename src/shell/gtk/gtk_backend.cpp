@@ -5,7 +5,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/system.h"
+#include "shell/gtk/launcher_entry.h"
 #include "shell/platform.h"
+#include "shell/progress.h"
+#include "shell/view_keys.h"
 
 namespace shell {
 namespace gtk {
@@ -66,6 +70,7 @@ struct WindowRecord {
   GtkBackend* backend = nullptr;
   std::optional<App> app;  // dropped when the window goes, which ends the cycle app→backend
   std::string label;
+  std::string address;  // the one the window was created with
   GtkWidget* window = nullptr;
   GtkWidget* box = nullptr;
   GtkWidget* menubar = nullptr;
@@ -77,6 +82,12 @@ struct WindowRecord {
   // report arrives before the requests of the handlers of its press, and the next one only
   // after them, so requests of one activation see the same count.
   std::uint64_t activation = 0;
+  // The shell's page for a main document that did not load (error_page.h), when the
+  // window has texts for it; the load of that page itself is not the site's.
+  std::optional<ErrorPageState> error_page;
+  bool loading_error_page = false;
+  guint retry_timer = 0;
+  bool developer_tools = false;
 };
 
 struct StandardAction {
@@ -108,6 +119,8 @@ class GtkBackend final : public Backend {
       webkit_web_context_set_web_extensions_directory(context, folder->c_str());
     g_signal_connect(context, "download-started", G_CALLBACK(&GtkBackend::on_download_started),
                      this);
+    g_signal_connect(g_network_monitor_get_default(), "network-changed",
+                     G_CALLBACK(&GtkBackend::on_network_changed), this);
   }
 
   void post(std::function<void()> task) override {
@@ -136,21 +149,31 @@ class GtkBackend final : public Backend {
     g_main_loop_quit(loop_);
   }
 
+  void post_after(std::chrono::milliseconds delay, std::function<void()> task) override {
+    auto* heap = new std::function<void()>(std::move(task));
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+
+  ProgressSink* download_progress_sink(const Context& context) override {
+    if (!launcher_entry_ && !context.desktop_id.empty())
+      launcher_entry_ = make_launcher_entry(context.desktop_id);
+    return launcher_entry_.get();
+  }
+
   std::optional<Path> config_base() const override {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return Path(xdg);
-    if (auto home = home_dir()) return *home / ".config";
-    return std::nullopt;
+    return platform::user_folder(platform::UserFolder::ConfigurationBase);
   }
-
   std::optional<Path> download_dir() const override {
-    const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-    if (!dir || !*dir) return std::nullopt;
-    return Path(dir);
+    return platform::user_folder(platform::UserFolder::Downloads);
   }
-
   std::optional<Path> home_dir() const override {
-    if (const char* home = std::getenv("HOME"); home && *home) return Path(home);
-    return std::nullopt;
+    return platform::user_folder(platform::UserFolder::Home);
   }
 
   std::expected<void, Error> install_menu(const Menu& menu) override {
@@ -172,6 +195,7 @@ class GtkBackend final : public Backend {
     record->backend = this;
     record->app = app;
     record->label = options.label;
+    record->address = options.address;
     record->download_hook = std::move(options.download_hook);
     record->new_window = std::move(options.new_window);
 
@@ -181,6 +205,9 @@ class GtkBackend final : public Backend {
     // only apply from the second one on.
     WebKitSettings* settings = webkit_settings_new();
     if (options.user_agent) webkit_settings_set_user_agent(settings, options.user_agent->c_str());
+    webkit_settings_set_enable_developer_extras(settings, options.developer_tools);
+    record->developer_tools = options.developer_tools;
+    if (options.error_page) record->error_page.emplace(std::move(*options.error_page));
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
                                               "settings", settings, nullptr));
     g_object_unref(settings);
@@ -225,6 +252,8 @@ class GtkBackend final : public Backend {
     g_signal_connect(view, "user-message-received", G_CALLBACK(&GtkBackend::on_user_message), raw);
     g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkBackend::on_decide_policy), raw);
     g_signal_connect(record->window, "destroy", G_CALLBACK(&GtkBackend::on_window_destroy), raw);
+    connect_error_page(*raw);
+    g_signal_connect(record->window, "key-press-event", G_CALLBACK(&GtkBackend::on_view_key), raw);
     windows_.push_back(std::move(record));
 
     webkit_web_view_load_uri(raw->webview, options.address.c_str());
@@ -245,6 +274,22 @@ class GtkBackend final : public Backend {
                            [](gpointer data) { delete static_cast<FolderAnswer*>(data); });
     g_signal_connect(chooser, "response", G_CALLBACK(&GtkBackend::on_folder_response), nullptr);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  }
+
+  void show_message(const Message& message) override {
+    GtkWindow* parent = windows_.empty() ? nullptr : GTK_WINDOW(windows_.front()->window);
+    GtkWidget* dialog =
+        gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
+                               GTK_BUTTONS_CLOSE, "%s", message.text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), message.title.c_str());
+    g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+    gtk_widget_show_all(dialog);
+  }
+
+  EngineInfo engine_info() const override {
+    return {"WebKitGTK", std::to_string(webkit_get_major_version()) + "." +
+                             std::to_string(webkit_get_minor_version()) + "." +
+                             std::to_string(webkit_get_micro_version())};
   }
 
   std::expected<void, Error> open_url(std::string_view address) override {
@@ -280,8 +325,9 @@ class GtkBackend final : public Backend {
     window.menu_widgets.clear();
     if (!menu_) return;
     GtkWidget* bar = gtk_menu_bar_new();
+    std::string mnemonics;
     for (const auto& entry : menu_->items) {
-      if (GtkWidget* widget = menu_widget(window, entry))
+      if (GtkWidget* widget = menu_widget(window, entry, &mnemonics))
         gtk_menu_shell_append(GTK_MENU_SHELL(bar), widget);
     }
     gtk_box_pack_start(GTK_BOX(window.box), bar, FALSE, FALSE, 0);
@@ -289,7 +335,9 @@ class GtkBackend final : public Backend {
     window.menubar = bar;
   }
 
-  GtkWidget* menu_widget(WindowRecord& window, const MenuEntry& entry) {
+  // `mnemonics`: for the menu bar's own entries, the keys its titles have taken so far.
+  GtkWidget* menu_widget(WindowRecord& window, const MenuEntry& entry,
+                         std::string* mnemonics = nullptr) {
     if (auto* item = std::get_if<std::shared_ptr<MenuItem>>(&entry)) {
       GtkWidget* widget = gtk_menu_item_new_with_label((*item)->label().c_str());
       gtk_widget_set_sensitive(widget, (*item)->enabled());
@@ -305,7 +353,9 @@ class GtkBackend final : public Backend {
       return gtk_separator_menu_item_new();
     if (auto* sub = std::get_if<std::shared_ptr<Submenu>>(&entry)) {
       auto text = (*sub)->text();
-      GtkWidget* widget = gtk_menu_item_new_with_label(text ? text->c_str() : "");
+      GtkWidget* widget = mnemonics ? gtk_menu_item_new_with_mnemonic(
+                                          with_mnemonic(text ? *text : "", '_', *mnemonics).c_str())
+                                    : gtk_menu_item_new_with_label(text ? text->c_str() : "");
       GtkWidget* menu = gtk_menu_new();
       for (const auto& child : (*sub)->items())
         if (GtkWidget* child_widget = menu_widget(window, child))
@@ -394,6 +444,8 @@ class GtkBackend final : public Backend {
   static void on_window_destroy(GtkWidget*, gpointer data) {
     auto* window = static_cast<WindowRecord*>(data);
     GtkBackend* self = window->backend;
+    if (window->retry_timer) g_source_remove(window->retry_timer);
+    window->retry_timer = 0;
     std::optional<App> app = std::move(window->app);
     std::string label = window->label;
     std::erase_if(self->windows_, [&](const auto& w) { return w.get() == window; });
@@ -448,6 +500,10 @@ class GtkBackend final : public Backend {
     return nullptr;  // the shell never opens a further window
   }
 
+  // The engine's own navigations pass here too (a dropped file that the page does not take
+  // becomes one to its file: address); the shell says which to cancel. WebKit does not say
+  // whether a navigation is the top frame's; a frame's is checked alike, which is the same
+  // for every frame of a web page, since the engine keeps it from local files anyway.
   // A middle click on a link asks for a new window without going through "create".
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer data) {
@@ -456,6 +512,14 @@ class GtkBackend final : public Backend {
       return FALSE;
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+      WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+      const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+      if (uri && top_level_navigation_refused(static_cast<WindowRecord*>(data)->address, uri)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+    }
     if (webkit_navigation_action_get_navigation_type(action) !=
             WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
         webkit_navigation_action_get_mouse_button(action) != 2)
@@ -463,6 +527,169 @@ class GtkBackend final : public Backend {
     webkit_policy_decision_ignore(decision);
     on_create(nullptr, action, data);
     return TRUE;
+  }
+
+  // --- The shell's page for a main document that did not load, and the view's keys --------
+
+  void connect_error_page(WindowRecord& window) {
+    if (!window.error_page) return;
+    g_signal_connect(window.webview, "load-failed", G_CALLBACK(&GtkBackend::on_load_failed),
+                     &window);
+    g_signal_connect(window.webview, "load-changed", G_CALLBACK(&GtkBackend::on_load_changed),
+                     &window);
+  }
+
+  // What the engine's error says of why the load failed.
+  static LoadFailure failure_of(const GError* error) {
+    if (!error) return LoadFailure::Other;
+    // A newer navigation, a download that took the load over, a plug-in: not the site's.
+    if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
+        error->domain == WEBKIT_DOWNLOAD_ERROR ||
+        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+      return LoadFailure::Interrupted;
+    if (error->domain == G_RESOLVER_ERROR) return LoadFailure::HostNotFound;
+    if (error->domain == G_TLS_ERROR) return LoadFailure::Certificate;
+    if (error->domain == G_IO_ERROR) {
+      switch (error->code) {
+        case G_IO_ERROR_CONNECTION_REFUSED:
+          return LoadFailure::Refused;
+        case G_IO_ERROR_TIMED_OUT:
+          return LoadFailure::TimedOut;
+        case G_IO_ERROR_HOST_UNREACHABLE:
+        case G_IO_ERROR_NETWORK_UNREACHABLE:
+          return LoadFailure::Unreachable;
+        case G_IO_ERROR_CONNECTION_CLOSED:
+        case G_IO_ERROR_NOT_CONNECTED:
+          return LoadFailure::ConnectionLost;
+        case G_IO_ERROR_HOST_NOT_FOUND:
+          return LoadFailure::HostNotFound;
+        default:
+          return LoadFailure::Other;
+      }
+    }
+    return LoadFailure::Other;
+  }
+
+  static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error,
+                                 gpointer data) {
+    auto* window = static_cast<WindowRecord*>(data);
+    if (!uri || (window->loading_error_page && is_error_page(uri))) return FALSE;
+    bool online = g_network_monitor_get_network_available(g_network_monitor_get_default());
+    auto page = window->error_page->failed(uri, failure_of(error), online);
+    if (!page) return FALSE;
+    stop_retry_timer(*window);
+    if (page->retry_after)
+      window->retry_timer = g_timeout_add_seconds(
+          static_cast<guint>(page->retry_after->count()),
+          [](gpointer data) -> gboolean {
+            auto* window = static_cast<WindowRecord*>(data);
+            window->retry_timer = 0;
+            retry(*window);
+            return G_SOURCE_REMOVE;
+          },
+          window);
+    // Our page is a document of its own, about:blank, not one at the site's address: no
+    // grant admits it, and a reload of it is no reload of the site.
+    window->loading_error_page = true;
+    webkit_web_view_load_html(view, page->html.c_str(), nullptr);
+    return TRUE;
+  }
+
+  // The document of the shell's page; a load of it that a retry cut short leaves the
+  // next document counted as the site's.
+  static bool is_error_page(const char* uri) {
+    return uri && std::string_view(uri) == "about:blank";
+  }
+
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* window = static_cast<WindowRecord*>(data);
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    bool ours = window->loading_error_page && is_error_page(webkit_web_view_get_uri(view));
+    window->loading_error_page = false;
+    if (ours) return;
+    stop_retry_timer(*window);
+    window->error_page->loaded();
+  }
+
+  static void stop_retry_timer(WindowRecord& window) {
+    if (window.retry_timer) g_source_remove(window.retry_timer);
+    window.retry_timer = 0;
+  }
+
+  // Loads the failed address again; false when the shell's page is not shown.
+  static bool retry(WindowRecord& window) {
+    if (!window.error_page || !window.error_page->retry_address()) return false;
+    stop_retry_timer(window);
+    webkit_web_view_load_uri(window.webview, window.error_page->retry_address()->c_str());
+    return true;
+  }
+
+  static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
+    if (!available) return;
+    for (auto& window : static_cast<GtkBackend*>(data)->windows_) retry(*window);
+  }
+
+  // The keys a browser has, before the page or the menu sees them, as the Windows engine
+  // has them: F5 and Ctrl+R reload, Ctrl with Plus, Minus and 0 zoom, F12 the inspector
+  // when the developer tools are on.
+  static std::optional<ViewAction> view_action(const GdkEventKey* key) {
+    const GdkModifierType modifiers = gtk_accelerator_get_default_mod_mask();
+    const guint state = key->state & modifiers;
+    const bool control = (state & GDK_CONTROL_MASK) != 0;
+    const bool others = (state & ~(GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0;
+    if (others) return std::nullopt;
+    if (!control && (state & GDK_SHIFT_MASK) == 0) {
+      if (key->keyval == GDK_KEY_F5) return ViewAction::Reload;
+      if (key->keyval == GDK_KEY_F12) return ViewAction::DeveloperTools;
+      return std::nullopt;
+    }
+    if (!control) return std::nullopt;
+    switch (key->keyval) {
+      case GDK_KEY_r:
+      case GDK_KEY_R:
+        return ViewAction::Reload;
+      case GDK_KEY_plus:
+      case GDK_KEY_equal:
+      case GDK_KEY_KP_Add:
+        return ViewAction::ZoomIn;
+      case GDK_KEY_minus:
+      case GDK_KEY_underscore:
+      case GDK_KEY_KP_Subtract:
+        return ViewAction::ZoomOut;
+      case GDK_KEY_0:
+      case GDK_KEY_KP_0:
+      case GDK_KEY_KP_Insert:
+        return ViewAction::ZoomReset;
+      default:
+        return std::nullopt;
+    }
+  }
+
+  static gboolean on_view_key(GtkWidget*, GdkEventKey* key, gpointer data) {
+    auto* window = static_cast<WindowRecord*>(data);
+    auto action = view_action(key);
+    if (!action) return FALSE;
+    WebKitWebView* view = window->webview;
+    switch (*action) {
+      case ViewAction::Reload:
+        // On the shell's page a reload is one more try of the site.
+        if (!retry(*window)) webkit_web_view_reload(view);
+        return TRUE;
+      case ViewAction::ZoomIn:
+      case ViewAction::ZoomOut:
+        webkit_web_view_set_zoom_level(view, zoom_after(webkit_web_view_get_zoom_level(view),
+                                                        *action == ViewAction::ZoomIn ? +1 : -1));
+        return TRUE;
+      case ViewAction::ZoomReset:
+        webkit_web_view_set_zoom_level(view, 1.0);
+        return TRUE;
+      case ViewAction::DeveloperTools:
+        if (!window->developer_tools) return FALSE;
+        webkit_web_inspector_show(webkit_web_view_get_inspector(view));
+        return TRUE;
+    }
+    return FALSE;
   }
 
   static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
@@ -477,6 +704,42 @@ class GtkBackend final : public Backend {
                      self);
     g_signal_connect(download, "failed", G_CALLBACK(&GtkBackend::on_download_failed), self);
     g_signal_connect(download, "finished", G_CALLBACK(&GtkBackend::on_download_finished), self);
+    self->progress_started(download, *record);
+  }
+
+  // --- The downloads' indicator: every download of the engine, with or without a hook --
+
+  // The application a download belongs to: its view's window's, else any window's.
+  std::optional<App> download_app(WebKitDownload* download) {
+    if (WindowRecord* window = window_of(webkit_download_get_web_view(download));
+        window && window->app)
+      return window->app;
+    for (auto& window : windows_)
+      if (window->app) return window->app;
+    return std::nullopt;
+  }
+
+  void progress_started(WebKitDownload* download, const DownloadRecord& record) {
+    g_signal_connect(download, "received-data", G_CALLBACK(&GtkBackend::on_download_received),
+                     this);
+    if (auto app = download_app(download)) download_started(*app, record.id);
+  }
+
+  static void on_download_received(WebKitDownload* download, guint64, gpointer data) {
+    auto* self = static_cast<GtkBackend*>(data);
+    auto* record =
+        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "apphuelle-download"));
+    auto app = self->download_app(download);
+    if (!record || !app) return;
+    // WebKit says 0 for a response without a length.
+    WebKitURIResponse* response = webkit_download_get_response(download);
+    guint64 length = response ? webkit_uri_response_get_content_length(response) : 0;
+    download_received(*app, record->id, webkit_download_get_received_data_length(download),
+                      length ? std::optional<std::uint64_t>(length) : std::nullopt);
+  }
+
+  void progress_ended(WebKitDownload* download, const DownloadRecord& record) {
+    if (auto app = download_app(download)) download_ended(*app, record.id, !record.failed);
   }
 
   WindowRecord* download_window(WebKitDownload* download) {
@@ -517,6 +780,7 @@ class GtkBackend final : public Backend {
         static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "apphuelle-download"));
     if (!record || record->finished) return;
     record->finished = true;
+    self->progress_ended(download, *record);
     WindowRecord* window = self->download_window(download);
     if (!window || !window->download_hook->finished) return;
     DownloadFinished event{
@@ -545,6 +809,7 @@ class GtkBackend final : public Backend {
   std::optional<Menu> menu_;
   std::vector<std::unique_ptr<WindowRecord>> windows_;
   DownloadId next_download_ = 0;
+  std::unique_ptr<ProgressSink> launcher_entry_;
 };
 
 }  // namespace

@@ -31,6 +31,25 @@ bool same_origin_as_top(WebKitFrame* frame) {
   return same;
 }
 
+// The address of the frame's current document: its URL as the engine holds it, read in the
+// reading world, where no page script can redefine `document` or its getters. Not the
+// frame's URI, which names the document that is replacing it while the frame navigates.
+std::string document_address(WebKitFrame* frame) {
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, reading_world);
+  if (!context) return {};
+  JSCValue* value = jsc_context_evaluate(context, "document.URL", -1);
+  std::string address;
+  if (value && jsc_value_is_string(value)) {
+    gchar* text = jsc_value_to_string(value);
+    address = text ? text : "";
+    g_free(text);
+  }
+  jsc_context_clear_exception(context);
+  if (value) g_object_unref(value);
+  g_object_unref(context);
+  return address;
+}
+
 // What a frame's transport function is bound to. Weak references: the function may
 // outlive its frame or page, and then a call is refused instead of reaching a stranger.
 // Whether the origin is the top's is read once, when the frame's document gets its window;
@@ -112,7 +131,8 @@ void send_call(const char* command, const char* arguments, JSCValue* resolve, JS
                gpointer data) {
   auto* binding = static_cast<Binding*>(data);
   if (!reject) return;
-  std::string command_literal = valid_utf8(command);
+  // Cut here, in the page's process, like the arguments: the refusal names the cut name.
+  std::string command_literal = shell::protocol::command_literal_to_carry(valid_utf8(command));
   auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(&binding->page));
   auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&binding->frame));
   if (!page || !frame || !resolve) {
@@ -124,15 +144,17 @@ void send_call(const char* command, const char* arguments, JSCValue* resolve, JS
   // The function runs in the realm it was made in; it is the frame's current document only
   // when that realm is the frame's present one (the engine keeps one context per realm).
   // Otherwise nothing can be said of the caller's document, and the call has no address.
+  // While the frame navigates, its current document is still the caller's until the next
+  // one takes its place (timers, beforeunload, pagehide), so the address is that document's.
   JSCContext* present = webkit_frame_get_js_context(frame);
   bool current = present && present == jsc_context_get_current();
   if (present) g_object_unref(present);
-  const char* address = current ? webkit_frame_get_uri(frame) : nullptr;
+  std::string address = current ? document_address(frame) : std::string();
   // Measured before anything is copied: a long text is dropped here, in the page's process.
   std::string carried(shell::protocol::arguments_to_carry(arguments ? arguments : ""));
   if (!carried.empty()) carried = valid_utf8(carried.c_str());
   GVariant* parameters =
-      g_variant_new("(sssbb)", command_literal.c_str(), carried.c_str(), address ? address : "",
+      g_variant_new("(sssbb)", command_literal.c_str(), carried.c_str(), address.c_str(),
                     webkit_frame_is_main_frame(frame), current && binding->same_origin_as_top);
   WebKitUserMessage* message = webkit_user_message_new("apphuelle-aufruf", parameters);
   auto* call = new PendingCall{std::move(command_literal), JSC_VALUE(g_object_ref(resolve)),

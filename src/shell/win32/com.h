@@ -1,5 +1,6 @@
-// Small COM helpers of the Win32 backend: handler objects made from functions, strings
-// the engine hands over. Text between UTF-8 and UTF-16 is platform/text.h's.
+// Small COM helpers of the Win32 backend: the IUnknown of our COM objects, handler
+// objects made from functions, strings the engine hands over. Text between UTF-8 and
+// UTF-16 is platform/text.h's.
 #pragma once
 
 #include <wrl/client.h>
@@ -20,8 +21,6 @@ using Microsoft::WRL::ComPtr;
 // Takes over a string the engine allocated with CoTaskMemAlloc.
 std::wstring take_co_string(LPWSTR text);
 
-// A COM object of one handler interface (a single Invoke) that calls a function. The
-// engine holds references to it; it lives until the last one goes.
 // The IUnknown of a COM object of ours with one interface: it lives until the last
 // reference goes.
 template <class Interface>
@@ -50,6 +49,8 @@ class ComObject : public Interface {
   std::atomic<ULONG> references_{1};
 };
 
+// A COM object of one handler interface (a single Invoke) that calls a function. The
+// engine holds references to it.
 template <class Interface, class Signature = decltype(&Interface::Invoke)>
 class Handler;
 

@@ -4,13 +4,17 @@
 // JSON) and settles with the shell's answer. What the page could replace later (Promise,
 // Map, JSON and the engine's own functions) is taken here, while it is still the engine's.
 // The backend calls it with `ablehnungstext`: the shell's refusal text before and after
-// a command name.
-(ablehnungstext) => {
+// a command name, and `grenze`: the byte limit of a command name in UTF-8, above which the
+// name is cut here, in the page's process, at the last whole character within it.
+(ablehnungstext, grenze) => {
   const webview = window.chrome && window.chrome.webview;
   if (window.__appHuelleSenden) return;
   const Versprechen = Promise;
   const Tabelle = Map;
   const lesen = JSON.parse;
+  const schreiben = JSON.stringify;
+  const einheit = String.prototype.charCodeAt;
+  const stueck = String.prototype.slice;
   const ersetzen = String.prototype.replace;
   const EINZELN = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
   const tabelleLesen = Tabelle.prototype.get;
@@ -33,14 +37,37 @@
   } catch (fehler) {
     erreichbar = false;
   }
-  // The refusal as the shell words it: the name as the page sent it, a scalar value string.
-  const ablehnung = (befehl) => {
-    let name = befehl;
+  // The name a command literal stands for; a text that is no literal is taken as it is.
+  const nameVon = (befehl) => {
     try {
-      name = String(lesen(befehl));
-    } catch (fehler) {}
-    return ablehnungstext[0] + ersetzen.call(name, EINZELN, "\ufffd") + ablehnungstext[1];
+      return String(lesen(befehl));
+    } catch (fehler) {
+      return befehl;
+    }
   };
+  // The literal as it travels: within the limit as it is, else the literal of its name cut
+  // to the longest prefix of whole characters whose UTF-8 is within the limit (a lone
+  // surrogate counts as the U+FFFD it becomes).
+  const kuerzen = (befehl) => {
+    if (typeof befehl !== "string" || befehl.length <= grenze / 3) return befehl;
+    const name = nameVon(befehl);
+    let bytes = 0;
+    let ende = 0;
+    while (ende < name.length) {
+      const c = einheit.call(name, ende);
+      const d = einheit.call(name, ende + 1);
+      const paar = c >= 0xd800 && c <= 0xdbff && d >= 0xdc00 && d <= 0xdfff;
+      const laenge = paar ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+      if (bytes + laenge > grenze) break;
+      bytes += laenge;
+      ende += paar ? 2 : 1;
+    }
+    if (ende === name.length && befehl.length <= grenze) return befehl;
+    return schreiben(stueck.call(name, 0, ende));
+  };
+  // The refusal as the shell words it: the name as the page sent it, a scalar value string.
+  const ablehnung = (befehl) =>
+    ablehnungstext[0] + ersetzen.call(nameVon(befehl), EINZELN, "\ufffd") + ablehnungstext[1];
 
   if (erreichbar) {
     const zuhoeren = webview.addEventListener.bind(webview);
@@ -58,6 +85,7 @@
 
   const senden = (befehl, argumente) =>
     new Versprechen((aufloesen, ablehnen) => {
+      befehl = kuerzen(befehl);
       if (!abschicken) {
         ablehnen(ablehnung(befehl));
         return;

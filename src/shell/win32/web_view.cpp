@@ -31,7 +31,7 @@ WebView::~WebView() {
     entry.frame->remove_NavigationStarting(entry.navigation);
     entry.frame->remove_ContentLoading(entry.content);
   }
-  for (auto& [id, download] : downloads_) download.operation->remove_StateChanged(download.state);
+  for (auto& [id, download] : downloads_) forget(download);
   if (controller_) controller_->Close();
 }
 
@@ -87,6 +87,9 @@ HRESULT WebView::configure() {
     // The bridge's transport; alert, confirm and prompt stay the engine's own dialogs.
     settings->put_IsWebMessageEnabled(TRUE);
     settings->put_AreDefaultScriptDialogsEnabled(TRUE);
+    // F12 and the inspector only when asked for; the shell's page replaces the engine's.
+    settings->put_AreDevToolsEnabled(settings_.developer_tools ? TRUE : FALSE);
+    if (settings_.own_error_page) settings->put_IsBuiltInErrorPageEnabled(FALSE);
     ComPtr<ICoreWebView2Settings2> settings2;
     // Before the first navigation, so that its request already carries the text.
     if (settings_.user_agent && SUCCEEDED(settings.As(&settings2)))
@@ -110,34 +113,6 @@ HRESULT WebView::configure() {
           })
           .Get(),
       &token);
-
-  // A document's calls are answered while it is there. The engine holds a navigation
-  // until NavigationStarting has returned, and the old document may still call until the
-  // new one arrives (ContentLoading, before any of its scripts): each of the two starts
-  // a new number, so that a reply for a call made before either finds the number moved
-  // on. A navigation that brings no document (a download) leaves the calls made after
-  // its start their answers.
-  webview_->add_NavigationStarting(
-      make_handler<ICoreWebView2NavigationStartingEventHandler>(
-          [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-            LPWSTR text = nullptr;
-            std::wstring uri;
-            if (SUCCEEDED(args->get_Uri(&text))) uri = take_co_string(text);
-            if (events_.top_navigation_starting && events_.top_navigation_starting(uri))
-              args->put_Cancel(TRUE);
-            else
-              ++top_document_;
-            return S_OK;
-          })
-          .Get(),
-      &token);
-  webview_->add_ContentLoading(make_handler<ICoreWebView2ContentLoadingEventHandler>(
-                                   [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
-                                     ++top_document_;
-                                     return S_OK;
-                                   })
-                                   .Get(),
-                               &token);
 
   webview_->add_NewWindowRequested(
       make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
@@ -210,9 +185,70 @@ HRESULT WebView::configure() {
         &token);
   }
 
+  watch_navigations();
   resize();
   controller_->put_IsVisible(TRUE);
   return S_OK;
+}
+
+// A document's calls are answered while it is there. The engine holds a navigation until
+// NavigationStarting has returned, and the old document may still call until the new one
+// arrives (ContentLoading, before any of its scripts): each of the two starts a new
+// number, so that a reply for a call made before either finds the number moved on. A
+// navigation that brings no document (a download) leaves the calls made after its start
+// their answers. A navigation the shell cancels changes nothing, and its completion
+// (cancelled) is not the page's failure.
+void WebView::watch_navigations() {
+  EventRegistrationToken token{};
+  webview_->add_NavigationStarting(
+      make_handler<ICoreWebView2NavigationStartingEventHandler>(
+          [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+            LPWSTR uri = nullptr;
+            std::wstring address;
+            if (SUCCEEDED(args->get_Uri(&uri)) && uri) address = take_co_string(uri);
+            if (events_.top_navigation_starting && events_.top_navigation_starting(address)) {
+              args->put_Cancel(TRUE);
+              return S_OK;
+            }
+            ++top_document_;
+            UINT64 id = 0;
+            if (FAILED(args->get_NavigationId(&id))) return S_OK;
+            navigations_[id] = {std::move(address), own_page_next_};
+            own_page_next_ = false;
+            return S_OK;
+          })
+          .Get(),
+      &token);
+  webview_->add_ContentLoading(make_handler<ICoreWebView2ContentLoadingEventHandler>(
+                                   [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+                                     ++top_document_;
+                                     return S_OK;
+                                   })
+                                   .Get(),
+                               &token);
+  webview_->add_NavigationCompleted(
+      make_handler<ICoreWebView2NavigationCompletedEventHandler>(
+          [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+            UINT64 id = 0;
+            if (FAILED(args->get_NavigationId(&id))) return S_OK;
+            auto found = navigations_.find(id);
+            if (found == navigations_.end()) return S_OK;
+            NavigationEnd end;
+            end.uri = std::move(found->second.first);
+            end.own_page = found->second.second;
+            navigations_.erase(found);
+            BOOL success = FALSE;
+            args->get_IsSuccess(&success);
+            end.success = success != FALSE;
+            args->get_WebErrorStatus(&end.status);
+            ComPtr<ICoreWebView2NavigationCompletedEventArgs2> args2;
+            if (SUCCEEDED(args->QueryInterface(IID_PPV_ARGS(&args2))))
+              args2->get_HttpStatusCode(&end.http_status);
+            if (events_.navigation_completed) events_.navigation_completed(end);
+            return S_OK;
+          })
+          .Get(),
+      &token);
 }
 
 // One script after the other, each confirmed before the next and all before the first
@@ -333,7 +369,7 @@ void WebView::on_download(ICoreWebView2DownloadStartingEventArgs* args) {
             if (found == downloads_.end()) return S_OK;  // reported once only
             Download done = std::move(found->second);
             downloads_.erase(found);
-            done.operation->remove_StateChanged(done.state);
+            forget(done);
             DownloadEnd end;
             end.id = id;
             end.uri = done.uri;
@@ -346,7 +382,34 @@ void WebView::on_download(ICoreWebView2DownloadStartingEventArgs* args) {
           })
           .Get(),
       &download.state);
+  watch_bytes(id, download);
   downloads_.emplace(id, std::move(download));
+}
+
+// The bytes as the engine counts them, from the start on; the handler goes with the end.
+void WebView::watch_bytes(std::uint64_t id, Download& download) {
+  auto report = [this, id](ICoreWebView2DownloadOperation* operation) {
+    DownloadBytes bytes;
+    bytes.id = id;
+    INT64 value = 0;
+    if (SUCCEEDED(operation->get_BytesReceived(&value))) bytes.received = value;
+    if (SUCCEEDED(operation->get_TotalBytesToReceive(&value))) bytes.total = value;
+    if (events_.download_bytes) events_.download_bytes(bytes);
+  };
+  download.operation->add_BytesReceivedChanged(
+      make_handler<ICoreWebView2BytesReceivedChangedEventHandler>(
+          [report](ICoreWebView2DownloadOperation* sender, IUnknown*) {
+            report(sender);
+            return S_OK;
+          })
+          .Get(),
+      &download.bytes);
+  report(download.operation.Get());
+}
+
+void WebView::forget(Download& download) {
+  download.operation->remove_StateChanged(download.state);
+  download.operation->remove_BytesReceivedChanged(download.bytes);
 }
 
 void WebView::resize() {
@@ -403,6 +466,16 @@ void WebView::editing_command(std::string_view command, char key) {
   nlohmann::json up = event;
   up["type"] = "keyUp";
   call(up);
+}
+
+void WebView::navigate(const std::wstring& uri) {
+  if (webview_) webview_->Navigate(uri.c_str());
+}
+
+void WebView::show_html(const std::wstring& html) {
+  if (!webview_) return;
+  own_page_next_ = true;
+  if (FAILED(webview_->NavigateToString(html.c_str()))) own_page_next_ = false;
 }
 
 }  // namespace shell::win32

@@ -54,14 +54,32 @@ struct DownloadEnd {
   bool success = false;
 };
 
+// What the engine says of a download's bytes, at its start and at each change.
+struct DownloadBytes {
+  std::uint64_t id = 0;
+  std::int64_t received = 0;
+  std::int64_t total = -1;  // the engine's -1: the size is not known
+};
+
+// A navigation of the top document that has ended, as the engine reports it.
+struct NavigationEnd {
+  std::wstring uri;  // where it went, from its start
+  bool success = false;
+  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  int http_status = 0;    // the server's answer, 0 when there was none (or no such level)
+  bool own_page = false;  // the shell's own page, shown by show_html()
+};
+
 struct WebViewEvents {
   std::function<void(const WebMessage&)> message;
   std::function<void(const EngineWindowRequest&)> new_window;
   // Returns the destination to set, or nullopt to leave the engine's.
   std::function<std::optional<std::wstring>(const DownloadStart&)> download_starting;
   std::function<void(const DownloadEnd&)> download_finished;
+  std::function<void(const DownloadBytes&)> download_bytes;
   // A key the engine saw while it had the focus; true when the window used it.
   std::function<bool(UINT virtual_key, LPARAM lparam, bool system)> key;
+  std::function<void(const NavigationEnd&)> navigation_completed;
   // The engine is about to take the top document to an address; true cancels that.
   std::function<bool(const std::wstring& uri)> top_navigation_starting;
 };
@@ -71,6 +89,8 @@ struct WebViewSettings {
   std::optional<std::wstring> user_agent;
   std::vector<std::wstring> scripts;  // in order, before every document's own scripts
   std::wstring address;
+  bool developer_tools = false;
+  bool own_error_page = false;  // the engine's error page off: the shell shows its own
 };
 
 class WebView {
@@ -93,6 +113,9 @@ class WebView {
   // focused element, as the engine runs a keyboard shortcut's: the view gets the focus
   // back, then the key Ctrl+`key` with the command.
   void editing_command(std::string_view command, char key);
+  void navigate(const std::wstring& uri);
+  // A page of the shell's own as the top document (about:blank, not the site's address).
+  void show_html(const std::wstring& html);
   // Whether the engine's web view level has frames and downloads.
   bool has_frames_and_downloads() const { return webview4_ != nullptr; }
 
@@ -104,6 +127,7 @@ class WebView {
   void finish(HRESULT result);
   void on_frame(ICoreWebView2Frame* frame);
   void on_download(ICoreWebView2DownloadStartingEventArgs* args);
+  void watch_navigations();
 
   HWND parent_;
   WebViewEvents events_;
@@ -125,10 +149,16 @@ class WebView {
 
   struct Download {
     ComPtr<ICoreWebView2DownloadOperation> operation;
-    EventRegistrationToken state{};
+    EventRegistrationToken state{}, bytes{};
     std::wstring uri;
   };
   std::map<std::uint64_t, Download> downloads_;
+  void watch_bytes(std::uint64_t id, Download& download);
+  static void forget(Download& download);
+  // Navigations of the top document under way, by the engine's id; the next one to start
+  // after show_html() is the shell's page.
+  std::map<UINT64, std::pair<std::wstring, bool>> navigations_;
+  bool own_page_next_ = false;
   // Completions of asynchronous calls may arrive after the view has gone.
   std::shared_ptr<WebView*> alive_ = std::make_shared<WebView*>(this);
 };

@@ -36,7 +36,6 @@ struct ICoreWebView2MoveFocusRequestedEventHandler;
 struct ICoreWebView2FocusChangedEventHandler;
 struct ICoreWebView2SourceChangedEventHandler;
 struct ICoreWebView2HistoryChangedEventHandler;
-struct ICoreWebView2NavigationCompletedEventHandler;
 struct ICoreWebView2ScriptDialogOpeningEventHandler;
 struct ICoreWebView2PermissionRequestedEventHandler;
 struct ICoreWebView2ProcessFailedEventHandler;
@@ -69,6 +68,7 @@ struct ICoreWebView2DownloadOperation;
 struct ICoreWebView2FrameCreatedEventArgs;
 struct ICoreWebView2NavigationStartingEventArgs;
 struct ICoreWebView2ContentLoadingEventArgs;
+struct ICoreWebView2NavigationCompletedEventArgs;
 
 enum COREWEBVIEW2_MOVE_FOCUS_REASON : std::int32_t {
   COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC = 0,
@@ -89,6 +89,27 @@ enum COREWEBVIEW2_DOWNLOAD_STATE : std::int32_t {
 // Only the values the shell names; the engine may report any other.
 enum COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON : std::int32_t {
   COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE = 0,
+};
+enum COREWEBVIEW2_WEB_ERROR_STATUS : std::int32_t {
+  COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN = 0,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT = 1,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED = 2,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CLIENT_CERTIFICATE_CONTAINS_ERRORS = 3,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED = 4,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID = 5,
+  COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE = 6,
+  COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT = 7,
+  COREWEBVIEW2_WEB_ERROR_STATUS_ERROR_HTTP_INVALID_SERVER_RESPONSE = 8,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED = 9,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET = 10,
+  COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED = 11,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT = 12,
+  COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED = 13,
+  COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED = 14,
+  COREWEBVIEW2_WEB_ERROR_STATUS_REDIRECT_FAILED = 15,
+  COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR = 16,
+  COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED = 17,
+  COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED = 18,
 };
 enum COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT : std::int32_t {
   COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_PNG = 0,
@@ -143,6 +164,9 @@ struct ICoreWebView2DownloadStartingEventHandler : IUnknown {
 struct ICoreWebView2StateChangedEventHandler : IUnknown {
   APPHUELLE_WV2_METHOD(Invoke)(ICoreWebView2DownloadOperation* sender, IUnknown* args) = 0;
 };
+struct ICoreWebView2BytesReceivedChangedEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)(ICoreWebView2DownloadOperation* sender, IUnknown* args) = 0;
+};
 struct ICoreWebView2FrameCreatedEventHandler : IUnknown {
   APPHUELLE_WV2_METHOD(Invoke)(ICoreWebView2* sender, ICoreWebView2FrameCreatedEventArgs* args) = 0;
 };
@@ -152,6 +176,10 @@ struct ICoreWebView2FrameDestroyedEventHandler : IUnknown {
 struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
   APPHUELLE_WV2_METHOD(Invoke)
   (ICoreWebView2* sender, ICoreWebView2NavigationStartingEventArgs* args) = 0;
+};
+struct ICoreWebView2NavigationCompletedEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs* args) = 0;
 };
 struct ICoreWebView2FrameNavigationStartingEventHandler : IUnknown {
   APPHUELLE_WV2_METHOD(Invoke)
@@ -419,21 +447,6 @@ struct ICoreWebView2AcceleratorKeyPressedEventArgs : IUnknown {
   APPHUELLE_WV2_METHOD(put_Handled)(BOOL handled) = 0;
 };
 
-struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
-  APPHUELLE_WV2_METHOD(get_Uri)(LPWSTR* uri) = 0;
-  APPHUELLE_WV2_METHOD(get_IsUserInitiated)(BOOL* isUserInitiated) = 0;
-  APPHUELLE_WV2_METHOD(get_IsRedirected)(BOOL* isRedirected) = 0;
-  APPHUELLE_WV2_METHOD(get_RequestHeaders)(ICoreWebView2HttpRequestHeaders** requestHeaders) = 0;
-  APPHUELLE_WV2_METHOD(get_Cancel)(BOOL* cancel) = 0;
-  APPHUELLE_WV2_METHOD(put_Cancel)(BOOL cancel) = 0;
-  APPHUELLE_WV2_METHOD(get_NavigationId)(UINT64* navigationId) = 0;
-};
-
-struct ICoreWebView2ContentLoadingEventArgs : IUnknown {
-  APPHUELLE_WV2_METHOD(get_IsErrorPage)(BOOL* isErrorPage) = 0;
-  APPHUELLE_WV2_METHOD(get_NavigationId)(UINT64* navigationId) = 0;
-};
-
 // --- Downloads ------------------------------------------------------------------------
 
 struct ICoreWebView2DownloadStartingEventArgs : IUnknown {
@@ -471,6 +484,33 @@ struct ICoreWebView2DownloadOperation : IUnknown {
   APPHUELLE_WV2_METHOD(Pause)() = 0;
   APPHUELLE_WV2_METHOD(Resume)() = 0;
   APPHUELLE_WV2_METHOD(get_CanResume)(BOOL* canResume) = 0;
+};
+
+// --- Navigations ----------------------------------------------------------------------
+
+struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
+  APPHUELLE_WV2_METHOD(get_Uri)(LPWSTR* uri) = 0;
+  APPHUELLE_WV2_METHOD(get_IsUserInitiated)(BOOL* isUserInitiated) = 0;
+  APPHUELLE_WV2_METHOD(get_IsRedirected)(BOOL* isRedirected) = 0;
+  APPHUELLE_WV2_METHOD(get_RequestHeaders)(ICoreWebView2HttpRequestHeaders** requestHeaders) = 0;
+  APPHUELLE_WV2_METHOD(get_Cancel)(BOOL* cancel) = 0;
+  APPHUELLE_WV2_METHOD(put_Cancel)(BOOL cancel) = 0;
+  APPHUELLE_WV2_METHOD(get_NavigationId)(UINT64* navigationId) = 0;
+};
+
+struct ICoreWebView2NavigationCompletedEventArgs : IUnknown {
+  APPHUELLE_WV2_METHOD(get_IsSuccess)(BOOL* isSuccess) = 0;
+  APPHUELLE_WV2_METHOD(get_WebErrorStatus)(COREWEBVIEW2_WEB_ERROR_STATUS* webErrorStatus) = 0;
+  APPHUELLE_WV2_METHOD(get_NavigationId)(UINT64* navigationId) = 0;
+};
+
+struct ICoreWebView2NavigationCompletedEventArgs2 : ICoreWebView2NavigationCompletedEventArgs {
+  APPHUELLE_WV2_METHOD(get_HttpStatusCode)(int* http_status_code) = 0;
+};
+
+struct ICoreWebView2ContentLoadingEventArgs : IUnknown {
+  APPHUELLE_WV2_METHOD(get_IsErrorPage)(BOOL* isErrorPage) = 0;
+  APPHUELLE_WV2_METHOD(get_NavigationId)(UINT64* navigationId) = 0;
 };
 
 // --- Frames ---------------------------------------------------------------------------
@@ -535,6 +575,7 @@ __CRT_UUID_DECL(ICoreWebView2NewWindowRequestedEventHandler, 0xd4c185fe, 0xc81c,
 __CRT_UUID_DECL(ICoreWebView2AcceleratorKeyPressedEventHandler, 0xb29c7e28, 0xfa79, 0x41a8, 0x8e, 0x44, 0x65, 0x81, 0x1c, 0x76, 0xdc, 0xb2)
 __CRT_UUID_DECL(ICoreWebView2DownloadStartingEventHandler, 0xefedc989, 0xc396, 0x41ca, 0x83, 0xf7, 0x07, 0xf8, 0x45, 0xa5, 0x57, 0x24)
 __CRT_UUID_DECL(ICoreWebView2StateChangedEventHandler, 0x81336594, 0x7ede, 0x4ba9, 0xbf, 0x71, 0xac, 0xf0, 0xa9, 0x5b, 0x58, 0xdd)
+__CRT_UUID_DECL(ICoreWebView2BytesReceivedChangedEventHandler, 0x828e8ab6, 0xd94c, 0x4264, 0x9c, 0xef, 0x52, 0x17, 0x17, 0x0d, 0x62, 0x51)
 __CRT_UUID_DECL(ICoreWebView2FrameCreatedEventHandler, 0x38059770, 0x9baa, 0x11eb, 0xa8, 0xb3, 0x02, 0x42, 0xac, 0x13, 0x00, 0x03)
 __CRT_UUID_DECL(ICoreWebView2FrameDestroyedEventHandler, 0x59dd7b4c, 0x9baa, 0x11eb, 0xa8, 0xb3, 0x02, 0x42, 0xac, 0x13, 0x00, 0x03)
 __CRT_UUID_DECL(ICoreWebView2Environment, 0xb96d755e, 0x0319, 0x4e92, 0xa2, 0x96, 0x23, 0x43, 0x6f, 0x46, 0xa1, 0xfc)
@@ -556,8 +597,11 @@ __CRT_UUID_DECL(ICoreWebView2FrameCreatedEventArgs, 0x4d6e7b5e, 0x9baa, 0x11eb, 
 __CRT_UUID_DECL(ICoreWebView2Frame, 0xf1131a5e, 0x9ba9, 0x11eb, 0xa8, 0xb3, 0x02, 0x42, 0xac, 0x13, 0x00, 0x03)
 __CRT_UUID_DECL(ICoreWebView2Frame2, 0x7a6a5834, 0xd185, 0x4dbf, 0xb6, 0x3f, 0x4a, 0x9b, 0xc4, 0x31, 0x07, 0xd4)
 __CRT_UUID_DECL(ICoreWebView2NavigationStartingEventHandler, 0x9adbe429, 0xf36d, 0x432b, 0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3)
-__CRT_UUID_DECL(ICoreWebView2FrameNavigationStartingEventHandler, 0xe79908bf, 0x2d5d, 0x4968, 0x83, 0xdb, 0x26, 0x3f, 0xea, 0x2c, 0x1d, 0xa3)
+__CRT_UUID_DECL(ICoreWebView2NavigationCompletedEventHandler, 0xd33a35bf, 0x1c49, 0x4f98, 0x93, 0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c)
 __CRT_UUID_DECL(ICoreWebView2NavigationStartingEventArgs, 0x5b495469, 0xe119, 0x438a, 0x9b, 0x18, 0x76, 0x04, 0xf2, 0x5f, 0x2e, 0x49)
+__CRT_UUID_DECL(ICoreWebView2NavigationCompletedEventArgs, 0x30d68b7d, 0x20d9, 0x4752, 0xa9, 0xca, 0xec, 0x84, 0x48, 0xfb, 0xb5, 0xc1)
+__CRT_UUID_DECL(ICoreWebView2NavigationCompletedEventArgs2, 0xfdf8b738, 0xee1e, 0x4db2, 0xa3, 0x29, 0x8d, 0x7d, 0x7b, 0x74, 0xd7, 0x92)
+__CRT_UUID_DECL(ICoreWebView2FrameNavigationStartingEventHandler, 0xe79908bf, 0x2d5d, 0x4968, 0x83, 0xdb, 0x26, 0x3f, 0xea, 0x2c, 0x1d, 0xa3)
 __CRT_UUID_DECL(ICoreWebView2ContentLoadingEventHandler, 0x364471e7, 0xf2be, 0x4910, 0xbd, 0xba, 0xd7, 0x20, 0x77, 0xd5, 0x1c, 0x4b)
 __CRT_UUID_DECL(ICoreWebView2FrameContentLoadingEventHandler, 0x0d6156f2, 0xd332, 0x49a7, 0x9e, 0x03, 0x7d, 0x8f, 0x2f, 0xee, 0xee, 0x54)
 __CRT_UUID_DECL(ICoreWebView2ContentLoadingEventArgs, 0x0c8a1275, 0x9b6b, 0x4901, 0x87, 0xad, 0x70, 0xdf, 0x25, 0xba, 0xfa, 0x6e)

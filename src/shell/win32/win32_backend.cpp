@@ -6,20 +6,26 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
 #include "platform/system.h"
 #include "shell/page_scripts.h"
 #include "shell/platform.h"
+#include "shell/progress.h"
 #include "shell/protocol.h"
+#include "shell/view_keys.h"
 #include "shell/win32/bridge_protocol.h"
 #include "shell/win32/com.h"
 #include "shell/win32/engine.h"
+#include "shell/win32/taskbar.h"
 #include "shell/win32/web_view.h"
 #include "shell_win32_embedded.h"
 
@@ -32,6 +38,7 @@ constexpr const wchar_t* kWindowClass = L"AppHuelleFenster";
 constexpr UINT kTaskMessage = WM_APP + 1;
 constexpr UINT kFirstCommand = 1000;
 constexpr int kApplicationIcon = 32512;
+constexpr UINT_PTR kRetryTimer = 1;
 
 constexpr const wchar_t* kRuntimeDownload =
     L"https://developer.microsoft.com/microsoft-edge/webview2/";
@@ -71,14 +78,16 @@ SIZE outer_size(HWND hwnd, LogicalSize inner, UINT dpi) {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-// The transport, told the shell's refusal text for the calls it cannot carry at all.
+// The transport, told the shell's refusal text for the calls it cannot carry at all, and
+// the limit above which it cuts a command name.
 std::wstring transport_script() {
   constexpr std::string_view kMark = "\x01";
   std::string refusal = protocol::refusal_text(kMark);
   std::size_t at = refusal.find(kMark);
   std::string prefix = refusal.substr(0, at), suffix = refusal.substr(at + kMark.size());
   return platform::utf8_to_utf16("(" + std::string(scripts::transport_js) + ")(" +
-                                 bridge_text_pair(prefix, suffix) + ");");
+                                 bridge_text_pair(prefix, suffix) + ", " +
+                                 std::to_string(protocol::MAX_ARGUMENT_BYTES) + ");");
 }
 
 // The Edit entries as the engine's editing commands, with the key of each one's usual
@@ -127,13 +136,45 @@ struct Window {
   std::function<void(const NewWindowRequest&)> new_window;
   std::uint64_t activations = 0;
   std::unique_ptr<WebView> view;
+  // The shell's page for a main document that did not load (error_page.h).
+  std::optional<ErrorPageState> error_page;
 };
+
+// --- The system's word that the network is back ----------------------------------------
+
+// NotifyNetworkConnectivityHintChange (iphlpapi, Windows 10 2004 and later), declared
+// here after its documentation and looked up at run time: an older system, and Wine, go
+// without it and have the growing pause alone.
+enum NetworkConnectivityLevelHint : std::int32_t {
+  kConnectivityUnknown = 0,
+  kConnectivityNone = 1,
+  kConnectivityLocalAccess = 2,
+  kConnectivityInternetAccess = 3,
+  kConnectivityConstrainedInternetAccess = 4,
+  kConnectivityHidden = 5,
+};
+struct NetworkConnectivityHint {
+  NetworkConnectivityLevelHint level;
+  std::int32_t cost;
+  BOOLEAN approaching_data_limit;
+  BOOLEAN over_data_limit;
+  BOOLEAN roaming;
+};
+using ConnectivityHintCallback = void(WINAPI*)(void* context, NetworkConnectivityHint hint);
+using NotifyConnectivityHintChange = DWORD(WINAPI*)(ConnectivityHintCallback callback,
+                                                    void* context, BOOLEAN initial, HANDLE* handle);
+
+// Whether the system has a way out of the local network; without a hint, it is assumed.
+bool connected(NetworkConnectivityLevelHint level) {
+  return level != kConnectivityNone && level != kConnectivityLocalAccess;
+}
 
 class Win32Backend final : public Backend {
  public:
   explicit Win32Backend(HWND loop_window)
       : loop_thread_(std::this_thread::get_id()), loop_window_(loop_window) {
     SetWindowLongPtrW(loop_window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    watch_network();
   }
 
   void post(std::function<void()> task) override {
@@ -209,6 +250,18 @@ class Win32Backend final : public Backend {
     }).detach();
   }
 
+  void show_message(const Message& message) override {
+    // Modal to the main window; its own loop keeps the shell's posted work running.
+    HWND owner = windows_.empty() ? nullptr : windows_.front()->hwnd;
+    MessageBoxW(owner, platform::utf8_to_utf16(message.text).c_str(),
+                platform::utf8_to_utf16(message.title).c_str(), MB_OK | MB_ICONINFORMATION);
+  }
+
+  EngineInfo engine_info() const override {
+    auto engine = engine_ ? engine_ : Engine::find();
+    return {"Microsoft Edge WebView2", engine ? platform::utf16_to_utf8(engine->version()) : ""};
+  }
+
   std::expected<void, Error> open_url(std::string_view address) override {
     std::wstring target = platform::utf8_to_utf16(address);
     auto result = reinterpret_cast<INT_PTR>(
@@ -236,6 +289,26 @@ class Win32Backend final : public Backend {
   }
 
   static LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+  // --- The downloads' indicator and the shell's timers ---------------------------------
+
+  ProgressSink* download_progress_sink(const Context&) override { return &taskbar_; }
+
+  // A timer of the loop window: delivered by the loop that runs, a modal one's too.
+  void post_after(std::chrono::milliseconds delay, std::function<void()> task) override {
+    UINT_PTR id = next_timer_++;
+    timers_.emplace(id, std::move(task));
+    SetTimer(loop_window_, id, static_cast<UINT>(delay.count()), nullptr);
+  }
+
+  void run_timer(UINT_PTR id) {
+    KillTimer(loop_window_, id);
+    auto found = timers_.find(id);
+    if (found == timers_.end()) return;
+    auto task = std::move(found->second);
+    timers_.erase(found);
+    task();
+  }
 
  private:
   static std::optional<Path> run_folder_dialog(const FolderDialog& dialog);
@@ -287,14 +360,18 @@ class Win32Backend final : public Backend {
     if (menu_) {
       UINT command = kFirstCommand;
       window.menu = CreateMenu();
-      for (const auto& entry : menu_->items) append(window.menu, entry, command);
+      std::string taken;
+      for (const auto& entry : menu_->items) append(window.menu, entry, command, &taken);
+      mnemonic_keys_ = taken;
     }
     SetMenu(window.hwnd, window.menu);
     if (old) DestroyMenu(old);
     DrawMenuBar(window.hwnd);
   }
 
-  void append(HMENU parent, const MenuEntry& entry, UINT& command) {
+  // `mnemonics`: for the menu bar's own entries, the keys its titles have taken so far.
+  void append(HMENU parent, const MenuEntry& entry, UINT& command,
+              std::string* mnemonics = nullptr) {
     if (auto* item = std::get_if<std::shared_ptr<MenuItem>>(&entry)) {
       UINT flags = MF_STRING | ((*item)->enabled() ? MF_ENABLED : MF_GRAYED);
       AppendMenuW(parent, flags, command++, menu_text((*item)->label()).c_str());
@@ -304,8 +381,10 @@ class Win32Backend final : public Backend {
       HMENU popup = CreatePopupMenu();
       for (const auto& child : (*sub)->items()) append(popup, child, command);
       auto text = (*sub)->text();
-      AppendMenuW(parent, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
-                  menu_text(text ? *text : "").c_str());
+      std::wstring shown =
+          mnemonics ? platform::utf8_to_utf16(with_mnemonic(text ? *text : "", '&', *mnemonics))
+                    : menu_text(text ? *text : "");
+      AppendMenuW(parent, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), shown.c_str());
     } else {
       AppendMenuW(parent, MF_STRING, command++,
                   standard_text(std::get<StandardItem>(entry)).c_str());
@@ -350,24 +429,135 @@ class Win32Backend final : public Backend {
     }
   }
 
-  // A key the web view had: the window's accelerators get it as if the window had.
+  // A key the web view had: the window's accelerators get it as if the window had, Alt
+  // with a title's letter opens that menu, and a reload on the shell's page tries the site.
   bool on_engine_key(Window& window, UINT key, LPARAM lparam, bool system) {
-    if (!accelerators_) return false;
-    MSG message{window.hwnd, static_cast<UINT>(system ? WM_SYSKEYDOWN : WM_KEYDOWN), key, lparam, 0,
-                {}};
-    return TranslateAcceleratorW(window.hwnd, accelerators_, &message) != 0;
+    bool control = GetKeyState(VK_CONTROL) < 0;
+    if (!system && (key == VK_F5 || (control && key == 'R')) && retry(window)) return true;
+    if (accelerators_) {
+      MSG message{
+          window.hwnd, static_cast<UINT>(system ? WM_SYSKEYDOWN : WM_KEYDOWN), key, lparam, 0, {}};
+      if (TranslateAcceleratorW(window.hwnd, accelerators_, &message)) return true;
+    }
+    return system && !control && open_menu_by_key(window, key);
+  }
+
+  // What the window's own Alt+letter does, for a key the engine had: the menu whose title
+  // has that letter opens.
+  bool open_menu_by_key(Window& window, UINT key) {
+    bool letter = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+    if (!letter || !window.menu) return false;
+    auto character = static_cast<char>(key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key);
+    if (mnemonic_keys_.find(character) == std::string::npos) return false;
+    PostMessageW(window.hwnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(character));
+    return true;
+  }
+
+  // --- The shell's page for a main document that did not load --------------------------
+
+  static LoadFailure failure_of(const NavigationEnd& end) {
+    // The server answered (an error page of its own, a sign-in): not ours to replace.
+    if (end.http_status > 0) return LoadFailure::Interrupted;
+    switch (end.status) {
+      case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT:
+      case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED:
+      case COREWEBVIEW2_WEB_ERROR_STATUS_CLIENT_CERTIFICATE_CONTAINS_ERRORS:
+      case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED:
+      case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID:
+        return LoadFailure::Certificate;
+      case COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE:
+        return LoadFailure::Unreachable;
+      case COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT:
+        return LoadFailure::TimedOut;
+      case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET:
+        return LoadFailure::ConnectionLost;
+      case COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED:
+        return LoadFailure::Offline;
+      case COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT:
+        return LoadFailure::Refused;
+      case COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED:
+        return LoadFailure::HostNotFound;
+      case COREWEBVIEW2_WEB_ERROR_STATUS_ERROR_HTTP_INVALID_SERVER_RESPONSE:
+      case COREWEBVIEW2_WEB_ERROR_STATUS_REDIRECT_FAILED:
+      case COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR:
+        return LoadFailure::Other;
+      default:
+        // NOTE: a navigation that a download takes over ends as CONNECTION_ABORTED before
+        // the download starts, and a newer navigation or window.stop() as
+        // OPERATION_CANCELED; neither, nor an unknown status or a sign-in, is the site
+        // failing, so the engine keeps them.
+        return LoadFailure::Interrupted;
+    }
+  }
+
+  void on_navigation_completed(Window& window, const NavigationEnd& end) {
+    if (!window.error_page || end.own_page) return;
+    if (end.success) {
+      KillTimer(window.hwnd, kRetryTimer);
+      window.error_page->loaded();
+      return;
+    }
+    auto page = window.error_page->failed(platform::utf16_to_utf8(end.uri), failure_of(end),
+                                          network_connected_);
+    if (!page) return;
+    KillTimer(window.hwnd, kRetryTimer);
+    if (page->retry_after)
+      SetTimer(window.hwnd, kRetryTimer,
+               static_cast<UINT>(std::chrono::milliseconds(*page->retry_after).count()), nullptr);
+    if (window.view) window.view->show_html(platform::utf8_to_utf16(page->html));
+  }
+
+  // Loads the failed address again; false when the shell's page is not shown.
+  bool retry(Window& window) {
+    if (!window.error_page || !window.error_page->retry_address() || !window.view) return false;
+    KillTimer(window.hwnd, kRetryTimer);
+    window.view->navigate(platform::utf8_to_utf16(*window.error_page->retry_address()));
+    return true;
+  }
+
+  void watch_network() {
+    HMODULE library = LoadLibraryW(L"iphlpapi.dll");
+    auto notify = library ? reinterpret_cast<NotifyConnectivityHintChange>(reinterpret_cast<void*>(
+                                GetProcAddress(library, "NotifyNetworkConnectivityHintChange")))
+                          : nullptr;
+    if (!notify) return;
+    // The callback comes on a thread of the system's pool; the loop does the rest. The
+    // backend lives until the process ends, so the registration is never cancelled.
+    notify(
+        [](void* context, NetworkConnectivityHint hint) {
+          auto* self = static_cast<Win32Backend*>(context);
+          bool now = connected(hint.level);
+          self->post([self, now] { self->network_changed(now); });
+        },
+        this, FALSE, &network_notification_);
+  }
+
+  void network_changed(bool now) {
+    bool back = now && !network_connected_;
+    network_connected_ = now;
+    if (!back) return;
+    for (auto& window : windows_) retry(*window);
   }
 
   WebViewEvents events_for(Window& window);
   void on_message(Window& window, const WebMessage& message);
 
   LRESULT handle(Window& window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == Taskbar::button_created_message()) {
+      taskbar_.button_created(window.hwnd);
+      return 0;
+    }
     switch (message) {
       case WM_COMMAND:
         if (HIWORD(wparam) == 0 || HIWORD(wparam) == 1) on_command(window, LOWORD(wparam));
         return 0;
       case WM_SIZE:
         if (window.view) window.view->resize();
+        return 0;
+      case WM_TIMER:
+        if (wparam != kRetryTimer) break;
+        KillTimer(window.hwnd, kRetryTimer);
+        retry(window);
         return 0;
       case WM_MOVE:
         if (window.view) window.view->parent_moved();
@@ -419,10 +609,22 @@ class Win32Backend final : public Backend {
   std::vector<MenuAction> actions_;  // by command - kFirstCommand
   std::vector<std::pair<const MenuItem*, UINT>> item_commands_;
   HACCEL accelerators_ = nullptr;
+  std::string mnemonic_keys_;  // the menu bar titles' Alt keys, in lower case
+
+  bool network_connected_ = true;
+  HANDLE network_notification_ = nullptr;
 
   std::vector<std::unique_ptr<Window>> windows_;
   std::uint64_t next_serial_ = 1;
   std::optional<Engine> engine_;
+
+  Taskbar taskbar_{[this] {
+    std::vector<HWND> shown;
+    for (auto& window : windows_) shown.push_back(window->hwnd);
+    return shown;
+  }};
+  std::map<UINT_PTR, std::function<void()>> timers_;
+  UINT_PTR next_timer_ = 1;
 };
 
 LRESULT CALLBACK Win32Backend::window_procedure(HWND hwnd, UINT message, WPARAM wparam,
@@ -441,6 +643,11 @@ LRESULT CALLBACK loop_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
   if (message == kTaskMessage) {
     if (auto* backend = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
       backend->run_next_task();
+    return 0;
+  }
+  if (message == WM_TIMER) {
+    if (auto* backend = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+      backend->run_timer(wparam);
     return 0;
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
@@ -477,6 +684,20 @@ std::optional<Path> Win32Backend::run_folder_dialog(const FolderDialog& dialog) 
   return chosen;
 }
 
+// Every download of the engine counts for the indicator, whatever its hook says. The
+// engine gives the bytes (and the size it knows) from the start, which starts it there.
+void report_download_bytes(Window& window, const DownloadBytes& bytes) {
+  if (!window.app) return;
+  auto received = static_cast<std::uint64_t>(std::max<std::int64_t>(bytes.received, 0));
+  std::optional<std::uint64_t> total;
+  if (bytes.total >= 0) total = static_cast<std::uint64_t>(bytes.total);
+  download_received(*window.app, bytes.id, received, total);
+}
+
+void report_download_ended(Window& window, const DownloadEnd& end) {
+  if (window.app) download_ended(*window.app, end.id, end.success);
+}
+
 WebViewEvents Win32Backend::events_for(Window& window) {
   WebViewEvents events;
   events.message = [this, &window](const WebMessage& message) { on_message(window, message); };
@@ -508,14 +729,21 @@ WebViewEvents Win32Backend::events_for(Window& window) {
     return destination->wstring();
   };
   events.download_finished = [&window](const DownloadEnd& end) {
+    report_download_ended(window, end);
     if (!window.app || !window.download_hook || !window.download_hook->finished) return;
     std::string url = platform::utf16_to_utf8(end.uri);
     DownloadFinished event{
         end.id, url, end.path ? std::optional<Path>(Path(*end.path)) : std::nullopt, end.success};
     window.download_hook->finished(*window.app, event);
   };
+  events.download_bytes = [&window](const DownloadBytes& bytes) {
+    report_download_bytes(window, bytes);
+  };
   events.key = [this, &window](UINT key, LPARAM lparam, bool system) {
     return on_engine_key(window, key, lparam, system);
+  };
+  events.navigation_completed = [this, &window](const NavigationEnd& end) {
+    on_navigation_completed(window, end);
   };
   // A file dropped onto a page that does not take it: the engine would replace the page.
   events.top_navigation_starting = [&window](const std::wstring& uri) {
@@ -612,6 +840,9 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
   for (const auto& script : app.context().page_scripts)
     settings.scripts.push_back(platform::utf8_to_utf16(script));
   settings.address = platform::utf8_to_utf16(options.address);
+  settings.developer_tools = options.developer_tools;
+  settings.own_error_page = options.error_page.has_value();
+  if (options.error_page) window->error_page.emplace(std::move(*options.error_page));
 
   window->view = std::make_unique<WebView>(hwnd, events_for(*window));
   auto outcome = std::make_shared<std::optional<HRESULT>>();

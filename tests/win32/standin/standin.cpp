@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "shell/win32/com.h"
+#include "shell/win32/taskbar.h"
 
 using nlohmann::json;
 using shell::win32::ComPtr;
@@ -236,16 +237,31 @@ class Settings final : public Object<Settings, ICoreWebView2Settings2> {
   NOT_USED(put_IsScriptEnabled, BOOL)
   NOT_USED(get_IsStatusBarEnabled, BOOL*)
   NOT_USED(put_IsStatusBarEnabled, BOOL)
-  NOT_USED(get_AreDevToolsEnabled, BOOL*)
-  NOT_USED(put_AreDevToolsEnabled, BOOL)
+  BOOL dev_tools = TRUE, error_page = TRUE;  // the engine's defaults
+  HRESULT STDMETHODCALLTYPE get_AreDevToolsEnabled(BOOL* value) override {
+    *value = dev_tools;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL value) override {
+    dev_tools = value;
+    log({{"ereignis", "einstellung"}, {"name", "AreDevToolsEnabled"}, {"wert", value != 0}});
+    return S_OK;
+  }
   NOT_USED(get_AreDefaultContextMenusEnabled, BOOL*)
   NOT_USED(put_AreDefaultContextMenusEnabled, BOOL)
   NOT_USED(get_AreHostObjectsAllowed, BOOL*)
   NOT_USED(put_AreHostObjectsAllowed, BOOL)
   NOT_USED(get_IsZoomControlEnabled, BOOL*)
   NOT_USED(put_IsZoomControlEnabled, BOOL)
-  NOT_USED(get_IsBuiltInErrorPageEnabled, BOOL*)
-  NOT_USED(put_IsBuiltInErrorPageEnabled, BOOL)
+  HRESULT STDMETHODCALLTYPE get_IsBuiltInErrorPageEnabled(BOOL* value) override {
+    *value = error_page;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL value) override {
+    error_page = value;
+    log({{"ereignis", "einstellung"}, {"name", "IsBuiltInErrorPageEnabled"}, {"wert", value != 0}});
+    return S_OK;
+  }
 };
 
 // --- Event arguments ------------------------------------------------------------------
@@ -434,6 +450,8 @@ class Download final : public Object<Download, ICoreWebView2DownloadOperation> {
   std::wstring uri, path;
   COREWEBVIEW2_DOWNLOAD_STATE state = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
   Event<ICoreWebView2StateChangedEventHandler> state_changed;
+  Event<ICoreWebView2BytesReceivedChangedEventHandler> bytes_changed;
+  INT64 received = 0, total = -1;  // -1: the size is not known, as the engine says it
 
   HRESULT STDMETHODCALLTYPE add_StateChanged(ICoreWebView2StateChangedEventHandler* handler,
                                              EventRegistrationToken* token) override {
@@ -450,16 +468,27 @@ class Download final : public Object<Download, ICoreWebView2DownloadOperation> {
     *value = state;
     return S_OK;
   }
-  NOT_USED(add_BytesReceivedChanged, ICoreWebView2BytesReceivedChangedEventHandler*,
-           EventRegistrationToken*)
-  NOT_USED(remove_BytesReceivedChanged, EventRegistrationToken)
+  HRESULT STDMETHODCALLTYPE
+  add_BytesReceivedChanged(ICoreWebView2BytesReceivedChangedEventHandler* handler,
+                           EventRegistrationToken* token) override {
+    return bytes_changed.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_BytesReceivedChanged(EventRegistrationToken token) override {
+    return bytes_changed.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE get_TotalBytesToReceive(INT64* value) override {
+    *value = total;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_BytesReceived(INT64* value) override {
+    *value = received;
+    return S_OK;
+  }
   NOT_USED(add_EstimatedEndTimeChanged, ICoreWebView2EstimatedEndTimeChangedEventHandler*,
            EventRegistrationToken*)
   NOT_USED(remove_EstimatedEndTimeChanged, EventRegistrationToken)
   NOT_USED(get_ContentDisposition, LPWSTR*)
   NOT_USED(get_MimeType, LPWSTR*)
-  NOT_USED(get_TotalBytesToReceive, INT64*)
-  NOT_USED(get_BytesReceived, INT64*)
   NOT_USED(get_EstimatedEndTime, LPWSTR*)
   NOT_USED(get_InterruptReason, COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON*)
   NOT_USED(Cancel)
@@ -504,6 +533,41 @@ class DownloadArgs final : public Object<DownloadArgs, ICoreWebView2DownloadStar
     return S_OK;
   }
   NOT_USED(GetDeferral, ICoreWebView2Deferral**)
+};
+
+// --- Navigations ----------------------------------------------------------------------
+
+class NavigationEndArgs final
+    : public Object<NavigationEndArgs, ICoreWebView2NavigationCompletedEventArgs2> {
+ public:
+  NavigationEndArgs(UINT64 id, bool success, int status, int http)
+      : id_(id), success_(success), status_(status), http_(http) {}
+  bool extra_interface(REFIID riid, void** object) {
+    if (riid != __uuidof(ICoreWebView2NavigationCompletedEventArgs)) return false;
+    *object = static_cast<ICoreWebView2NavigationCompletedEventArgs*>(this);
+    return true;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* value) override {
+    *value = success_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* value) override {
+    *value = static_cast<COREWEBVIEW2_WEB_ERROR_STATUS>(status_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) override {
+    *value = id_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* value) override {
+    *value = http_;
+    return S_OK;
+  }
+
+ private:
+  UINT64 id_;
+  bool success_;
+  int status_, http_;
 };
 
 // --- Frames ---------------------------------------------------------------------------
@@ -615,7 +679,24 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   Event<ICoreWebView2DownloadStartingEventHandler> download_starting;
   Event<ICoreWebView2NavigationStartingEventHandler> navigation_starting;
   Event<ICoreWebView2ContentLoadingEventHandler> content_loading;
+  Event<ICoreWebView2NavigationCompletedEventHandler> navigation_completed;
   std::map<std::wstring, ComPtr<Frame>> frames;
+  UINT64 navigation = 0;  // the id of the navigation under way (or the last one)
+
+  // As the engine does: the start is reported after the call has returned.
+  // A navigation that goes on brings its document (ContentLoading) at once.
+  void start_navigation(std::wstring uri) {
+    UINT64 id = ++navigation;
+    ComPtr<WebView> self(this);
+    later([self, uri, id] {
+      if (!self->announce_navigation(uri, false, id)) self->commit();
+    });
+  }
+  void end_navigation(bool success, int status, int http) {
+    auto args = make<NavigationEndArgs>(navigation, success, status, http);
+    navigation_completed.fire(static_cast<ICoreWebView2*>(this),
+                              static_cast<ICoreWebView2NavigationCompletedEventArgs*>(args.Get()));
+  }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** value) override {
     *value = ComPtr<ICoreWebView2Settings>(settings.Get()).Detach();
@@ -635,14 +716,43 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
          {"nachrichten_an", message.size()},
          {"fenster_an", new_window.size()},
          {"rahmen_an", frame_created.size()},
-         {"downloads_an", download_starting.size()}});
-    // As the real engine does, the host's own navigation is announced to the handlers too.
+         {"downloads_an", download_starting.size()},
+         {"navigationen_an", navigation_completed.size()}});
+    start_navigation(source);
+    return S_OK;
+  }
+  // The document's address is about:blank, whatever the text.
+  HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
+    if (!html) return E_INVALIDARG;
+    source = L"about:blank";
+    log({{"ereignis", "navigation_text"}, {"html", platform::utf16_to_utf8(html)}});
+    start_navigation(source);
     ComPtr<WebView> self(this);
-    std::wstring address = source;
-    later([self, address] {
-      if (!self->announce_navigation(address, false)) self->commit();
+    UINT64 id = navigation;
+    later([self, id] {
+      if (self->navigation == id) self->end_navigation(true, 0, 200);
     });
     return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reload() override {
+    log({{"ereignis", "neu_laden"}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                         EventRegistrationToken* token) override {
+    return navigation_starting.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override {
+    return navigation_starting.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                          EventRegistrationToken* token) override {
+    return navigation_completed.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken token) override {
+    return navigation_completed.remove(token);
   }
   // The new document is there: ContentLoading, before any of its scripts runs.
   void commit() {
@@ -651,8 +761,9 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
     log({{"ereignis", "inhalt_laedt"}, {"rahmen", nullptr}, {"abonniert", content_loading.size()}});
   }
   // Fires NavigationStarting for the top document; true when a handler cancelled it.
-  bool announce_navigation(const std::wstring& address, bool user) {
-    auto args = make<NavigationArgs>(address, user, next_navigation_id());
+  // A navigation of the page's own gets the next number.
+  bool announce_navigation(const std::wstring& address, bool user, UINT64 id = 0) {
+    auto args = make<NavigationArgs>(address, user, id ? id : ++navigation);
     navigation_starting.fire(static_cast<ICoreWebView2*>(this), args.Get());
     log({{"ereignis", "navigation_beginnt"},
          {"adresse", platform::utf16_to_utf8(address)},
@@ -717,14 +828,6 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   }
 
   HRESULT STDMETHODCALLTYPE
-  add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
-                         EventRegistrationToken* token) override {
-    return navigation_starting.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override {
-    return navigation_starting.remove(token);
-  }
-  HRESULT STDMETHODCALLTYPE
   CallDevToolsProtocolMethod(LPCWSTR method, LPCWSTR parameters,
                              ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) override {
     if (!method || !parameters) return E_INVALIDARG;
@@ -733,7 +836,6 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
          {"parameter", json::parse(platform::utf16_to_utf8(parameters), nullptr, false)}});
     return S_OK;
   }
-  NOT_USED(NavigateToString, LPCWSTR)
   HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
                                                EventRegistrationToken* token) override {
     return content_loading.add(handler, token);
@@ -745,9 +847,6 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   NOT_USED(remove_SourceChanged, EventRegistrationToken)
   NOT_USED(add_HistoryChanged, ICoreWebView2HistoryChangedEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_HistoryChanged, EventRegistrationToken)
-  NOT_USED(add_NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler*,
-           EventRegistrationToken*)
-  NOT_USED(remove_NavigationCompleted, EventRegistrationToken)
   NOT_USED(add_FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler*,
            EventRegistrationToken*)
   NOT_USED(remove_FrameNavigationStarting, EventRegistrationToken)
@@ -765,7 +864,6 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   NOT_USED(RemoveScriptToExecuteOnDocumentCreated, LPCWSTR)
   NOT_USED(CapturePreview, COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
            ICoreWebView2CapturePreviewCompletedHandler*)
-  NOT_USED(Reload)
   NOT_USED(PostWebMessageAsString, LPCWSTR)
   NOT_USED(get_BrowserProcessId, UINT32*)
   NOT_USED(get_CanGoBack, BOOL*)
@@ -995,6 +1093,25 @@ void run_command(const json& command) {
          {"aussen", {outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}}});
   } else if (kind == "schliessen") {
     if (HWND window = root()) PostMessageW(window, WM_CLOSE, 0, 0);
+  } else if (kind == "meldung") {
+    // A message box of the program's: its title and text; "schliessen" presses its button.
+    HWND box = FindWindowW(L"#32770", nullptr);
+    wchar_t title[256] = {}, text[2048] = {};
+    if (box) {
+      GetWindowTextW(box, title, 255);
+      GetDlgItemTextW(box, 0xFFFF, text, 2047);
+      if (command.value("schliessen", false)) PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    log({{"ereignis", "meldung"},
+         {"offen", box != nullptr},
+         {"titel", platform::utf16_to_utf8(title)},
+         {"text", platform::utf16_to_utf8(text)}});
+  } else if (kind == "menue_offen") {
+    // A menu of the menu bar open on screen: the system's popup menu window.
+    HWND popup = FindWindowW(L"#32768", nullptr);
+    bool open = popup && IsWindowVisible(popup);
+    if (open && command.value("schliessen", false)) EndMenu();
+    log({{"ereignis", "menue_offen"}, {"offen", open}});
   } else if (!current) {
     log({{"ereignis", "fehler"}, {"text", "keine Ansicht"}, {"befehl", command}});
   } else if (kind == "nachricht") {
@@ -1076,6 +1193,7 @@ void run_command(const json& command) {
   } else if (kind == "download") {
     WebView& view = *current->view.Get();
     auto download = make<Download>(platform::utf8_to_utf16(command.value("adresse", "")));
+    download->total = command.value("gesamt", -1);
     auto args = make<DownloadArgs>(download, platform::utf8_to_utf16(command.value("pfad", "")));
     view.download_starting.fire(static_cast<ICoreWebView2*>(&view), args.Get());
     download->path = args->path;
@@ -1097,6 +1215,18 @@ void run_command(const json& command) {
          {"handled", args->handled != 0},
          {"abgebrochen", args->cancel != 0},
          {"abonniert", download->state_changed.size()}});
+  } else if (kind == "download_bytes") {
+    // The engine's count of a running download's bytes moves on.
+    auto found = downloads.find(command.value("nr", 0));
+    if (found == downloads.end()) return;
+    ComPtr<Download> download = found->second;
+    download->received = command.value("empfangen", 0);
+    if (command.contains("gesamt")) download->total = command.value("gesamt", -1);
+    download->bytes_changed.fire(static_cast<ICoreWebView2DownloadOperation*>(download.Get()),
+                                 static_cast<IUnknown*>(nullptr));
+    log({{"ereignis", "download_bytes"},
+         {"nr", command.value("nr", 0)},
+         {"abonniert", download->bytes_changed.size()}});
   } else if (kind == "download_ende") {
     auto found = downloads.find(command.value("nr", 0));
     if (found == downloads.end()) return;
@@ -1107,10 +1237,21 @@ void run_command(const json& command) {
                                  static_cast<IUnknown*>(nullptr));
     log({{"ereignis", "download_ende"},
          {"nr", command.value("nr", 0)},
-         {"abonniert", download->state_changed.size()}});
+         {"abonniert", download->state_changed.size()},
+         {"bytes_abonniert", download->bytes_changed.size()}});
+  } else if (kind == "seite_navigiert") {
+    // The page goes elsewhere by itself (a link, a script): a navigation the host did not ask for.
+    current->view->source = platform::utf8_to_utf16(command.value("adresse", ""));
+    current->view->start_navigation(current->view->source);
+    log({{"ereignis", "seite_navigiert"}});
+  } else if (kind == "navigation_ende") {
+    // The engine's end of the navigation under way: success, or a failure with its status.
+    current->view->end_navigation(command.value("erfolg", true), command.value("status", 0),
+                                  command.value("http", 0));
+    log({{"ereignis", "navigation_ende"}, {"nr", current->view->navigation}});
   } else if (kind == "taste") {
     // A key while the engine's content has the focus: the engine asks the host first.
-    auto args = make<KeyArgs>(command.value("taste", 0), false);
+    auto args = make<KeyArgs>(command.value("taste", 0), command.value("alt", false));
     bool control = command.value("strg", false);
     BYTE state[256] = {};
     GetKeyboardState(state);
@@ -1151,6 +1292,94 @@ void poll_commands() {
   }
 }
 
+// --- The taskbar ---------------------------------------------------------------------
+
+// A taskbar list object that writes what the program asks of it to the log. Registered as
+// the process's class object for the taskbar list, it comes before the system's (Wine's
+// may be missing or do nothing), so the program's own CoCreateInstance finds it.
+class FakeTaskbar final : public shell::win32::TaskbarList3 {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid != __uuidof(IUnknown) && riid != shell::win32::kTaskbarList3Iid) return E_NOINTERFACE;
+    *object = static_cast<shell::win32::TaskbarList3*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE HrInit() override {
+    log({{"ereignis", "taskleiste"}, {"aufruf", "HrInit"}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetProgressValue(HWND hwnd, ULONGLONG completed,
+                                             ULONGLONG total) override;
+  HRESULT STDMETHODCALLTYPE SetProgressState(HWND hwnd, int flags) override;
+  NOT_USED(AddTab, HWND)
+  NOT_USED(DeleteTab, HWND)
+  NOT_USED(ActivateTab, HWND)
+  NOT_USED(SetActiveAlt, HWND)
+  NOT_USED(MarkFullscreenWindow, HWND, BOOL)
+  NOT_USED(RegisterTab, HWND, HWND)
+  NOT_USED(UnregisterTab, HWND)
+  NOT_USED(SetTabOrder, HWND, HWND)
+  NOT_USED(SetTabActive, HWND, HWND, DWORD)
+  NOT_USED(ThumbBarAddButtons, HWND, UINT, void*)
+  NOT_USED(ThumbBarUpdateButtons, HWND, UINT, void*)
+  NOT_USED(ThumbBarSetImageList, HWND, void*)
+  NOT_USED(SetOverlayIcon, HWND, HICON, LPCWSTR)
+  NOT_USED(SetThumbnailTooltip, HWND, LPCWSTR)
+  NOT_USED(SetThumbnailClip, HWND, RECT*)
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+HRESULT STDMETHODCALLTYPE FakeTaskbar::SetProgressValue(HWND hwnd, ULONGLONG completed,
+                                                        ULONGLONG total) {
+  log({{"ereignis", "taskleiste"},
+       {"aufruf", "SetProgressValue"},
+       {"wert", completed},
+       {"von", total},
+       {"hauptfenster", hwnd == root()}});
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE FakeTaskbar::SetProgressState(HWND hwnd, int flags) {
+  log({{"ereignis", "taskleiste"},
+       {"aufruf", "SetProgressState"},
+       {"zustand", flags},
+       {"hauptfenster", hwnd == root()}});
+  return S_OK;
+}
+
+class TaskbarFactory final : public Object<TaskbarFactory, IClassFactory> {
+ public:
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
+    if (outer) return CLASS_E_NOAGGREGATION;
+    ComPtr<FakeTaskbar> taskbar;
+    taskbar.Attach(new FakeTaskbar);
+    return taskbar->QueryInterface(riid, object);
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+};
+
+void register_taskbar() {
+  static bool registered = false;
+  if (registered || control_folder().empty()) return;
+  registered = true;
+  DWORD cookie = 0;
+  HRESULT result =
+      CoRegisterClassObject(shell::win32::kTaskbarListClsid, make<TaskbarFactory>().Get(),
+                            CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+  log({{"ereignis", "taskleiste_angemeldet"}, {"ergebnis", SUCCEEDED(result)}});
+}
+
 HRESULT create_environment(PCWSTR folder, PCWSTR user_data, IUnknown* options,
                            ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler,
                            const char* entry) {
@@ -1167,6 +1396,7 @@ HRESULT create_environment(PCWSTR folder, PCWSTR user_data, IUnknown* options,
        {"programmordner", folder ? json(platform::utf16_to_utf8(folder)) : json(nullptr)},
        {"nutzerdaten", user_data ? json(platform::utf16_to_utf8(user_data)) : json(nullptr)},
        {"zielversion", platform::utf16_to_utf8(version)}});
+  register_taskbar();
   ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> keep(handler);
   later([keep] { keep->Invoke(S_OK, make<Environment>().Get()); });
   return S_OK;

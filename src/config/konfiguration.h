@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/zugriff.h"
+#include "policy/access_policy.h"
 #include "shell/shell.h"
 #include "url/url.h"
 
@@ -32,7 +33,16 @@ struct SemVer {
   friend bool operator==(const SemVer&, const SemVer&) = default;
 };
 
-std::expected<SemVer, std::string> semver_parse(std::string_view text);
+// Which part of a version text is not as the grammar says.
+enum class SemVerError {
+  Core,        // not three dot-separated numbers without leading zeros
+  PreRelease,  // after "-": an empty identifier, a character outside [0-9A-Za-z-], or a
+               // number with a leading zero
+  Build,       // after "+": an empty identifier or a character outside [0-9A-Za-z-]
+};
+std::string_view describe(SemVerError error);
+
+std::expected<SemVer, SemVerError> semver_parse(std::string_view text);
 
 // The settings record, with the fields our window shell reads; each field that it has no
 // use for is named where it would be.
@@ -73,7 +83,7 @@ struct Configuration {
   PackageInfo package;
   // Default window icon: a Windows resource; the Linux shell has none, so no field.
   // Table of embedded files: empty, the shell serves nothing, so no field.
-  std::shared_ptr<const AccessPolicy> access;
+  std::shared_ptr<const policy::AccessPolicy> access;
   std::vector<std::string> page_scripts;
 
   // What the window shell's builder takes from it.

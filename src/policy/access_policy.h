@@ -1,20 +1,20 @@
-// The command access policy: which page, in which window, may call which command.
-// Built once at start-up from fixed tables; immutable afterwards.
+// A command access policy: which page, in which window and web view, may call which
+// command. Permission catalogues, grant and deny tables of entries (own content or a URL
+// pattern, window and web view label globs), and the decision for one call. Built once
+// from tables that the product supplies; immutable afterwards, so any thread may ask.
 #pragma once
 
 #include <expected>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "config/namen.h"
 #include "shell/shell.h"
 #include "url/pattern/pattern.h"
 #include "url/url.h"
 
-namespace konfiguration {
+namespace policy {
 
 // A named rule of a permission catalogue.
 struct Permission {
@@ -23,18 +23,23 @@ struct Permission {
   std::vector<std::string> denied_commands;
 };
 
-// The permissions one facility (or the shell itself) brings.
+// The permissions one facility (or the product itself) brings.
 struct PermissionCatalogue {
   std::string facility;
   std::vector<Permission> permissions;
   std::vector<std::string> default_set;
 };
 
+enum class GlobError {
+  TrailingEscape,  // "\" as the last character: nothing to take literally
+};
+std::string_view describe(GlobError error);
+
 // A label pattern for windows and web views: "*" any run of characters, "?" one
 // character, "\" takes the next character literally.
 class GlobPattern {
  public:
-  static std::expected<GlobPattern, std::string> compile(std::string_view text);
+  static std::expected<GlobPattern, GlobError> compile(std::string_view text);
   bool matches(std::string_view label) const;
   const std::string& text() const { return text_; }
 
@@ -57,14 +62,18 @@ struct CommandGrants {
   std::vector<GrantEntry> entries;
 };
 
-// Refusal text for the page; the command name exactly as the page sent it.
-std::string refusal_text(std::string_view command);
+// Why a call was refused. The page sees neither: it gets the shell's one refusal text.
+enum class Refusal {
+  Denied,      // an entry of the deny table matched
+  NotGranted,  // no entry of the grant table matched
+};
 
 class AccessPolicy final : public shell::AccessCheck {
  public:
-  // The matching grant entries of an admitted call, or the refusal text.
-  using Decision = std::expected<std::vector<const GrantEntry*>, std::string>;
+  // The matching grant entries of an admitted call, or why it was refused.
+  using Decision = std::expected<std::vector<const GrantEntry*>, Refusal>;
 
+  // `frontend_address`: pages under it (same scheme, host and port) are own content.
   AccessPolicy(url::Url frontend_address, std::vector<PermissionCatalogue> catalogues,
                std::vector<CommandGrants> grants, std::vector<CommandGrants> denies);
 
@@ -73,6 +82,8 @@ class AccessPolicy final : public shell::AccessCheck {
   Decision decide(std::string_view command, std::string_view window, std::string_view webview,
                   const std::optional<url::Url>& page) const;
 
+  // The same decision, stopping at the first matching grant; a refusal is the shell's
+  // refusal text for the command exactly as the page sent it.
   std::optional<std::string> refuse(std::string_view command, std::string_view window,
                                     std::string_view webview,
                                     const std::optional<url::Url>& page) const override;
@@ -102,9 +113,4 @@ class AccessPolicy final : public shell::AccessCheck {
 // missing search or hash becomes "*", an empty pathname or "/" becomes "*".
 std::expected<url::UrlPattern, url::PatternError> remote_pattern(std::string_view text);
 
-// The policy of this program (catalogues, then grant tables); a pattern that does not
-// compile is the error text.
-std::expected<std::shared_ptr<const AccessPolicy>, std::string> zugriff_erstellen(
-    const url::Url& frontend_address);
-
-}  // namespace konfiguration
+}  // namespace policy

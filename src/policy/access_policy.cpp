@@ -1,19 +1,25 @@
-#include "config/zugriff.h"
+#include "policy/access_policy.h"
 
-#include "config/adressen.h"
 #include "shell/protocol.h"
 
-namespace konfiguration {
+namespace policy {
 
 // --- Labels -----------------------------------------------------------------------------
 
-std::expected<GlobPattern, std::string> GlobPattern::compile(std::string_view text) {
+std::string_view describe(GlobError error) {
+  switch (error) {
+    case GlobError::TrailingEscape:
+      return "ends with \\";
+  }
+  return "";
+}
+
+std::expected<GlobPattern, GlobError> GlobPattern::compile(std::string_view text) {
   GlobPattern pattern;
   pattern.text_ = text;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\\') {
-      if (i + 1 == text.size())
-        return std::unexpected("Fenstermuster «" + std::string(text) + "» endet mit \\");
+      if (i + 1 == text.size()) return std::unexpected(GlobError::TrailingEscape);
       pattern.literal_ = false;
       ++i;
     } else if (text[i] == '*' || text[i] == '?') {
@@ -50,10 +56,6 @@ bool GlobPattern::matches(std::string_view label) const {
 }
 
 // --- Decisions --------------------------------------------------------------------------
-
-std::string refusal_text(std::string_view command) {
-  return shell::protocol::refusal_text(command);
-}
 
 AccessPolicy::AccessPolicy(url::Url frontend_address, std::vector<PermissionCatalogue> catalogues,
                            std::vector<CommandGrants> grants, std::vector<CommandGrants> denies)
@@ -122,13 +124,13 @@ AccessPolicy::Decision AccessPolicy::decide(std::string_view command, std::strin
   Page page{page_url};
   if (for_matching(denies_, command, window, webview, page,
                    [](const GrantEntry&) { return false; }))
-    return std::unexpected(refusal_text(command));
+    return std::unexpected(Refusal::Denied);
   std::vector<const GrantEntry*> matching;
   for_matching(grants_, command, window, webview, page, [&](const GrantEntry& entry) {
     matching.push_back(&entry);
     return true;
   });
-  if (matching.empty()) return std::unexpected(refusal_text(command));
+  if (matching.empty()) return std::unexpected(Refusal::NotGranted);
   return matching;
 }
 
@@ -140,11 +142,11 @@ std::optional<std::string> AccessPolicy::refuse(std::string_view command, std::s
   auto stop = [](const GrantEntry&) { return false; };
   if (for_matching(denies_, command, window, webview, page, stop) ||
       !for_matching(grants_, command, window, webview, page, stop))
-    return refusal_text(command);
+    return shell::protocol::refusal_text(command);
   return std::nullopt;
 }
 
-// --- The tables -------------------------------------------------------------------------
+// --- Patterns ---------------------------------------------------------------------------
 
 std::expected<url::UrlPattern, url::PatternError> remote_pattern(std::string_view text) {
   auto init = url::parse_constructor_string(text);
@@ -156,108 +158,4 @@ std::expected<url::UrlPattern, url::PatternError> remote_pattern(std::string_vie
   return url::UrlPattern::create(*init);
 }
 
-namespace {
-
-// The access definition from which the grant tables are compiled.
-struct AccessDefinition {
-  std::string_view identifier;
-  std::string_view description;
-  std::vector<std::string_view> windows;
-  bool own_content;
-  std::vector<std::string> remotes;
-  std::vector<std::string_view> permissions;
-};
-
-AccessDefinition hauptfenster_zugriff() {
-  return {
-      "hauptfenster",
-      "Seiten der bekannten Adressen im Fenster haupt dürfen den Export-Ordner lesen und wählen.",
-      {FENSTER_HAUPT},
-      true,
-      {"https://" + std::string(HOST_BETA) + "/*", "https://" + std::string(HOST_TEST) + "/*",
-       "http://127.0.0.1:8100/*", "http://localhost:8100/*"},
-      {"allow-exportordner-lesen", "allow-exportordner-waehlen"},
-  };
-}
-
-PermissionCatalogue own_catalogue() {
-  return {"app-huelle",
-          {
-              {"allow-exportordner-lesen", {std::string(BEFEHL_LESEN)}, {}},
-              {"allow-exportordner-waehlen", {std::string(BEFEHL_WAEHLEN)}, {}},
-              {"deny-exportordner-lesen", {}, {std::string(BEFEHL_LESEN)}},
-              {"deny-exportordner-waehlen", {}, {std::string(BEFEHL_WAEHLEN)}},
-          },
-          {}};
-}
-
-// The window shell's facilities. Of those, only the dialog and opener facilities have
-// commands that a page can reach in our shell; the others are listed so that the tables
-// name every facility, and none of them is granted.
-std::vector<PermissionCatalogue> facility_catalogues() {
-  std::vector<PermissionCatalogue> catalogues;
-  for (const char* facility :
-       {"app", "event", "image", "menu", "path", "resource", "tray", "webview", "window"})
-    catalogues.push_back({facility, {}, {}});
-  catalogues.push_back({"dialog",
-                        {{"allow-oeffnen", {"dialog:oeffnen"}, {}},
-                         {"allow-nachricht", {"dialog:nachricht"}, {}},
-                         {"deny-oeffnen", {}, {"dialog:oeffnen"}},
-                         {"deny-nachricht", {}, {"dialog:nachricht"}}},
-                        {"allow-oeffnen", "allow-nachricht"}});
-  catalogues.push_back(
-      {"opener",
-       {{"allow-oeffnen", {"oeffner:oeffnen"}, {}}, {"deny-oeffnen", {}, {"oeffner:oeffnen"}}},
-       {"allow-oeffnen"}});
-  return catalogues;
-}
-
-const Permission* find_permission(const PermissionCatalogue& catalogue, std::string_view id) {
-  for (const Permission& p : catalogue.permissions)
-    if (p.identifier == id) return &p;
-  return nullptr;
-}
-
-std::expected<std::vector<GrantEntry>, std::string> compile_entries(
-    const AccessDefinition& definition) {
-  std::vector<GlobPattern> windows;
-  for (auto w : definition.windows) {
-    auto glob = GlobPattern::compile(w);
-    if (!glob) return std::unexpected(glob.error());
-    windows.push_back(std::move(*glob));
-  }
-  std::vector<GrantEntry> entries;
-  if (definition.own_content) entries.push_back({true, std::nullopt, {}, windows, {}});
-  for (const std::string& text : definition.remotes) {
-    auto pattern = remote_pattern(text);
-    if (!pattern)
-      return std::unexpected("Adressmuster «" + text +
-                             "»: " + std::string(url::describe(pattern.error())));
-    entries.push_back({false, std::move(*pattern), text, windows, {}});
-  }
-  return entries;
-}
-
-}  // namespace
-
-std::expected<std::shared_ptr<const AccessPolicy>, std::string> zugriff_erstellen(
-    const url::Url& frontend_address) {
-  std::vector<PermissionCatalogue> catalogues;
-  catalogues.push_back(own_catalogue());
-  for (auto& c : facility_catalogues()) catalogues.push_back(std::move(c));
-
-  const AccessDefinition definition = hauptfenster_zugriff();
-  auto entries = compile_entries(definition);
-  if (!entries) return std::unexpected(entries.error());
-  std::vector<CommandGrants> grants;
-  for (auto id : definition.permissions) {
-    const Permission* permission = find_permission(catalogues.front(), id);
-    if (!permission) return std::unexpected("unbekannte Berechtigung «" + std::string(id) + "»");
-    for (const std::string& command : permission->allowed_commands)
-      grants.push_back({command, *entries});
-  }
-  return std::make_shared<const AccessPolicy>(frontend_address, std::move(catalogues),
-                                              std::move(grants), std::vector<CommandGrants>{});
-}
-
-}  // namespace konfiguration
+}  // namespace policy

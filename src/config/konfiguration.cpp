@@ -45,28 +45,39 @@ std::optional<std::uint64_t> number(std::string_view s) {
 
 }  // namespace
 
-std::expected<SemVer, std::string> semver_parse(std::string_view text) {
-  auto fail = [&] { return std::unexpected("«" + std::string(text) + "» ist keine Version"); };
+std::string_view describe(SemVerError error) {
+  switch (error) {
+    case SemVerError::Core:
+      return "major.minor.patch expected";
+    case SemVerError::PreRelease:
+      return "invalid pre-release identifier";
+    case SemVerError::Build:
+      return "invalid build identifier";
+  }
+  return "";
+}
+
+std::expected<SemVer, SemVerError> semver_parse(std::string_view text) {
   SemVer v;
   std::string_view rest = text;
   if (auto plus = rest.find('+'); plus != std::string_view::npos) {
     auto build = identifiers(rest.substr(plus + 1), false);
-    if (!build) return fail();
+    if (!build) return std::unexpected(SemVerError::Build);
     v.build = std::move(*build);
     rest = rest.substr(0, plus);
   }
   if (auto minus = rest.find('-'); minus != std::string_view::npos) {
     auto pre = identifiers(rest.substr(minus + 1), true);
-    if (!pre) return fail();
+    if (!pre) return std::unexpected(SemVerError::PreRelease);
     v.pre_release = std::move(*pre);
     rest = rest.substr(0, minus);
   }
   std::uint64_t* parts[] = {&v.major, &v.minor, &v.patch};
   for (int i = 0; i < 3; ++i) {
     std::size_t dot = i < 2 ? rest.find('.') : rest.size();
-    if (dot == std::string_view::npos) return fail();
+    if (dot == std::string_view::npos) return std::unexpected(SemVerError::Core);
     auto n = number(rest.substr(0, dot));
-    if (!n) return fail();
+    if (!n) return std::unexpected(SemVerError::Core);
     *parts[i] = *n;
     rest = i < 2 ? rest.substr(dot + 1) : std::string_view();
   }
@@ -74,33 +85,39 @@ std::expected<SemVer, std::string> semver_parse(std::string_view text) {
 }
 
 shell::Context Configuration::shell_context() const {
-  return {settings.identifier, settings.product_name, page_scripts, access};
+  shell::Context context{settings.identifier, settings.product_name, page_scripts, access,
+                         // The installed desktop entry is named by the identifier.
+                         settings.identifier};
+  return context;
 }
 
 std::expected<Configuration, KonfigFehler> konfiguration_erstellen() {
   using Art = KonfigFehler::Art;
-  // 1. The texts of the product name, the version and the identifier.
+  // The texts of the product name, the version and the identifier.
   std::string product_name(PRODUKTNAME), version(VERSION), identifier(KENNUNG);
-  // 2. The frontend address, parsed without a base.
+  // The frontend address, parsed without a base.
   auto frontend = url::parse(ADRESSE_BETA);
   if (!frontend)
     return std::unexpected(KonfigFehler{
         Art::Frontendadresse, "«" + std::string(ADRESSE_BETA) + "» ist keine gültige Adresse (" +
                                   std::string(url::describe(frontend.error())) + ")"});
-  // 3. The packaging icons; every other section keeps its defaults.
+  // The packaging icons; every other section keeps its defaults.
   Settings settings{identifier, product_name,
                     version,    std::move(*frontend),
                     true,       {"icons/icon.icns", "icons/icon.ico", "icons/icon.png"}};
-  // 4. The default window icon is a Windows resource; there is none here.
-  // 5. The package information, the version parsed as a semantic version.
+  // The default window icon is a Windows resource; there is none here.
+  // The package information, the version parsed as a semantic version.
   auto semver = semver_parse(version);
-  if (!semver) return std::unexpected(KonfigFehler{Art::Version, semver.error()});
+  if (!semver)
+    return std::unexpected(KonfigFehler{
+        Art::Version,
+        "«" + version + "» ist keine Version (" + std::string(describe(semver.error())) + ")"});
   PackageInfo package{product_name, std::move(*semver), "", std::string(BESCHREIBUNG),
                       std::string(PAKETNAME)};
-  // 6. The access policy: catalogues, then the grant tables with their patterns.
+  // The access policy: catalogues, then the grant tables with their patterns.
   auto access = zugriff_erstellen(settings.frontend_address);
-  if (!access) return std::unexpected(KonfigFehler{Art::Zugriff, access.error()});
-  // 7. The whole, with the three global page scripts.
+  if (!access) return std::unexpected(KonfigFehler{Art::Zugriff, std::move(access.error().text)});
+  // The whole, with the three global page scripts.
   return Configuration{std::move(settings), std::move(package), std::move(*access),
                        shell::standard_page_scripts()};
 }

@@ -1,0 +1,166 @@
+// The shell's page for a main document that does not load, and the keys and menu titles
+// that every backend offers alike.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/error_page.h"
+#include "shell/menu.h"
+#include "shell/view_keys.h"
+
+namespace {
+
+using shell::ErrorPageState;
+using shell::LoadFailure;
+using namespace std::chrono_literals;
+
+shell::ErrorPageTexts texts() {
+  shell::ErrorPageTexts t;
+  t.language = "de";
+  t.title = "Nicht erreichbar";
+  t.heading = "Überschrift";
+  t.address_line = "Die Adresse {} antwortet nicht.";
+  const char* reasons[] = {"unterbrochen", "offline",  "name",       "abgelehnt", "keine route",
+                           "zeit",         "verloren", "zertifikat", "sonstiges"};
+  for (std::size_t i = 0; i < shell::LOAD_FAILURE_KINDS; ++i) t.reasons[i] = reasons[i];
+  t.retry_button = "Erneut versuchen";
+  t.retry_note = "Nächster Versuch in {} Sekunden.";
+  return t;
+}
+
+bool contains(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(ErrorPageState, ShowsNoPageForALoadTheEngineHandedOn) {
+  ErrorPageState state(texts());
+  EXPECT_FALSE(state.failed("https://example.org/", LoadFailure::Interrupted, true));
+  EXPECT_FALSE(state.retry_address());
+}
+
+TEST(ErrorPageState, ReasonForEachKindOfFailure) {
+  struct Case {
+    LoadFailure kind;
+    bool network;
+    const char* reason;
+    bool retries;
+  };
+  const Case cases[] = {
+      {LoadFailure::Offline, true, "offline", true},
+      {LoadFailure::HostNotFound, true, "name", true},
+      {LoadFailure::HostNotFound, false, "offline", true},
+      {LoadFailure::Unreachable, false, "offline", true},
+      {LoadFailure::TimedOut, false, "offline", true},
+      // Something answered: the local preview server needs no network.
+      {LoadFailure::Refused, false, "abgelehnt", true},
+      {LoadFailure::Refused, true, "abgelehnt", true},
+      {LoadFailure::ConnectionLost, true, "verloren", true},
+      {LoadFailure::Certificate, true, "zertifikat", false},
+      {LoadFailure::Other, true, "sonstiges", true},
+  };
+  for (const auto& c : cases) {
+    ErrorPageState state(texts());
+    auto page = state.failed("http://127.0.0.1:8100/", c.kind, c.network);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(contains(page->html, std::string("<p id=\"grund\">") + c.reason + "</p>"))
+        << c.reason;
+    EXPECT_EQ(page->retry_after.has_value(), c.retries) << c.reason;
+    EXPECT_EQ(contains(page->html, "Nächster Versuch"), c.retries) << c.reason;
+  }
+}
+
+TEST(ErrorPageState, PausesGrowUntilALoadSucceeds) {
+  ErrorPageState state(texts());
+  std::vector<std::chrono::seconds> pauses;
+  for (int i = 0; i < 7; ++i)
+    pauses.push_back(
+        *state.failed("https://example.org/", LoadFailure::Offline, false)->retry_after);
+  EXPECT_EQ(pauses, (std::vector<std::chrono::seconds>{5s, 10s, 20s, 40s, 60s, 60s, 60s}));
+  EXPECT_EQ(state.retry_address(), "https://example.org/");
+  state.loaded();
+  EXPECT_FALSE(state.retry_address());
+  EXPECT_EQ(state.failed("https://example.org/", LoadFailure::Offline, false)->retry_after, 5s);
+  // Another address starts its own count.
+  state.failed("https://example.org/", LoadFailure::Offline, false);
+  EXPECT_EQ(state.failed("https://example.org/b", LoadFailure::Offline, false)->retry_after, 5s);
+}
+
+TEST(ErrorPage, NamesTheAddressAndEscapesIt) {
+  auto html = shell::error_page_html(texts(), "https://example.org/?a=<b>&c=\"d\"",
+                                     LoadFailure::Refused, 5s);
+  EXPECT_TRUE(contains(html, "<html lang=\"de\">"));
+  EXPECT_TRUE(contains(html, "<title>Nicht erreichbar</title>"));
+  EXPECT_TRUE(contains(html,
+                       "Die Adresse <span class=\"adresse\">"
+                       "https://example.org/?a=&lt;b&gt;&amp;c=&quot;d&quot;</span>"
+                       " antwortet nicht."));
+  EXPECT_FALSE(contains(html, "<b>"));
+  EXPECT_TRUE(contains(html, ">Erneut versuchen</a>"));
+  EXPECT_TRUE(contains(html, "Nächster Versuch in 5 Sekunden."));
+  // The page is the shell's: no script runs on it, not even one of its own.
+  EXPECT_FALSE(contains(html, "<script"));
+  EXPECT_TRUE(contains(html, "default-src 'none'"));
+}
+
+TEST(ErrorPage, RetryLinkOnlyForWebAddresses) {
+  struct Case {
+    const char* address;
+    const char* link;  // nullptr: no link
+  };
+  const Case cases[] = {
+      {"https://example.org/a?b#c", "href=\"https://example.org/a?b#c\""},
+      {"http://127.0.0.1:8100/", "href=\"http://127.0.0.1:8100/\""},
+      {"javascript:alert(1)", nullptr},
+      {"file:///etc/passwd", nullptr},
+      {"kein url", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto html = shell::error_page_html(texts(), c.address, LoadFailure::Other, std::nullopt);
+    if (c.link)
+      EXPECT_TRUE(contains(html, c.link)) << c.address;
+    else
+      EXPECT_FALSE(contains(html, "href=")) << c.address;
+  }
+}
+
+TEST(ZoomAfter, StepsOfTheWindowsEngine) {
+  struct Case {
+    double from;
+    int direction;
+    double to;
+  };
+  const Case cases[] = {
+      {1.0, +1, 1.1}, {1.0, -1, 0.9},  {1.1, -1, 1.0},  {0.25, -1, 0.25},
+      {5.0, +1, 5.0}, {1.05, +1, 1.1}, {1.05, -1, 1.0}, {1.1000001, +1, 1.25},
+      {2.0, 0, 1.0},  {7.0, -1, 5.0},  {0.1, +1, 0.25}, {0.67, +1, 0.75},
+  };
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(shell::zoom_after(c.from, c.direction), c.to) << c.from << " " << c.direction;
+}
+
+TEST(WithMnemonic, FirstFreeLetterOfEachTitle) {
+  struct Case {
+    const char* title;
+    char marker;
+    const char* shown;
+  };
+  // One menu bar, in order: each title takes the first letter no title before it has.
+  const Case bar[] = {
+      {"File", '_', "_File"},
+      {"Edit", '_', "_Edit"},
+      {"Window", '_', "_Window"},
+      {"Help", '_', "_Help"},
+      {"Favoriten", '_', "F_avoriten"},
+      {"a_b", '_', "a___b"},
+      {"Über", '_', "Übe_r"},
+      {"", '_', ""},
+      {"---", '_', "---"},
+  };
+  std::string taken;
+  for (const auto& c : bar) EXPECT_EQ(shell::with_mnemonic(c.title, c.marker, taken), c.shown);
+  std::string fresh;
+  EXPECT_EQ(shell::with_mnemonic("Tom & Jerry", '&', fresh), "&Tom && Jerry");
+  EXPECT_EQ(shell::with_mnemonic("Tom", '&', fresh), "T&om");
+}
+
+}  // namespace

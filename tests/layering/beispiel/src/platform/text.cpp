@@ -1,0 +1,2 @@
+// Fixture of tests/layering: the platform layer on the URL library.
+#include "url/url.h"
