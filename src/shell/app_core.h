@@ -3,7 +3,9 @@
 
 #include <map>
 #include <mutex>
+#include <string>
 #include <typeindex>
+#include <vector>
 
 #include "shell/backend.h"
 #include "shell/progress.h"
@@ -21,8 +23,11 @@ struct AppCore {
   mutable std::mutex registry_mutex;
   std::map<std::type_index, std::shared_ptr<void>> registry;
 
-  std::size_t open_windows = 0;  // on the event-loop thread only
-  ShownProgress downloads;       // on the event-loop thread only
+  // The labels of the windows that count as open, on the event-loop thread only. A window
+  // counts from before the backend creates it, so that a close while the backend still
+  // waits for its engine finds it.
+  std::vector<std::string> open_windows;
+  ShownProgress downloads;  // on the event-loop thread only
 };
 
 }  // namespace shell::detail

@@ -73,7 +73,7 @@ def anzeige():
 class Programm:
     """One run of the program under Wine with the stand-in engine (or without one)."""
 
-    def __init__(self, name, dpi=96, engine=True, modus=None, zusatz=None):
+    def __init__(self, name, dpi=96, engine=True, modus=None, zusatz=None, verzoegerung=None):
         self.wurzel = tempfile.mkdtemp(prefix=f"win32-{name}-")
         atexit.register(shutil.rmtree, self.wurzel, ignore_errors=True)
         self.praefix = os.path.join(self.wurzel, "praefix")
@@ -112,6 +112,7 @@ class Programm:
                 f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{self.geoeffnet_datei}"\n')
             os.chmod(pfad, 0o755)
         self.modus = modus
+        self.verzoegerung = verzoegerung  # ms until the stand-in gives the controller
         self.zusatz = zusatz or {}
         self.prozess = None
         self.gelesen = 0
@@ -128,6 +129,8 @@ class Programm:
                         PATH=self.werkzeuge + os.pathsep + os.environ.get("PATH", ""))
         if self.modus:
             umgebung["APPHUELLE_STANDIN_MODUS"] = self.modus
+        if self.verzoegerung:
+            umgebung["APPHUELLE_STANDIN_VERZOEGERUNG"] = str(self.verzoegerung)
         umgebung.update(self.zusatz)
         return umgebung
 
@@ -238,8 +241,12 @@ class Programm:
         """The X window ids of shown top-level windows with exactly this title (a window
         that is not mapped yet cannot take the focus)."""
         def suchen():
-            ergebnis = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"],
-                                      env=self.umgebung(), capture_output=True, text=True)
+            try:
+                ergebnis = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                           f"^{name}$"], env=self.umgebung(), capture_output=True,
+                                          text=True, timeout=5)
+            except subprocess.TimeoutExpired:  # a window that is being made: ask again
+                return None
             return ergebnis.stdout.split() or None
         return warten(suchen, sekunden, f"Fenster {name}")
 

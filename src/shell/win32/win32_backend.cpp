@@ -90,6 +90,32 @@ std::wstring transport_script() {
                                  std::to_string(protocol::MAX_ARGUMENT_BYTES) + ");");
 }
 
+// The Edit entries as the engine's editing commands, with the key of each one's usual
+// shortcut (Ctrl and the letter).
+struct EditingCommand {
+  std::string_view command;
+  char key;
+};
+
+std::optional<EditingCommand> editing_command(StandardItem item) {
+  switch (item) {
+    case StandardItem::Undo:
+      return EditingCommand{"undo", 'z'};
+    case StandardItem::Redo:
+      return EditingCommand{"redo", 'y'};
+    case StandardItem::Cut:
+      return EditingCommand{"cut", 'x'};
+    case StandardItem::Copy:
+      return EditingCommand{"copy", 'c'};
+    case StandardItem::Paste:
+      return EditingCommand{"paste", 'v'};
+    case StandardItem::SelectAll:
+      return EditingCommand{"selectAll", 'a'};
+    default:
+      return std::nullopt;
+  }
+}
+
 class Win32Backend;
 
 struct MenuAction {
@@ -102,6 +128,7 @@ struct Window {
   std::uint64_t serial = 0;
   std::optional<App> app;  // dropped when the window goes, which ends the cycle app→backend
   std::string label;
+  std::string address;  // the one the window was created with
   HWND hwnd = nullptr;
   HMENU menu = nullptr;
   std::optional<LogicalSize> min_inner_size;
@@ -376,33 +403,15 @@ class Win32Backend final : public Backend {
     // The shell first (its menu event, and for Quit the end of the loop), then the entry's
     // native action.
     dispatch_standard_item(app, *action.item);
-    auto edit = [&](const wchar_t* command) {
-      if (window.view)
-        window.view->execute_script(std::wstring(L"document.execCommand('") + command + L"')");
-    };
+    if (auto editing = editing_command(*action.item)) {
+      if (window.view) window.view->editing_command(editing->command, editing->key);
+      return;
+    }
     switch (*action.item) {
       case StandardItem::CloseWindow:
         DestroyWindow(window.hwnd);
         break;
       case StandardItem::Quit:
-        break;
-      case StandardItem::Undo:
-        edit(L"undo");
-        break;
-      case StandardItem::Redo:
-        edit(L"redo");
-        break;
-      case StandardItem::Cut:
-        edit(L"cut");
-        break;
-      case StandardItem::Copy:
-        edit(L"copy");
-        break;
-      case StandardItem::Paste:
-        edit(L"paste");
-        break;
-      case StandardItem::SelectAll:
-        edit(L"selectAll");
         break;
       case StandardItem::Minimize:
         ShowWindow(window.hwnd, SW_MINIMIZE);
@@ -410,6 +419,13 @@ class Win32Backend final : public Backend {
       case StandardItem::Maximize:
         ShowWindow(window.hwnd, IsZoomed(window.hwnd) ? SW_RESTORE : SW_MAXIMIZE);
         break;
+      case StandardItem::Undo:
+      case StandardItem::Redo:
+      case StandardItem::Cut:
+      case StandardItem::Copy:
+      case StandardItem::Paste:
+      case StandardItem::SelectAll:
+        break;  // the engine's editing commands, above
     }
   }
 
@@ -729,6 +745,10 @@ WebViewEvents Win32Backend::events_for(Window& window) {
   events.navigation_completed = [this, &window](const NavigationEnd& end) {
     on_navigation_completed(window, end);
   };
+  // A file dropped onto a page that does not take it: the engine would replace the page.
+  events.top_navigation_starting = [&window](const std::wstring& uri) {
+    return top_level_navigation_refused(window.address, platform::utf16_to_utf8(uri));
+  };
   return events;
 }
 
@@ -744,11 +764,13 @@ void Win32Backend::on_message(Window& window, const WebMessage& message) {
   caller.top_frame = message.frame == 0;
   // The engine gives no verdict on the origins; the shell compares them.
   caller.top_address = platform::utf16_to_utf8(message.top_source);
+  // The reply goes to the calling document only: if its frame (or the top) has moved on
+  // meanwhile, the view drops it.
   ReplySender send = [this, serial = window.serial, frame = message.frame,
-                      id = std::move(call->id)](Reply reply) {
+                      document = message.document, id = std::move(call->id)](Reply reply) {
     if (Window* target = window_by_serial(serial); target && target->view)
       target->view->post_reply(
-          frame, platform::utf8_to_utf16(bridge_reply(id, reply.resolved, reply.json)));
+          frame, document, platform::utf8_to_utf16(bridge_reply(id, reply.resolved, reply.json)));
   };
   App app = *window.app;
   receive_call(app, caller, call->command_literal, call->arguments, std::move(send));
@@ -772,6 +794,7 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
   record->serial = next_serial_++;
   record->app = app;
   record->label = options.label;
+  record->address = options.address;
   record->min_inner_size = options.min_inner_size;
   record->download_hook = std::move(options.download_hook);
   record->new_window = std::move(options.new_window);
