@@ -22,10 +22,6 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # No display during the prefix's creation: no dialogs, no Mono or Gecko installers.
   DISPLAY= WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" "$wine" wineboot -i >/dev/null 2>&1 || true
 fi
-# DLLs that the build leaves in PREFIX-system32 stand for those Windows brings (icu.dll).
-if [ -d "$WINEPREFIX-system32" ]; then
-  cp -u "$WINEPREFIX-system32"/* "$WINEPREFIX/drive_c/windows/system32/" 2>/dev/null || true
-fi
 # The first program that a fresh wineserver runs starts Wine's own background processes,
 # which keep its standard handles open for as long as they live: whoever reads the output
 # would wait for them. So a fresh server first runs a program whose handles lead nowhere.

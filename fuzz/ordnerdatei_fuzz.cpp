@@ -9,7 +9,7 @@
 #include "exportordner/intern.h"
 #include "exportordner/text.h"
 #include "platform/path_text.h"
-#include "url/unicode.h"
+#include "unicode/codec.h"
 
 namespace {
 
@@ -23,12 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view inhalt(reinterpret_cast<const char*>(data), size);
   const auto ordner = exportordner::ordner_aus_inhalt(inhalt);
   const std::string etikett = exportordner::eintragstext(ordner);
-  check(url::is_valid_utf8(etikett));
+  check(unicode::is_valid_utf8(etikett));
   if (!ordner) return 0;
 
   const std::string& text = ordner->native();
   check(!text.empty());
-  check(url::is_valid_utf8(text));
+  check(unicode::is_valid_utf8(text));
   check(exportordner::trim_white_space(text) == text);
   check(inhalt.find(text) != std::string_view::npos);
   // The page's answer and the file written back carry the same text.

@@ -9,13 +9,12 @@
 # scripts/test.sh takes all of them.
 set -eu
 BAUEN="build-essential cmake ninja-build pkg-config python3 curl
-libicu-dev nlohmann-json3-dev libgtest-dev
+nlohmann-json3-dev libgtest-dev
 libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev"
 # clang-tidy is the 16 one: clang 14 cannot parse libstdc++ 12's <expected>.
 TESTS="git clang-16 libclang-rt-16-dev clang-format clang-tidy-16 nodejs
 xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core"
-# dpkg-dev: the cross build of ICU starts from Debian's source package (apt-get source).
-WINDOWS="g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis dpkg-dev"
+WINDOWS="g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis"
 # CPack reads the program's type with file(1) before dpkg-shlibdeps.
 PAKETE="dpkg-dev file lintian desktop-file-utils appstream hicolor-icon-theme"
 PACKAGES=""
@@ -31,31 +30,12 @@ for gruppe in ${*:-bauen tests windows pakete}; do
       ;;
   esac
 done
-# The cross build of ICU (scripts/icu-windows.sh) starts from Debian's source package.
-SOURCES=/etc/apt/sources.list.d/app-huelle-deb-src.sources
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-if [ ! -f "$SOURCES" ]; then
-  echo "adding $SOURCES"
-  $SUDO tee "$SOURCES" >/dev/null <<'EOF_SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF_SOURCES
-  $SUDO apt-get update -q
-fi
 [ -z "$missing" ] && exit 0
 echo "installing:$missing"
 $SUDO apt-get update -q

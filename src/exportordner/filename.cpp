@@ -1,6 +1,6 @@
 #include "exportordner/filename.h"
 
-#include "url/unicode.h"
+#include "unicode/codec.h"
 
 namespace exportordner {
 
@@ -9,7 +9,7 @@ namespace {
 std::size_t units_of(std::string_view text, const FileNameRules& rules) {
   std::size_t units = 0;
   for (std::size_t i = 0; i < text.size();) {
-    url::DecodedCodePoint c = url::decode_utf8(text, i);
+    unicode::DecodedCodePoint c = unicode::decode_utf8(text, i);
     units += rules.units(c.code_point);
     i += c.length;
   }
@@ -21,7 +21,7 @@ void trim_end(std::string& name, const FileNameRules& rules) {
   if (!rules.may_end_name) return;
   std::size_t end = 0;
   for (std::size_t i = 0; i < name.size();) {
-    url::DecodedCodePoint c = url::decode_utf8(name, i);
+    unicode::DecodedCodePoint c = unicode::decode_utf8(name, i);
     i += c.length;
     if (rules.may_end_name(c.code_point)) end = i;
   }
@@ -44,7 +44,7 @@ std::string_view cut_to_units(std::string_view text, std::size_t max_units,
                               const FileNameRules& rules) {
   std::size_t units = 0, end = 0;
   while (end < text.size()) {
-    url::DecodedCodePoint c = url::decode_utf8(text, end);
+    unicode::DecodedCodePoint c = unicode::decode_utf8(text, end);
     units += rules.units(c.code_point);
     if (units > max_units) break;
     end += c.length;
@@ -56,7 +56,7 @@ std::string fit_name(std::string_view stem, std::string_view tail, const FileNam
   const std::size_t tail_units = units_of(tail, rules);
   std::string name;
   if (!stem.empty() &&
-      tail_units + rules.units(url::decode_utf8(stem, 0).code_point) <= rules.max_units) {
+      tail_units + rules.units(unicode::decode_utf8(stem, 0).code_point) <= rules.max_units) {
     name = cut_to_units(stem, rules.max_units - tail_units, rules);
     name += tail;
   } else {
@@ -70,10 +70,10 @@ std::string fit_name(std::string_view stem, std::string_view tail, const FileNam
 std::string safe_file_name(std::string_view suggested, const FileNameRules& rules) {
   // The last component, as text; what may not stand in a name becomes "_", and what
   // may not end one goes from its end.
-  const std::string text = url::to_scalar_value_string(suggested);
+  const std::string text = unicode::to_scalar_value_string(suggested);
   std::string name;
   for (std::size_t i = 0; i < text.size();) {
-    url::DecodedCodePoint c = url::decode_utf8(text, i);
+    unicode::DecodedCodePoint c = unicode::decode_utf8(text, i);
     if (rules.separator(c.code_point))
       name.clear();
     else if (!rules.allowed(c.code_point))

@@ -5,7 +5,7 @@
 #include "exportordner/text.h"
 #include "platform/path_text.h"
 #include "platform/system.h"
-#include "url/unicode.h"
+#include "unicode/codec.h"
 
 namespace exportordner {
 
@@ -37,7 +37,7 @@ std::optional<Path> gemerkten_ordner_lesen(const shell::App& app) {
 
 std::optional<Path> ordner_aus_inhalt(std::string_view inhalt) {
   // Not UTF-8 gives no folder.
-  if (!url::is_valid_utf8(inhalt)) return std::nullopt;
+  if (!unicode::is_valid_utf8(inhalt)) return std::nullopt;
   // White space off both ends; a byte-order mark is no white space and stays.
   auto text = trim_white_space(inhalt);
   // Empty is no folder; anything else is kept as it is, untested.

@@ -1,6 +1,6 @@
 #include "exportordner/text.h"
 
-#include "url/unicode.h"
+#include "unicode/codec.h"
 
 namespace exportordner {
 
@@ -17,7 +17,7 @@ bool is_white_space(char32_t cp) {
 std::string_view trim_white_space(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
-    url::DecodedCodePoint decoded = url::decode_utf8(text, begin);
+    unicode::DecodedCodePoint decoded = unicode::decode_utf8(text, begin);
     if (decoded.is_error || !is_white_space(decoded.code_point)) break;
     begin += decoded.length;
   }
@@ -25,7 +25,7 @@ std::string_view trim_white_space(std::string_view text) {
   // safely decoded backwards without repeating the validation.
   std::size_t end = begin;
   for (std::size_t i = begin; i < text.size();) {
-    url::DecodedCodePoint decoded = url::decode_utf8(text, i);
+    unicode::DecodedCodePoint decoded = unicode::decode_utf8(text, i);
     i += decoded.length;
     if (decoded.is_error || !is_white_space(decoded.code_point)) end = i;
   }

@@ -1,5 +1,5 @@
 // Text rules of the remembered-folder file. Paths become text through platform/path_text.h,
-// UTF-8 is checked and repaired by url/unicode.h.
+// UTF-8 is checked and repaired by unicode/codec.h.
 #pragma once
 
 #include <string_view>

@@ -1,10 +1,10 @@
 #include "platform/path_text.h"
-#include "url/unicode.h"
+#include "unicode/codec.h"
 
 namespace platform {
 
 std::string path_to_text(const Path& path) {
-  return url::to_scalar_value_string(path.native());
+  return unicode::to_scalar_value_string(path.native());
 }
 
 Path path_from_text(std::string_view text) {

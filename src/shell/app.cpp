@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -261,8 +262,14 @@ std::expected<void, Error> WindowBuilder::build() {
   };
   std::expected<void, Error> result;
   app_.run_on_loop([&] {
+    auto& open = app_.core().open_windows;
+    std::string label = options_.label;
+    open.push_back(label);
     result = app_.backend().create_window(app_, std::move(options_));
-    if (result) ++app_.core().open_windows;
+    // A window that was never made is no longer counted; one that closed meanwhile has
+    // been taken off already.
+    if (!result)
+      if (auto it = std::find(open.begin(), open.end(), label); it != open.end()) open.erase(it);
   });
   return result;
 }
@@ -334,9 +341,12 @@ void dispatch_standard_item(App& app, StandardItem item) {
   if (item == StandardItem::Quit) app.core().backend->quit();
 }
 
-void window_closed(App& app, std::string_view) {
-  auto& core = app.core();
-  if (core.open_windows > 0 && --core.open_windows == 0) core.backend->quit();
+void window_closed(App& app, std::string_view label) {
+  auto& open = app.core().open_windows;
+  auto it = std::find(open.begin(), open.end(), label);
+  if (it == open.end()) return;
+  open.erase(it);
+  if (open.empty()) app.core().backend->quit();
 }
 
 void report_notice(App& app, Notice notice) {

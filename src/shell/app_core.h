@@ -3,7 +3,9 @@
 
 #include <map>
 #include <mutex>
+#include <string>
 #include <typeindex>
+#include <vector>
 
 #include "shell/backend.h"
 #include "shell/progress.h"
@@ -24,10 +26,13 @@ struct AppCore {
   mutable std::mutex registry_mutex;
   std::map<std::type_index, std::shared_ptr<void>> registry;
 
-  std::size_t open_windows = 0;  // on the event-loop thread only
-  ShownProgress downloads;
+  // The labels of the windows that count as open, on the event-loop thread only. A window
+  // counts from before the backend creates it, so that a close while the backend still
+  // waits for its engine finds it.
+  std::vector<std::string> open_windows;
+  ShownProgress downloads;  // on the event-loop thread only
   // Every background task of the application, from any thread.
-  TaskSet tasks;  // on the event-loop thread only
+  TaskSet tasks;
 };
 
 }  // namespace shell::detail

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "unicode/codec.h"
 #include "url/ascii.h"
-#include "url/unicode.h"
 
 namespace shell::protocol {
 
@@ -34,8 +34,8 @@ std::optional<std::string> decode_json_string(std::string_view literal) {
     const unsigned char c = static_cast<unsigned char>(body[i]);
     if (c == '"' || c < 0x20) return std::nullopt;
     if (c != '\\') {
-      const url::DecodedCodePoint decoded = url::decode_utf8(body, i);
-      url::append_utf8(out, decoded.code_point);
+      const unicode::DecodedCodePoint decoded = unicode::decode_utf8(body, i);
+      unicode::append_utf8(out, decoded.code_point);
       i += decoded.length;
       continue;
     }
@@ -73,12 +73,12 @@ std::optional<std::string> decode_json_string(std::string_view literal) {
     if (*unit >= 0xD800 && *unit <= 0xDBFF && i + 6 <= body.size() && body[i] == '\\' &&
         body[i + 1] == 'u') {
       if (auto low = hex4(body, i + 2); low && *low >= 0xDC00 && *low <= 0xDFFF) {
-        url::append_utf8(out, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
+        unicode::append_utf8(out, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
         i += 6;
         continue;
       }
     }
-    url::append_utf8(out, *unit);  // a lone surrogate becomes U+FFFD here
+    unicode::append_utf8(out, *unit);  // a lone surrogate becomes U+FFFD here
   }
   return out;
 }
@@ -127,7 +127,7 @@ std::string_view arguments_to_carry(std::string_view arguments) {
 
 std::string command_from_wire(std::string_view literal) {
   if (auto name = decode_json_string(literal)) return *std::move(name);
-  return url::to_scalar_value_string(literal);
+  return unicode::to_scalar_value_string(literal);
 }
 
 std::string refusal_text(std::string_view command) {

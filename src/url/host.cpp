@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "unicode/codec.h"
+#include "unicode/idna.h"
 #include "url/ascii.h"
-#include "url/idna.h"
 #include "url/percent_encode.h"
 #include "url/record.h"
 #include "url/thread_scratch.h"
-#include "url/unicode.h"
 
 namespace url::detail {
 namespace {
@@ -442,6 +442,22 @@ unsigned scan_domain(std::string_view s) {
   return flags;
 }
 
+// https://url.spec.whatwg.org/#domain-parser-toascii: "returns the result of running Unicode
+// ToASCII with domain_name set to domain, CheckHyphens set to beStrict, CheckBidi set to
+// true, CheckJoiners set to true, UseSTD3ASCIIRules set to beStrict, Transitional_Processing
+// set to false, VerifyDnsLength set to beStrict, and IgnoreInvalidPunycode set to false."
+bool domain_parser_to_ascii(std::string_view domain, bool be_strict, std::string& out) {
+  unicode::idna::Options options;
+  options.check_hyphens = be_strict;
+  options.check_bidi = true;
+  options.check_joiners = true;
+  options.use_std3_ascii_rules = be_strict;
+  options.transitional_processing = false;
+  options.verify_dns_length = be_strict;
+  options.ignore_invalid_punycode = false;
+  return unicode::idna::to_ascii(domain, options, out).has_value();
+}
+
 // https://url.spec.whatwg.org/#concept-domain-to-ascii with beStrict false. flags is
 // scan_domain(domain).
 std::expected<void, ParseError> domain_to_ascii(std::string_view domain, unsigned flags,
@@ -449,9 +465,9 @@ std::expected<void, ParseError> domain_to_ascii(std::string_view domain, unsigne
   const auto start = out.size();
   if (!(flags & kNonAsciiByte)) {
     // 4. If domain is an ASCII string, then set result to domain, lowercased.
-    // NOTE: The strict run of step 1 only ever yields a validation error, so an ASCII
-    // domain never reaches ICU. Lowercasing changes no byte of the set step 7 looks for,
-    // so the flags of domain answer step 7 for result as well.
+    // NOTE: The strict run of step 1 only ever yields a validation error, so it is not
+    // run, and an ASCII domain never reaches Unicode ToASCII. Lowercasing changes no byte of the
+    // set step 7 looks for, so the flags of domain answer step 7 for result as well.
     out.append(domain);
     if (flags & kUpperAlphaByte) {
       for (auto it = out.begin() + static_cast<std::ptrdiff_t>(start); it != out.end(); ++it)
@@ -460,7 +476,7 @@ std::expected<void, ParseError> domain_to_ascii(std::string_view domain, unsigne
   } else {
     // 5. Otherwise: set result to the result of running domain to ASCII with domain and
     //    false; if result is a failure value, then return failure.
-    if (!idna::to_ascii(domain, out)) {
+    if (!domain_parser_to_ascii(domain, false, out)) {
       return std::unexpected(ParseError::InvalidInternationalDomainName);
     }
     flags = scan_domain(std::string_view(out).substr(start));
@@ -522,7 +538,7 @@ std::expected<void, ParseError> host_parse(std::string_view input, bool is_opaqu
   if (flags & kPercentByte) {
     decoded.clear();
     percent_decode(input, decoded);
-    if (!is_valid_utf8(decoded)) {
+    if (!unicode::is_valid_utf8(decoded)) {
       return std::unexpected(ParseError::InvalidInternationalDomainName);
     }
     domain = decoded;

@@ -13,11 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "unicode/codec.h"
 #include "url/ascii.h"
 #include "url/percent_encode.h"
 #include "url/record.h"
 #include "url/thread_scratch.h"
-#include "url/unicode.h"
 
 namespace url::detail {
 namespace {
@@ -1113,7 +1113,7 @@ std::expected<OverrideResult, ParseError> run_basic_url_parser(
   // same either way) and before the tab and newline removal (which does not: a tab can
   // split an ill-formed sequence). One pass tells which of the two has any work.
   const InputScan scan = scan_input(input);
-  if (scan.non_ascii) input = to_scalar_value_string(input, decoded);
+  if (scan.non_ascii) input = unicode::to_scalar_value_string(input, decoded);
   // 2. If input contains any ASCII tab or newline, invalid-URL-unit validation error.
   // 3. Remove all ASCII tab or newline from input.
   if (scan.tab_or_newline) {

@@ -64,7 +64,7 @@ UrlRecord to_public(const Record& r);
 
 // https://url.spec.whatwg.org/#concept-basic-url-parser
 // Input is UTF-8; ill-formed sequences become U+FFFD first, as
-// to_scalar_value_string (url/unicode.h) does.
+// to_scalar_value_string (unicode/codec.h) does.
 std::expected<OverrideResult, ParseError> run_basic_url_parser(std::string_view input,
                                                                const Record* base, Record& url,
                                                                std::optional<State> state_override);

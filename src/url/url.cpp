@@ -5,11 +5,11 @@
 #include <cstring>
 #include <limits>
 
+#include "unicode/codec.h"
 #include "url/ascii.h"
 #include "url/percent_encode.h"
 #include "url/record.h"
 #include "url/thread_scratch.h"
-#include "url/unicode.h"
 
 namespace url {
 
@@ -365,7 +365,7 @@ struct UrlBuilder {
     std::string& parsed_host = detail::thread_scratch<std::string, detail::Scratch::ShortcutHost>();
     std::string_view host_out = host;
     if (!plain_host) {
-      if (non_ascii_host && !is_valid_utf8(host)) return Shortcut::NotTaken;
+      if (non_ascii_host && !unicode::is_valid_utf8(host)) return Shortcut::NotTaken;
       parsed_host.clear();
       if (auto r = detail::host_parse(host, false, parsed_host); !r) {
         // Without a C0 control or space (which the full parser would trim or remove) the

@@ -2,7 +2,7 @@
 
 #include "exportordner/intern.h"
 #include "platform/path_text.h"
-#include "url/unicode.h"
+#include "unicode/codec.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST(PathToText, InvalidBytesBecomeReplacementCharacters) {
   };
   for (auto& c : cases) {
     EXPECT_EQ(platform::path_to_text(Path(std::string(c.bytes))), c.text) << c.bytes;
-    EXPECT_EQ(url::is_valid_utf8(c.bytes), c.bytes == c.text) << c.bytes;
+    EXPECT_EQ(unicode::is_valid_utf8(c.bytes), c.bytes == c.text) << c.bytes;
   }
 }
 #endif

@@ -10,7 +10,7 @@
 
 #include "shell/protocol.h"
 #include "tests/headless/headless.h"
-#include "url/unicode.h"
+#include "unicode/codec.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ TEST(Wire, CommandNamesOverOneMebibyteAreCutAtACharacterBoundary) {
     std::string_view cut = command_to_carry(c.command);
     EXPECT_EQ(cut.size(), c.carried) << c.name;
     EXPECT_EQ(cut, std::string_view(c.command).substr(0, c.carried)) << c.name;
-    EXPECT_EQ(url::to_scalar_value_string(cut), cut) << c.name << ": whole characters";
+    EXPECT_EQ(unicode::to_scalar_value_string(cut), cut) << c.name << ": whole characters";
   }
 }
 

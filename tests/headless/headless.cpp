@@ -151,10 +151,16 @@ void HeadlessBackend::menu_item_changed(const shell::MenuItem& item) {
   if (hook) hook(item);
 }
 
-std::expected<void, shell::Error> HeadlessBackend::create_window(shell::App&,
+std::expected<void, shell::Error> HeadlessBackend::create_window(shell::App& app,
                                                                  shell::WindowOptions options) {
-  std::lock_guard lock(mutex_);
-  windows_.push_back(std::move(options));
+  CreationHook hook;
+  std::string label = options.label;
+  {
+    std::lock_guard lock(mutex_);
+    windows_.push_back(std::move(options));
+    hook = creation_hook_;
+  }
+  if (hook) return hook(app, label);
   return {};
 }
 
@@ -294,6 +300,11 @@ void HeadlessBackend::on_label_change(std::function<void(const shell::MenuItem&)
   label_hook_ = std::move(hook);
 }
 
+void HeadlessBackend::on_create_window(CreationHook hook) {
+  std::lock_guard lock(mutex_);
+  creation_hook_ = std::move(hook);
+}
+
 std::vector<shell::FolderDialog> HeadlessBackend::dialogs_shown() const {
   std::lock_guard lock(mutex_);
   return shown_;
@@ -403,6 +414,16 @@ Ending Harness::wait_for_end() {
   {
     std::unique_lock lock(status_mutex_);
     status_changed_.wait(lock, [&] { return ending_.has_value(); });
+  }
+  if (loop_.joinable()) loop_.join();
+  return *ending_;
+}
+
+std::optional<Ending> Harness::wait_for_end(std::chrono::milliseconds patience) {
+  {
+    std::unique_lock lock(status_mutex_);
+    if (!status_changed_.wait_for(lock, patience, [&] { return ending_.has_value(); }))
+      return std::nullopt;
   }
   if (loop_.joinable()) loop_.join();
   return *ending_;

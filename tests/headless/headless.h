@@ -3,6 +3,7 @@
 // them, and recorded menus and label changes.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -101,6 +102,12 @@ class HeadlessBackend final : public shell::Backend {
   void dismiss_open_dialogs();
   // Runs on the event-loop thread inside every label change, after it is recorded.
   void on_label_change(std::function<void(const shell::MenuItem&)> hook);
+  // Runs inside every window creation, after it is recorded, and gives its result: what a
+  // backend whose creation waits for its engine meets meanwhile (the user closing the
+  // window, the engine failing).
+  using CreationHook =
+      std::function<std::expected<void, shell::Error>(shell::App&, const std::string& label)>;
+  void on_create_window(CreationHook hook);
 
   std::vector<shell::FolderDialog> dialogs_shown() const;
   std::vector<std::string> opened() const;
@@ -160,6 +167,7 @@ class HeadlessBackend final : public shell::Backend {
   std::vector<LabelChange> labels_;
   std::vector<shell::WindowOptions> windows_;
   std::function<void(const shell::MenuItem&)> label_hook_;
+  CreationHook creation_hook_;
 
   class RecordingSink;
   std::unique_ptr<RecordingSink> sink_;
@@ -192,6 +200,8 @@ class Harness {
   Ending stop();
   // Waits until the loop ends by itself (the last window closed, quit) and gives how.
   Ending wait_for_end();
+  // The same, giving up after a while: nullopt while the loop still runs.
+  std::optional<Ending> wait_for_end(std::chrono::milliseconds patience);
 
  private:
   HeadlessBackend* backend_;

@@ -132,6 +132,48 @@ TEST(Lifecycle, TheLoopEndsWithTheLastWindowAndWithQuit) {
   }
 }
 
+// A backend may run the loop while its engine starts, and the user may close the window
+// meanwhile: the window counts from before its creation, so that closing it at any moment
+// ends the loop, and a creation that fails leaves the count as it was.
+TEST(Lifecycle, AWindowClosedOrFailedDuringItsCreation) {
+  struct Case {
+    const char* name;
+    bool other_window_open;
+    bool closed_during_creation;
+    bool creation_fails;
+  };
+  const Case cases[] = {
+      {"closed, then created", false, true, false},
+      {"closed, then the engine fails", false, true, true},
+      {"closed beside another window", true, true, false},
+      {"fails beside another window", true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h({});
+    if (c.other_window_open)
+      h.on_loop([&] { ASSERT_TRUE(shell::WindowBuilder(h.app(), "eins", "about:blank").build()); });
+    h.backend().on_create_window(
+        [&](shell::App& app, const std::string& label) -> std::expected<void, shell::Error> {
+          if (c.closed_during_creation) shell::window_closed(app, label);
+          if (c.creation_fails)
+            return std::unexpected(shell::Error{shell::ErrorKind::EngineFailed, "engine failed"});
+          return {};
+        });
+    std::expected<void, shell::Error> built;
+    h.on_loop([&] { built = shell::WindowBuilder(h.app(), "zwei", "about:blank").build(); });
+    EXPECT_EQ(built.has_value(), !c.creation_fails);
+    if (c.other_window_open) {
+      // The loop runs on for the other window, and ends with it.
+      EXPECT_EQ(h.wait_for_end(std::chrono::milliseconds(200)), std::nullopt);
+      h.backend().close_window(h.app(), "eins");
+    }
+    auto ending = h.wait_for_end(std::chrono::seconds(5));
+    ASSERT_TRUE(ending.has_value());
+    EXPECT_TRUE(ending->has_value());
+  }
+}
+
 TEST(StandardMenu, IdsKeysAndTheApplicationsLabels) {
   using shell::StandardItem;
   struct Case {

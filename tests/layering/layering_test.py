@@ -44,10 +44,7 @@ EBENEN = {
 
 # Includes that break the layers for now, each with the reason and what ends it. A line
 # that no longer occurs is reported, so that it can be deleted.
-AUSNAHMEN = {
-    ("src/platform/path_text_posix.cpp", "url/unicode.h"):
-        "the UTF-8 decoder still lives in the URL library; it moves to src/unicode",
-}
+AUSNAHMEN = {}
 
 # Headers of a platform (not of the C or C++ library), and where they may appear.
 WINDOWS = re.compile(r"^(windows|winnt|shlobj|shellapi|shlwapi|knownfolders|objbase|"

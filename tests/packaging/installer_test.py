@@ -31,7 +31,6 @@ INSTALLER = os.environ["INSTALLER"]
 WINE = os.environ["WINE"]
 WINESERVER = os.environ["WINESERVER"]
 ARBEIT = os.environ["ARBEITSORDNER"]
-ICU = os.environ["ICU"]
 
 PRODUKT = "Orvane (Beta)"
 EXE = "feldmark-studio-app-huelle.exe"
@@ -92,8 +91,6 @@ class Wine:
         subprocess.run([WINESERVER, "-p"], env=self.env, check=True, timeout=60)
         self.lauf(["wineboot", "--init"])
         self.benutzer = os.path.join(self.prefix, "drive_c/users", getpass.getuser())
-        # What Windows brings and Wine lacks: the program's IDNA comes from icu.dll.
-        shutil.copy(ICU, os.path.join(self.prefix, "drive_c/windows/system32/icu.dll"))
 
     def lauf(self, argumente, pruefen=True):
         """Runs a Windows program to its end. The output goes to files, not pipes: Wine's

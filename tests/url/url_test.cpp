@@ -1,8 +1,8 @@
 // What the web-platform-tests data leaves out: the kinds of failure, the state overrides
 // as the URL Pattern canonicalisation drives them, and hostile input.
 #include "url/url.h"
+#include "unicode/codec.h"
 #include "url/record.h"
-#include "url/unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -166,11 +166,11 @@ TEST(DecodeUtf8, ErrorSpansTheMaximalSubpart) {
       {"\xFF", U'\uFFFD', 1, true},
   };
   for (const auto& c : cases) {
-    const url::DecodedCodePoint d = url::decode_utf8(c.bytes, 0);
+    const unicode::DecodedCodePoint d = unicode::decode_utf8(c.bytes, 0);
     EXPECT_EQ(d.code_point, c.code_point) << c.bytes;
     EXPECT_EQ(d.length, c.length) << c.bytes;
     EXPECT_EQ(d.is_error, c.is_error) << c.bytes;
-    EXPECT_EQ(url::is_valid_utf8(c.bytes), !c.is_error) << c.bytes;
+    EXPECT_EQ(unicode::is_valid_utf8(c.bytes), !c.is_error) << c.bytes;
   }
 }
 
@@ -190,7 +190,7 @@ TEST(EncodeUtf8, WritesEachScalarValueAndReplacesTheRest) {
   };
   for (const auto& c : cases) {
     std::string out;
-    url::append_utf8(out, c.code_point);
+    unicode::append_utf8(out, c.code_point);
     EXPECT_EQ(out, c.bytes) << static_cast<std::uint32_t>(c.code_point);
   }
 }

@@ -1,6 +1,8 @@
 """The script bridge over the engine's web messages: what the web view is given before its
 first navigation, and the answers for admitted and refused callers, from the top document
-and from frames, where only the engine's Source counts."""
+and from frames, where only the engine's Source counts. And the navigations of the top
+document that the shell cancels: to a file: address, as the engine starts one for a file
+dropped onto the page."""
 
 import json
 
@@ -75,6 +77,21 @@ def main():
         pruefen("danach antwortet oben weiter",
                 programm.aufruf("exportordner_lesen", "http://127.0.0.1:8100/"),
                 (None, {"antwort": ordner}))
+        erste = programm.warten_auf("navigation_beginnt")
+        pruefen("die eigene erste Navigation geht", (erste["adresse"], erste["abgebrochen"]),
+                ("http://127.0.0.1:8100/?vorschau=1", False))
+        navigationen = [
+            ("eine Datei, wie sie ein Abwurf öffnet", "file:///C:/Users/nutzer/bericht.pdf", True),
+            ("eine Datei auf einer Freigabe", "file://rechner/freigabe/bericht.pdf", True),
+            ("FILE in Großbuchstaben", "FILE:///C:/x.html", True),
+            ("eine Seite im Netz", "https://example.org/", False),
+            ("zurück zur Vorschau", "http://127.0.0.1:8100/", False),
+        ]
+        for name, adresse, abgebrochen in navigationen:
+            antwort = programm.abfrage("navigation_beginnt", "navigation_beginnt", adresse=adresse)
+            pruefen(f"Navigation oben: {name}", (antwort["abonniert"], antwort["abgebrochen"]),
+                    (1, abgebrochen))
+
         programm.befehl("schliessen")
         status, fehlerausgabe = programm.ende()
         pruefen("Ende nach dem Schließen", status, 0)

@@ -1,14 +1,45 @@
 """The folder dialog for real (Wine's IFileOpenDialog): opened from the menu by keyboard
 and chosen by typing a path, after which the menu label and the remembered folder follow;
 opened by the page's exportordner_waehlen and cancelled, after which the page gets the
-folder in force."""
+folder in force; and the answer kept from a document that the top or a frame has left
+while the dialog was open (it holds the folder's path), but given to one whose navigation
+was cancelled."""
 
 import json
 import os
+import subprocess
+import time
 
 from umgebung_win32 import Programm, ende, pruefen, warten, windows_pfad
 
 TITEL = "Export-Ordner wählen"
+
+
+def dialog_zu(programm):
+    """Waits until no folder dialog is shown any more."""
+    def zu():
+        ergebnis = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{TITEL}$"],
+                                  env=programm.umgebung(), capture_output=True, text=True)
+        return not ergebnis.stdout.split()
+    warten(zu, 20, "Dialog zu")
+
+
+def waehlen_und_abbrechen(programm, kennung, quelle, rahmen=None, dazwischen=None):
+    """exportordner_waehlen from a document; while its dialog is open the engine starts
+    the navigation `dazwischen` (top or frame; or does what its "art" says); then the
+    dialog is cancelled. Gives the replies the engine was asked to deliver for the call,
+    where and what."""
+    programm.befehl("nachricht", quelle=quelle, rahmen=rahmen, json=json.dumps(
+        {"apphuelle": kennung, "befehl": '"exportordner_waehlen"', "argumente": "{}"}))
+    dialog = programm.fenster(TITEL)[0]
+    if dazwischen:
+        art = dazwischen.pop("art", "navigation_beginnt")
+        programm.abfrage(art, art, **dazwischen)
+    programm.tasten(dialog, "Escape")
+    dialog_zu(programm)
+    time.sleep(1.5)  # an answer would have been posted by now
+    return [(e["rahmen"], e["json"]["ok"], e["json"]["wert"]) for e in programm.ereignisse("antwort")
+            if e["json"]["apphuelle"] == kennung]
 
 
 def main():
@@ -42,6 +73,50 @@ def main():
         antwort = programm.warten_auf("antwort", lambda e: e["json"]["call"] == "w:1")
         pruefen("Antwort nach dem Abbrechen", (antwort["json"]["ok"], antwort["json"]["value"]),
                 (True, {"name": "Kunden", "pfad": windows_pfad(kunden)}))
+
+        # A reply goes to the document that asked, and to no other that took its place.
+        eigen = "http://127.0.0.1:8100/"
+        fremd = "https://example.org/"
+        kunden_wert = {"name": "Kunden", "pfad": windows_pfad(kunden)}
+        pruefen("oben weiternavigiert: keine Antwort an das fremde Dokument",
+                waehlen_und_abbrechen(programm, "w:oben", eigen,
+                                      dazwischen={"adresse": fremd, "nutzer": True}), [])
+        pruefen("oben zurück auf die eigene Seite",
+                programm.abfrage("navigation_beginnt", "navigation_beginnt",
+                                 adresse=eigen)["abgebrochen"], False)
+        programm.befehl("rahmen", name="innen")
+        programm.warten_auf("rahmen", lambda e: e["name"] == "innen")
+        pruefen("Rahmen weiternavigiert: keine Antwort an sein fremdes Dokument",
+                waehlen_und_abbrechen(programm, "w:rahmen", eigen + "innen", rahmen="innen",
+                                      dazwischen={"adresse": fremd, "rahmen": "innen"}), [])
+        pruefen("das neue Dokument des Rahmens bekommt die Antworten seiner eigenen Aufrufe",
+                programm.aufruf("exportordner_lesen", fremd, "innen"),
+                ("innen", {"ablehnung": "Command exportordner_lesen not allowed by ACL"}))
+        pruefen("eine abgebrochene Navigation lässt das Dokument: es bekommt die Antwort",
+                waehlen_und_abbrechen(programm, "w:datei", eigen,
+                                      dazwischen={"adresse": "file:///C:/bericht.pdf"}),
+                [(None, True, kunden_wert)])
+        # A call the old document makes after its navigation has started (a timer, an
+        # unload handler): its answer waits for the dialog, and by then a new document
+        # may be there.
+        programm.abfrage("navigation_beginnt", "navigation_beginnt", adresse=fremd,
+                         festschreiben=False)
+        pruefen("Aufruf während der Navigation, dann kommt das neue Dokument: keine Antwort",
+                waehlen_und_abbrechen(programm, "w:unterwegs", eigen,
+                                      dazwischen={"art": "inhalt_laedt", "adresse": fremd}), [])
+        programm.abfrage("navigation_beginnt", "navigation_beginnt", adresse=eigen)
+        programm.abfrage("navigation_beginnt", "navigation_beginnt", adresse=eigen + "innen",
+                         rahmen="innen")
+        programm.abfrage("navigation_beginnt", "navigation_beginnt", adresse=fremd,
+                         rahmen="innen", festschreiben=False)
+        pruefen("im Rahmen ebenso",
+                waehlen_und_abbrechen(programm, "w:rahmen-unterwegs", eigen + "innen",
+                                      rahmen="innen",
+                                      dazwischen={"art": "inhalt_laedt", "rahmen": "innen"}), [])
+        programm.abfrage("navigation_beginnt", "navigation_beginnt", adresse=eigen + "bericht.pdf",
+                         festschreiben=False)
+        pruefen("Aufruf während einer Navigation, die kein Dokument bringt: Antwort",
+                waehlen_und_abbrechen(programm, "w:download", eigen), [(None, True, kunden_wert)])
 
         programm.tasten(hauptfenster, "ctrl+q")
         status, _ = programm.ende()

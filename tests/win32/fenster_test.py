@@ -1,8 +1,9 @@
 """The main window as Win32 has it: title, the icon from the program's resources, inner and
 minimum size at 96 and 144 DPI and after a DPI change, the menu bar from the neutral model,
 new-window requests that open no window and reach the default application once (and not at
-all without a user activation), and the end of the program by Ctrl+Q (seen by the engine)
-and by Ctrl+W (typed into the window)."""
+all without a user activation), the Edit entries as the engine's own editing commands for
+the focused view, and the end of the program by Ctrl+Q (seen by the engine) and by Ctrl+W
+(typed into the window)."""
 
 import time
 
@@ -56,6 +57,30 @@ def main():
                  "Web-Engine: Microsoft Edge WebView2 131.0.2903.70\nKennung: " + KENNUNG))
         programm.abfrage("meldung", "meldung", schliessen=True)
         warten(lambda: not programm.abfrage("meldung", "meldung")["offen"], 10, "Meldung zu")
+
+        # Script may not paste, nor cut or copy without a user's gesture: each Edit entry
+        # gives the view the focus back and sends the engine the key with its editing
+        # command, as the protocol's key event carries it.
+        bearbeiten = [("Edit/Rückgängig", "undo", "z"), ("Edit/Wiederholen", "redo", "y"),
+                      ("Edit/Ausschneiden", "cut", "x"), ("Edit/Kopieren", "copy", "c"),
+                      ("Edit/Einfügen", "paste", "v"), ("Edit/Alles auswählen", "selectAll", "a")]
+        for pfad, befehl, taste in bearbeiten:
+            nummer = programm.befehlsnummer(pfad)
+            vorher = len(programm.lesen())
+            bisher = len(programm.ereignisse("devtools"))
+            programm.befehl("befehl_waehlen", id=nummer)
+            programm.warten_auf("devtools", anzahl=bisher + 2)
+            schluessel = {"modifiers": 2, "windowsVirtualKeyCode": ord(taste.upper()),
+                          "nativeVirtualKeyCode": ord(taste.upper()), "key": taste,
+                          "code": "Key" + taste.upper()}
+            pruefen(f"{pfad}: Fokus, dann die Taste mit dem Befehl",
+                    [(e["ereignis"], e.get("methode"), e.get("parameter"))
+                     for e in programm.lesen()[vorher:]
+                     if e["ereignis"] in ("fokus", "devtools", "skript_ausfuehren")],
+                    [("fokus", None, None),
+                     ("devtools", "Input.dispatchKeyEvent",
+                      dict(schluessel, type="rawKeyDown", commands=[befehl])),
+                     ("devtools", "Input.dispatchKeyEvent", dict(schluessel, type="keyUp"))])
         # Moved to a monitor of another DPI: the window takes the rectangle the system
         # suggests, and the web view the new inner size.
         wechsel = programm.abfrage("dpi_wechsel", "dpi_wechsel", dpi=144, links=50, oben=40,

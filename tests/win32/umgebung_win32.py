@@ -73,7 +73,7 @@ def anzeige():
 class Programm:
     """One run of the program under Wine with the stand-in engine (or without one)."""
 
-    def __init__(self, name, dpi=96, engine=True, modus=None, zusatz=None):
+    def __init__(self, name, dpi=96, engine=True, modus=None, zusatz=None, verzoegerung=None):
         self.wurzel = tempfile.mkdtemp(prefix=f"win32-{name}-")
         atexit.register(shutil.rmtree, self.wurzel, ignore_errors=True)
         self.praefix = os.path.join(self.wurzel, "praefix")
@@ -85,12 +85,6 @@ class Programm:
                 inhalt = open(pfad, "rb").read()
                 os.unlink(pfad)
                 open(pfad, "wb").write(inhalt)
-        # What Windows brings and Wine lacks (icu.dll), into this prefix's own system folder.
-        if os.environ.get("WIN32_ICU") and os.path.exists(os.environ["WIN32_ICU"]):
-            system = os.path.join(self.praefix, "drive_c", "windows", "system32", "icu.dll")
-            if os.path.exists(system):
-                os.unlink(system)
-            shutil.copy(os.environ["WIN32_ICU"], system)
         self.home = os.path.join(self.wurzel, "home")
         self.downloads = os.path.join(self.home, "Downloads")
         os.makedirs(self.downloads)
@@ -118,6 +112,7 @@ class Programm:
                 f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{self.geoeffnet_datei}"\n')
             os.chmod(pfad, 0o755)
         self.modus = modus
+        self.verzoegerung = verzoegerung  # ms until the stand-in gives the controller
         self.zusatz = zusatz or {}
         self.prozess = None
         self.gelesen = 0
@@ -134,6 +129,8 @@ class Programm:
                         PATH=self.werkzeuge + os.pathsep + os.environ.get("PATH", ""))
         if self.modus:
             umgebung["APPHUELLE_STANDIN_MODUS"] = self.modus
+        if self.verzoegerung:
+            umgebung["APPHUELLE_STANDIN_VERZOEGERUNG"] = str(self.verzoegerung)
         umgebung.update(self.zusatz)
         return umgebung
 
@@ -244,8 +241,12 @@ class Programm:
         """The X window ids of shown top-level windows with exactly this title (a window
         that is not mapped yet cannot take the focus)."""
         def suchen():
-            ergebnis = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"],
-                                      env=self.umgebung(), capture_output=True, text=True)
+            try:
+                ergebnis = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                           f"^{name}$"], env=self.umgebung(), capture_output=True,
+                                          text=True, timeout=5)
+            except subprocess.TimeoutExpired:  # a window that is being made: ask again
+                return None
             return ergebnis.stdout.split() or None
         return warten(suchen, sekunden, f"Fenster {name}")
 

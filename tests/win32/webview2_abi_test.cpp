@@ -44,6 +44,7 @@ TEST(WebView2Abi, WebViewLevels) {
   SLOT(ICoreWebView2, get_Source, 4);
   SLOT(ICoreWebView2, Navigate, 5);
   SLOT(ICoreWebView2, AddScriptToExecuteOnDocumentCreated, 27);
+  SLOT(ICoreWebView2, add_ContentLoading, 9);
   SLOT(ICoreWebView2, ExecuteScript, 29);
   SLOT(ICoreWebView2, PostWebMessageAsJson, 32);
   SLOT(ICoreWebView2, add_WebMessageReceived, 34);
@@ -52,6 +53,7 @@ TEST(WebView2Abi, WebViewLevels) {
   SLOT(ICoreWebView2, add_NavigationCompleted, 15);
   SLOT(ICoreWebView2, remove_NavigationCompleted, 16);
   SLOT(ICoreWebView2, Reload, 31);
+  SLOT(ICoreWebView2, CallDevToolsProtocolMethod, 36);
   SLOT(ICoreWebView2, add_NewWindowRequested, 44);
   SLOT(ICoreWebView2, remove_WindowCloseRequested, 60);
   SLOT(ICoreWebView2_2, add_WebResourceResponseReceived, 61);
@@ -117,6 +119,9 @@ TEST(WebView2Abi, DownloadsAndFrames) {
   SLOT(ICoreWebView2Frame2, PostWebMessageAsJson, 20);
   SLOT(ICoreWebView2Frame2, add_WebMessageReceived, 22);
   SLOT(ICoreWebView2Frame2, remove_WebMessageReceived, 23);
+  SLOT(ICoreWebView2NavigationStartingEventArgs, put_Cancel, 8);
+  SLOT(ICoreWebView2ContentLoadingEventArgs, get_NavigationId, 4);
+  SLOT(ICoreWebView2Frame2, add_ContentLoading, 13);
 }
 
 TEST(WebView2Abi, HandlersInvokeAtSlotThree) {
@@ -134,6 +139,9 @@ TEST(WebView2Abi, HandlersInvokeAtSlotThree) {
   SLOT(ICoreWebView2AcceleratorKeyPressedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2NavigationStartingEventHandler, Invoke, 3);
   SLOT(ICoreWebView2NavigationCompletedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2FrameNavigationStartingEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2ContentLoadingEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2FrameContentLoadingEventHandler, Invoke, 3);
 }
 
 // IIDs as the sheet gives them, for the interfaces reached by QueryInterface.
@@ -158,6 +166,11 @@ TEST(WebView2Abi, InterfaceIds) {
       {__uuidof(ICoreWebView2NavigationCompletedEventArgs), "30d68b7d-20d9-4752-a9ca-ec8448fbb5c1"},
       {__uuidof(ICoreWebView2NavigationCompletedEventArgs2),
        "fdf8b738-ee1e-4db2-a329-8d7d7b74d792"},
+      {__uuidof(ICoreWebView2FrameNavigationStartingEventHandler),
+       "e79908bf-2d5d-4968-83db-263fea2c1da3"},
+      {__uuidof(ICoreWebView2ContentLoadingEventHandler), "364471e7-f2be-4910-bdba-d72077d51c4b"},
+      {__uuidof(ICoreWebView2FrameContentLoadingEventHandler),
+       "0d6156f2-d332-49a7-9e03-7d8f2feeee54"},
   };
   for (const auto& c : cases) {
     char text[40];

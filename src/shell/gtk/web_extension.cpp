@@ -8,7 +8,7 @@
 
 #include "shell/protocol.h"
 #include "shell_gtk_web_extension_embedded.h"
-#include "url/unicode.h"
+#include "unicode/codec.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
 // have made of the same bytes itself.
 std::string valid_utf8(const char* text) {
   if (!text) return {};
-  return url::to_scalar_value_string(text);
+  return unicode::to_scalar_value_string(text);
 }
 
 void send_call(const char* command, const char* arguments, JSCValue* resolve, JSCValue* reject,

@@ -1,5 +1,7 @@
 #include "shell/win32/web_view.h"
 
+#include <nlohmann/json.hpp>
+
 namespace shell::win32 {
 
 namespace {
@@ -26,6 +28,8 @@ WebView::~WebView() {
   for (auto& [key, entry] : frames_) {
     entry.frame->remove_WebMessageReceived(entry.message);
     entry.frame->remove_Destroyed(entry.destroyed);
+    entry.frame->remove_NavigationStarting(entry.navigation);
+    entry.frame->remove_ContentLoading(entry.content);
   }
   for (auto& [id, download] : downloads_) forget(download);
   if (controller_) controller_->Close();
@@ -97,6 +101,7 @@ HRESULT WebView::configure() {
       make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
           [this](ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) {
             WebMessage message;
+            message.document = top_document_;
             LPWSTR text = nullptr;
             if (SUCCEEDED(args->get_Source(&text))) message.source = take_co_string(text);
             text = nullptr;
@@ -186,22 +191,41 @@ HRESULT WebView::configure() {
   return S_OK;
 }
 
+// A document's calls are answered while it is there. The engine holds a navigation until
+// NavigationStarting has returned, and the old document may still call until the new one
+// arrives (ContentLoading, before any of its scripts): each of the two starts a new
+// number, so that a reply for a call made before either finds the number moved on. A
+// navigation that brings no document (a download) leaves the calls made after its start
+// their answers. A navigation the shell cancels changes nothing, and its completion
+// (cancelled) is not the page's failure.
 void WebView::watch_navigations() {
   EventRegistrationToken token{};
   webview_->add_NavigationStarting(
       make_handler<ICoreWebView2NavigationStartingEventHandler>(
           [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-            UINT64 id = 0;
-            if (FAILED(args->get_NavigationId(&id))) return S_OK;
             LPWSTR uri = nullptr;
             std::wstring address;
             if (SUCCEEDED(args->get_Uri(&uri)) && uri) address = take_co_string(uri);
+            if (events_.top_navigation_starting && events_.top_navigation_starting(address)) {
+              args->put_Cancel(TRUE);
+              return S_OK;
+            }
+            ++top_document_;
+            UINT64 id = 0;
+            if (FAILED(args->get_NavigationId(&id))) return S_OK;
             navigations_[id] = {std::move(address), own_page_next_};
             own_page_next_ = false;
             return S_OK;
           })
           .Get(),
       &token);
+  webview_->add_ContentLoading(make_handler<ICoreWebView2ContentLoadingEventHandler>(
+                                   [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+                                     ++top_document_;
+                                     return S_OK;
+                                   })
+                                   .Get(),
+                               &token);
   webview_->add_NavigationCompleted(
       make_handler<ICoreWebView2NavigationCompletedEventHandler>(
           [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
@@ -265,6 +289,8 @@ void WebView::on_frame(ICoreWebView2Frame* raw) {
           [this, key](ICoreWebView2Frame*, ICoreWebView2WebMessageReceivedEventArgs* args) {
             WebMessage message;
             message.frame = key;
+            if (auto found = frames_.find(key); found != frames_.end())
+              message.document = found->second.document;
             LPWSTR text = nullptr;
             if (SUCCEEDED(args->get_Source(&text))) message.source = take_co_string(text);
             text = nullptr;
@@ -287,9 +313,27 @@ void WebView::on_frame(ICoreWebView2Frame* raw) {
         frames_.erase(found);
         gone.frame->remove_WebMessageReceived(gone.message);
         gone.frame->remove_Destroyed(gone.destroyed);
+        gone.frame->remove_NavigationStarting(gone.navigation);
+        gone.frame->remove_ContentLoading(gone.content);
         return S_OK;
       }).Get(),
       &entry.destroyed);
+  entry.frame->add_NavigationStarting(
+      make_handler<ICoreWebView2FrameNavigationStartingEventHandler>(
+          [this, key](ICoreWebView2Frame*, ICoreWebView2NavigationStartingEventArgs*) {
+            if (auto found = frames_.find(key); found != frames_.end()) ++found->second.document;
+            return S_OK;
+          })
+          .Get(),
+      &entry.navigation);
+  entry.frame->add_ContentLoading(
+      make_handler<ICoreWebView2FrameContentLoadingEventHandler>(
+          [this, key](ICoreWebView2Frame*, ICoreWebView2ContentLoadingEventArgs*) {
+            if (auto found = frames_.find(key); found != frames_.end()) ++found->second.document;
+            return S_OK;
+          })
+          .Get(),
+      &entry.content);
   frames_.emplace(key, std::move(entry));
 }
 
@@ -383,18 +427,45 @@ void WebView::focus() {
   if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }
 
-void WebView::post_reply(FrameKey frame, const std::wstring& json) {
+// A reply holds what the shell answered the caller (a folder's path): a document that has
+// taken the caller's place, of whatever origin, must not see it.
+void WebView::post_reply(FrameKey frame, DocumentKey document, const std::wstring& json) {
   if (frame == 0) {
-    if (webview_) webview_->PostWebMessageAsJson(json.c_str());
+    if (webview_ && document == top_document_) webview_->PostWebMessageAsJson(json.c_str());
     return;
   }
   // A frame that has gone takes no reply; its document, and the call, have gone with it.
-  if (auto found = frames_.find(frame); found != frames_.end())
+  if (auto found = frames_.find(frame);
+      found != frames_.end() && found->second.document == document)
     found->second.frame->PostWebMessageAsJson(json.c_str());
 }
 
-void WebView::execute_script(const std::wstring& script) {
-  if (webview_) webview_->ExecuteScript(script.c_str(), nullptr);
+// Page script may not paste at all, and may cut or copy only within a user's
+// gesture, which a script the host runs does not have: document.execCommand would do
+// nothing. The protocol's key event carries editing commands that the engine runs as
+// it runs a keyboard shortcut's. The key is the shortcut's, so that the page sees the
+// keydown a keystroke would give it, and may take it over the same way.
+void WebView::editing_command(std::string_view command, char key) {
+  if (!webview_) return;
+  focus();
+  auto upper = static_cast<char>(key - 'a' + 'A');
+  nlohmann::json event = {{"modifiers", 2},  // Ctrl
+                          {"windowsVirtualKeyCode", static_cast<int>(upper)},
+                          {"nativeVirtualKeyCode", static_cast<int>(upper)},
+                          {"key", std::string(1, key)},
+                          {"code", std::string("Key") + upper}};
+  auto call = [&](const nlohmann::json& parameters) {
+    std::string text = parameters.dump();
+    std::wstring wide(text.begin(), text.end());  // ASCII only
+    webview_->CallDevToolsProtocolMethod(L"Input.dispatchKeyEvent", wide.c_str(), nullptr);
+  };
+  nlohmann::json down = event;
+  down["type"] = "rawKeyDown";
+  down["commands"] = nlohmann::json::array({std::string(command)});
+  call(down);
+  nlohmann::json up = event;
+  up["type"] = "keyUp";
+  call(up);
 }
 
 void WebView::navigate(const std::wstring& uri) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/win32/com.h"
@@ -21,11 +22,17 @@ namespace shell::win32 {
 // number one frame as long as it exists.
 using FrameKey = std::uint64_t;
 
+// Which document of a frame (or of the top): the number grows when the engine starts a
+// navigation there and again when the new document arrives, so that an answer finds out
+// whether its caller is still there.
+using DocumentKey = std::uint64_t;
+
 struct WebMessage {
   FrameKey frame = 0;
-  std::wstring source;      // the engine's address of the sending document
-  std::wstring top_source;  // the engine's address of the top document at that moment
-  std::wstring json;        // the message as the engine serialized it
+  DocumentKey document = 0;  // the sending document
+  std::wstring source;       // the engine's address of the sending document
+  std::wstring top_source;   // the engine's address of the top document at that moment
+  std::wstring json;         // the message as the engine serialized it
 };
 
 struct EngineWindowRequest {
@@ -73,6 +80,8 @@ struct WebViewEvents {
   // A key the engine saw while it had the focus; true when the window used it.
   std::function<bool(UINT virtual_key, LPARAM lparam, bool system)> key;
   std::function<void(const NavigationEnd&)> navigation_completed;
+  // The engine is about to take the top document to an address; true cancels that.
+  std::function<bool(const std::wstring& uri)> top_navigation_starting;
 };
 
 struct WebViewSettings {
@@ -98,8 +107,12 @@ class WebView {
   void resize();
   void parent_moved();
   void focus();
-  void post_reply(FrameKey frame, const std::wstring& json);
-  void execute_script(const std::wstring& script);
+  // Posts to the frame's document only while it is still the one that sent the call.
+  void post_reply(FrameKey frame, DocumentKey document, const std::wstring& json);
+  // An editing command ("cut", "copy", "paste", "undo", "redo", "selectAll") for the
+  // focused element, as the engine runs a keyboard shortcut's: the view gets the focus
+  // back, then the key Ctrl+`key` with the command.
+  void editing_command(std::string_view command, char key);
   void navigate(const std::wstring& uri);
   // A page of the shell's own as the top document (about:blank, not the site's address).
   void show_html(const std::wstring& html);
@@ -124,10 +137,12 @@ class WebView {
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;
   ComPtr<ICoreWebView2_4> webview4_;
+  DocumentKey top_document_ = 0;
 
   struct Frame {
     ComPtr<ICoreWebView2Frame2> frame;
-    EventRegistrationToken message{}, destroyed{};
+    EventRegistrationToken message{}, destroyed{}, navigation{}, content{};
+    DocumentKey document = 0;
   };
   FrameKey next_frame_ = 1;
   std::map<FrameKey, Frame> frames_;

@@ -34,7 +34,6 @@ struct ICoreWebView2NewBrowserVersionAvailableEventHandler;
 struct ICoreWebView2ZoomFactorChangedEventHandler;
 struct ICoreWebView2MoveFocusRequestedEventHandler;
 struct ICoreWebView2FocusChangedEventHandler;
-struct ICoreWebView2ContentLoadingEventHandler;
 struct ICoreWebView2SourceChangedEventHandler;
 struct ICoreWebView2HistoryChangedEventHandler;
 struct ICoreWebView2ScriptDialogOpeningEventHandler;
@@ -53,8 +52,6 @@ struct ICoreWebView2TrySuspendCompletedHandler;
 struct ICoreWebView2BytesReceivedChangedEventHandler;
 struct ICoreWebView2EstimatedEndTimeChangedEventHandler;
 struct ICoreWebView2FrameNameChangedEventHandler;
-struct ICoreWebView2FrameNavigationStartingEventHandler;
-struct ICoreWebView2FrameContentLoadingEventHandler;
 struct ICoreWebView2FrameNavigationCompletedEventHandler;
 struct ICoreWebView2FrameDOMContentLoadedEventHandler;
 
@@ -70,6 +67,7 @@ struct ICoreWebView2DownloadStartingEventArgs;
 struct ICoreWebView2DownloadOperation;
 struct ICoreWebView2FrameCreatedEventArgs;
 struct ICoreWebView2NavigationStartingEventArgs;
+struct ICoreWebView2ContentLoadingEventArgs;
 struct ICoreWebView2NavigationCompletedEventArgs;
 
 enum COREWEBVIEW2_MOVE_FOCUS_REASON : std::int32_t {
@@ -182,6 +180,18 @@ struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
 struct ICoreWebView2NavigationCompletedEventHandler : IUnknown {
   APPHUELLE_WV2_METHOD(Invoke)
   (ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs* args) = 0;
+};
+struct ICoreWebView2FrameNavigationStartingEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2Frame* sender, ICoreWebView2NavigationStartingEventArgs* args) = 0;
+};
+struct ICoreWebView2ContentLoadingEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs* args) = 0;
+};
+struct ICoreWebView2FrameContentLoadingEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2Frame* sender, ICoreWebView2ContentLoadingEventArgs* args) = 0;
 };
 
 // --- Environment and its options ------------------------------------------------------
@@ -498,6 +508,11 @@ struct ICoreWebView2NavigationCompletedEventArgs2 : ICoreWebView2NavigationCompl
   APPHUELLE_WV2_METHOD(get_HttpStatusCode)(int* http_status_code) = 0;
 };
 
+struct ICoreWebView2ContentLoadingEventArgs : IUnknown {
+  APPHUELLE_WV2_METHOD(get_IsErrorPage)(BOOL* isErrorPage) = 0;
+  APPHUELLE_WV2_METHOD(get_NavigationId)(UINT64* navigationId) = 0;
+};
+
 // --- Frames ---------------------------------------------------------------------------
 
 struct ICoreWebView2FrameCreatedEventArgs : IUnknown {
@@ -586,6 +601,10 @@ __CRT_UUID_DECL(ICoreWebView2NavigationCompletedEventHandler, 0xd33a35bf, 0x1c49
 __CRT_UUID_DECL(ICoreWebView2NavigationStartingEventArgs, 0x5b495469, 0xe119, 0x438a, 0x9b, 0x18, 0x76, 0x04, 0xf2, 0x5f, 0x2e, 0x49)
 __CRT_UUID_DECL(ICoreWebView2NavigationCompletedEventArgs, 0x30d68b7d, 0x20d9, 0x4752, 0xa9, 0xca, 0xec, 0x84, 0x48, 0xfb, 0xb5, 0xc1)
 __CRT_UUID_DECL(ICoreWebView2NavigationCompletedEventArgs2, 0xfdf8b738, 0xee1e, 0x4db2, 0xa3, 0x29, 0x8d, 0x7d, 0x7b, 0x74, 0xd7, 0x92)
+__CRT_UUID_DECL(ICoreWebView2FrameNavigationStartingEventHandler, 0xe79908bf, 0x2d5d, 0x4968, 0x83, 0xdb, 0x26, 0x3f, 0xea, 0x2c, 0x1d, 0xa3)
+__CRT_UUID_DECL(ICoreWebView2ContentLoadingEventHandler, 0x364471e7, 0xf2be, 0x4910, 0xbd, 0xba, 0xd7, 0x20, 0x77, 0xd5, 0x1c, 0x4b)
+__CRT_UUID_DECL(ICoreWebView2FrameContentLoadingEventHandler, 0x0d6156f2, 0xd332, 0x49a7, 0x9e, 0x03, 0x7d, 0x8f, 0x2f, 0xee, 0xee, 0x54)
+__CRT_UUID_DECL(ICoreWebView2ContentLoadingEventArgs, 0x0c8a1275, 0x9b6b, 0x4901, 0x87, 0xad, 0x70, 0xdf, 0x25, 0xba, 0xfa, 0x6e)
 // clang-format on
 
 #endif  // APPHUELLE_WEBVIEW2_SDK

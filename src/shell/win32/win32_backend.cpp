@@ -91,25 +91,32 @@ std::wstring transport_script() {
                                  std::to_string(protocol::MAX_ARGUMENT_BYTES) + ");");
 }
 
-class Win32Backend;
+// The Edit entries as the engine's editing commands, with the key of each one's usual
+// shortcut (Ctrl and the letter).
+struct EditingCommand {
+  std::string_view command;
+  char key;
+};
 
-const wchar_t* editing_command(EditCommand command) {
+EditingCommand editing_command(EditCommand command) {
   switch (command) {
     case EditCommand::Undo:
-      return L"undo";
+      return {"undo", 'z'};
     case EditCommand::Redo:
-      return L"redo";
+      return {"redo", 'y'};
     case EditCommand::Cut:
-      return L"cut";
+      return {"cut", 'x'};
     case EditCommand::Copy:
-      return L"copy";
+      return {"copy", 'c'};
     case EditCommand::Paste:
-      return L"paste";
+      return {"paste", 'v'};
     case EditCommand::SelectAll:
-      return L"selectAll";
+      return {"selectAll", 'a'};
   }
-  return L"selectAll";
+  return {"selectAll", 'a'};
 }
+
+class Win32Backend;
 
 struct MenuAction {
   std::string id;                    // a custom item's id
@@ -122,10 +129,12 @@ struct Window {
       : backend(owner),
         serial(number),
         shared(app, options),
+        address(options.address),
         min_inner_size(options.min_inner_size) {}
   Win32Backend* backend;
   std::uint64_t serial;
   WindowRecord shared;
+  std::string address;  // the one the window was created with
   HWND hwnd = nullptr;
   HMENU menu = nullptr;
   std::optional<LogicalSize> min_inner_size;
@@ -403,9 +412,8 @@ class Win32Backend final : public Backend {
                            [hwnd] { ShowWindow(hwnd, IsZoomed(hwnd) ? SW_RESTORE : SW_MAXIMIZE); },
                        .edit =
                            [view](EditCommand command) {
-                             if (view)
-                               view->execute_script(std::wstring(L"document.execCommand('") +
-                                                    editing_command(command) + L"')");
+                             EditingCommand editing = editing_command(command);
+                             if (view) view->editing_command(editing.command, editing.key);
                            }});
   }
 
@@ -724,6 +732,10 @@ WebViewEvents Win32Backend::events_for(Window& window) {
   events.navigation_completed = [this, &window](const NavigationEnd& end) {
     on_navigation_completed(window, end);
   };
+  // A file dropped onto a page that does not take it: the engine would replace the page.
+  events.top_navigation_starting = [&window](const std::wstring& uri) {
+    return top_level_navigation_refused(window.address, platform::utf16_to_utf8(uri));
+  };
   return events;
 }
 
@@ -737,11 +749,13 @@ void Win32Backend::on_message(Window& window, const WebMessage& message) {
   Caller caller = window.shared.caller(platform::utf16_to_utf8(message.source), message.frame == 0);
   // The engine gives no verdict on the origins; the shell compares them.
   caller.top_address = platform::utf16_to_utf8(message.top_source);
+  // The reply goes to the calling document only: if its frame (or the top) has moved on
+  // meanwhile, the view drops it.
   ReplySender send = [this, serial = window.serial, frame = message.frame,
-                      id = std::move(call->id)](Reply reply) {
+                      document = message.document, id = std::move(call->id)](Reply reply) {
     if (Window* target = window_by_serial(serial); target && target->view)
       target->view->post_reply(
-          frame, platform::utf8_to_utf16(bridge_reply(id, reply.resolved, reply.json)));
+          frame, document, platform::utf8_to_utf16(bridge_reply(id, reply.resolved, reply.json)));
   };
   receive_call(*app, caller, call->command_literal, call->arguments, std::move(send));
 }

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "unicode/codec.h"
 #include "url/ascii.h"
 #include "url/pattern/pattern_parser.h"
-#include "url/unicode.h"
 
 namespace url::pattern {
 
@@ -112,7 +112,7 @@ class DirectMatcher {
   }
 
   static std::size_t next_boundary(std::string_view input, std::size_t pos) {
-    return pos + decode_utf8(input, pos).length;
+    return pos + unicode::decode_utf8(input, pos).length;
   }
 
   // Backtracking for at most one wildcard: linear in the input for each literal.

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "unicode/codec.h"
 #include "url/pattern/canonicalization.h"
 #include "url/pattern/pattern_parser.h"
-#include "url/unicode.h"
 #include "url/url.h"
 
 namespace url::pattern {
@@ -171,7 +171,7 @@ Result<UrlPatternInit> process_a_urlpatterninit(const UrlPatternInit& init, Init
 UrlPatternInit to_scalar_value_strings(UrlPatternInit init) {
   for (auto* f : {&init.protocol, &init.username, &init.password, &init.hostname, &init.port,
                   &init.pathname, &init.search, &init.hash, &init.base_url})
-    if (*f) *f = to_scalar_value_string(**f);
+    if (*f) *f = unicode::to_scalar_value_string(**f);
   return init;
 }
 

@@ -4,12 +4,12 @@
 
 #include <array>
 
+#include "unicode/codec.h"
 #include "url/pattern/canonicalization.h"
 #include "url/pattern/component.h"
 #include "url/pattern/constructor_string_parser.h"
 #include "url/pattern/init.h"
 #include "url/pattern/result.h"
-#include "url/unicode.h"
 
 namespace url {
 
@@ -36,7 +36,7 @@ std::string_view describe(PatternError error) {
 }
 
 std::expected<UrlPatternInit, PatternError> parse_constructor_string(std::string_view input) {
-  return pattern::parse_a_constructor_string(to_scalar_value_string(input));
+  return pattern::parse_a_constructor_string(unicode::to_scalar_value_string(input));
 }
 
 namespace {
@@ -81,11 +81,11 @@ std::expected<UrlPattern, PatternError> UrlPattern::create(const UrlPatternInput
                                                            UrlPatternOptions options) {
   UrlPatternInit init;
   if (const auto* text = std::get_if<std::string>(&input)) {
-    auto parsed = parse_a_constructor_string(to_scalar_value_string(*text));
+    auto parsed = parse_a_constructor_string(unicode::to_scalar_value_string(*text));
     if (!parsed) return Unexpected(parsed.error());
     init = std::move(*parsed);
     if (!base_url && !init.protocol) return Unexpected(PatternError::RelativeWithoutBase);
-    if (base_url) init.base_url = to_scalar_value_string(*base_url);
+    if (base_url) init.base_url = unicode::to_scalar_value_string(*base_url);
   } else {
     if (base_url) return Unexpected(PatternError::BaseUrlWithDictionary);
     init = to_scalar_value_strings(std::get<UrlPatternInit>(input));
@@ -187,12 +187,12 @@ std::expected<std::optional<UrlPatternResult>, PatternError> UrlPattern::exec(
   } else {
     std::optional<Url> base_url;
     if (base_url_string) {
-      auto parsed = parse(to_scalar_value_string(*base_url_string));
+      auto parsed = parse(unicode::to_scalar_value_string(*base_url_string));
       if (!parsed) return std::nullopt;
       base_url = std::move(*parsed);
       result.inputs.push_back(std::string(*base_url_string));
     }
-    auto url = parse(to_scalar_value_string(std::get<std::string>(input)),
+    auto url = parse(unicode::to_scalar_value_string(std::get<std::string>(input)),
                      base_url ? &*base_url : nullptr);
     if (!url) return std::nullopt;
     auto strip = [](std::string_view s) { return std::string(s.empty() ? s : s.substr(1)); };

@@ -1,8 +1,8 @@
 #include "url/pattern/pattern_parser.h"
 
+#include "unicode/codec.h"
 #include "url/ascii.h"
 #include "url/pattern/tokenizer.h"
-#include "url/unicode.h"
 
 namespace url::pattern {
 
@@ -169,7 +169,7 @@ struct PatternParser {
 };
 
 bool first_is_valid_name_code_point(std::string_view s) {
-  return !s.empty() && is_valid_name_code_point(decode_utf8(s, 0).code_point, false);
+  return !s.empty() && is_valid_name_code_point(unicode::decode_utf8(s, 0).code_point, false);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include "url/pattern/tokenizer.h"
 
-#include <unicode/uchar.h>
-
-#include "url/unicode.h"
+#include "unicode/codec.h"
+#include "unicode/properties.h"
 
 namespace url::pattern {
 
@@ -10,9 +9,8 @@ namespace url::pattern {
 bool is_valid_name_code_point(char32_t code_point, bool first) {
   // ECMAScript's IdentifierStart and IdentifierPart.
   if (code_point == '$') return true;
-  if (first) return code_point == '_' || u_hasBinaryProperty(code_point, UCHAR_ID_START);
-  return code_point == 0x200C || code_point == 0x200D ||
-         u_hasBinaryProperty(code_point, UCHAR_ID_CONTINUE);
+  if (first) return code_point == '_' || unicode::is_id_start(code_point);
+  return code_point == 0x200C || code_point == 0x200D || unicode::is_id_continue(code_point);
 }
 
 namespace {
@@ -28,7 +26,7 @@ struct Tokenizer {
 
   // https://urlpattern.spec.whatwg.org/#get-the-next-code-point
   void get_the_next_code_point() {
-    DecodedCodePoint d = decode_utf8(input, next_index);
+    unicode::DecodedCodePoint d = unicode::decode_utf8(input, next_index);
     code_point = d.code_point;
     next_index += d.length;
   }

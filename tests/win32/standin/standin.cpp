@@ -6,7 +6,8 @@
 // Control: APPHUELLE_STANDIN names a folder. The stand-in appends one JSON object per line
 // to "protokoll.jsonl" there, and every 25 ms it takes the files "befehl-*.json" in name
 // order, runs each and deletes it. APPHUELLE_STANDIN_MODUS=ohne-laufzeit makes it answer
-// as a loader that finds no runtime.
+// as a loader that finds no runtime; APPHUELLE_STANDIN_VERZOEGERUNG=<ms> makes it that slow
+// to give the backend its controller, as a real engine can be at its first start.
 #include <windows.h>
 
 #include <algorithm>
@@ -134,6 +135,9 @@ class Event {
 
 // --- Work on the caller's thread, later ----------------------------------------------
 
+std::map<UINT_PTR, std::function<void()>> timed_tasks;
+constexpr UINT_PTR kPollTimer = 1;
+
 HWND later_window = nullptr;
 std::deque<std::function<void()>> later_tasks;
 constexpr UINT kLater = WM_APP + 7;
@@ -143,6 +147,15 @@ LRESULT CALLBACK later_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
   if (message == kLater && !later_tasks.empty()) {
     auto task = std::move(later_tasks.front());
     later_tasks.pop_front();
+    task();
+    return 0;
+  }
+  if (message == WM_TIMER && wparam != kPollTimer) {
+    KillTimer(hwnd, wparam);
+    auto found = timed_tasks.find(wparam);
+    if (found == timed_tasks.end()) return 0;
+    auto task = std::move(found->second);
+    timed_tasks.erase(found);
     task();
     return 0;
   }
@@ -163,10 +176,20 @@ void later(std::function<void()> task) {
     RegisterClassW(&type);
     later_window = CreateWindowExW(0, L"StandInLater", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                    type.hInstance, nullptr);
-    SetTimer(later_window, 1, 25, nullptr);
+    SetTimer(later_window, kPollTimer, 25, nullptr);
   }
   later_tasks.push_back(std::move(task));
   PostMessageW(later_window, kLater, 0, 0);
+}
+
+// The same after a while.
+void later(std::function<void()> task, UINT milliseconds) {
+  later([task = std::move(task), milliseconds]() mutable {
+    static UINT_PTR next = kPollTimer + 1;
+    UINT_PTR id = next++;
+    timed_tasks.emplace(id, std::move(task));
+    SetTimer(later_window, id, milliseconds, nullptr);
+  });
 }
 
 // --- Settings -----------------------------------------------------------------------
@@ -332,6 +355,63 @@ class NewWindowArgs final : public Object<NewWindowArgs, ICoreWebView2NewWindowR
   bool user_;
 };
 
+// One number per navigation, as the engine gives them.
+UINT64 next_navigation_id() {
+  static UINT64 next = 1;
+  return next++;
+}
+
+class NavigationArgs final
+    : public Object<NavigationArgs, ICoreWebView2NavigationStartingEventArgs> {
+ public:
+  NavigationArgs(std::wstring uri, bool user, UINT64 id)
+      : uri_(std::move(uri)), user_(user), id_(id) {}
+  BOOL cancel = FALSE;
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override { return out_string(uri_, value); }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
+    *value = user_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* value) override {
+    *value = FALSE;
+    return S_OK;
+  }
+  NOT_USED(get_RequestHeaders, ICoreWebView2HttpRequestHeaders**)
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override {
+    *value = cancel;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
+    cancel = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) override {
+    *value = id_;
+    return S_OK;
+  }
+
+ private:
+  std::wstring uri_;
+  bool user_;
+  UINT64 id_;
+};
+
+class ContentArgs final : public Object<ContentArgs, ICoreWebView2ContentLoadingEventArgs> {
+ public:
+  explicit ContentArgs(UINT64 id) : id_(id) {}
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* value) override {
+    *value = FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) override {
+    *value = id_;
+    return S_OK;
+  }
+
+ private:
+  UINT64 id_;
+};
+
 class KeyArgs final : public Object<KeyArgs, ICoreWebView2AcceleratorKeyPressedEventArgs> {
  public:
   KeyArgs(UINT key, bool system) : key_(key), system_(system) {}
@@ -457,26 +537,6 @@ class DownloadArgs final : public Object<DownloadArgs, ICoreWebView2DownloadStar
 
 // --- Navigations ----------------------------------------------------------------------
 
-class NavigationStartArgs final
-    : public Object<NavigationStartArgs, ICoreWebView2NavigationStartingEventArgs> {
- public:
-  NavigationStartArgs(std::wstring uri, UINT64 id) : uri_(std::move(uri)), id_(id) {}
-  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override { return out_string(uri_, value); }
-  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) override {
-    *value = id_;
-    return S_OK;
-  }
-  NOT_USED(get_IsUserInitiated, BOOL*)
-  NOT_USED(get_IsRedirected, BOOL*)
-  NOT_USED(get_RequestHeaders, ICoreWebView2HttpRequestHeaders**)
-  NOT_USED(get_Cancel, BOOL*)
-  NOT_USED(put_Cancel, BOOL)
-
- private:
-  std::wstring uri_;
-  UINT64 id_;
-};
-
 class NavigationEndArgs final
     : public Object<NavigationEndArgs, ICoreWebView2NavigationCompletedEventArgs2> {
  public:
@@ -524,6 +584,8 @@ class Frame final : public Object<Frame, ICoreWebView2Frame2> {
   bool destroyed = false;
   Event<ICoreWebView2FrameWebMessageReceivedEventHandler> message;
   Event<ICoreWebView2FrameDestroyedEventHandler> gone;
+  Event<ICoreWebView2FrameNavigationStartingEventHandler> navigation_starting;
+  Event<ICoreWebView2FrameContentLoadingEventHandler> content_loading;
 
   HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* value) override { return out_string(name, value); }
   HRESULT STDMETHODCALLTYPE add_Destroyed(ICoreWebView2FrameDestroyedEventHandler* handler,
@@ -555,12 +617,22 @@ class Frame final : public Object<Frame, ICoreWebView2Frame2> {
   NOT_USED(remove_NameChanged, EventRegistrationToken)
   NOT_USED(AddHostObjectToScriptWithOrigins, LPCWSTR, VARIANT*, UINT32, LPCWSTR*)
   NOT_USED(RemoveHostObjectFromScript, LPCWSTR)
-  NOT_USED(add_NavigationStarting, ICoreWebView2FrameNavigationStartingEventHandler*,
-           EventRegistrationToken*)
-  NOT_USED(remove_NavigationStarting, EventRegistrationToken)
-  NOT_USED(add_ContentLoading, ICoreWebView2FrameContentLoadingEventHandler*,
-           EventRegistrationToken*)
-  NOT_USED(remove_ContentLoading, EventRegistrationToken)
+  HRESULT STDMETHODCALLTYPE
+  add_NavigationStarting(ICoreWebView2FrameNavigationStartingEventHandler* handler,
+                         EventRegistrationToken* token) override {
+    return navigation_starting.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override {
+    return navigation_starting.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_ContentLoading(ICoreWebView2FrameContentLoadingEventHandler* handler,
+                     EventRegistrationToken* token) override {
+    return content_loading.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override {
+    return content_loading.remove(token);
+  }
   NOT_USED(add_NavigationCompleted, ICoreWebView2FrameNavigationCompletedEventHandler*,
            EventRegistrationToken*)
   NOT_USED(remove_NavigationCompleted, EventRegistrationToken)
@@ -606,17 +678,18 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   Event<ICoreWebView2FrameCreatedEventHandler> frame_created;
   Event<ICoreWebView2DownloadStartingEventHandler> download_starting;
   Event<ICoreWebView2NavigationStartingEventHandler> navigation_starting;
+  Event<ICoreWebView2ContentLoadingEventHandler> content_loading;
   Event<ICoreWebView2NavigationCompletedEventHandler> navigation_completed;
   std::map<std::wstring, ComPtr<Frame>> frames;
   UINT64 navigation = 0;  // the id of the navigation under way (or the last one)
 
   // As the engine does: the start is reported after the call has returned.
+  // A navigation that goes on brings its document (ContentLoading) at once.
   void start_navigation(std::wstring uri) {
     UINT64 id = ++navigation;
     ComPtr<WebView> self(this);
     later([self, uri, id] {
-      auto args = make<NavigationStartArgs>(uri, id);
-      self->navigation_starting.fire(static_cast<ICoreWebView2*>(self.Get()), args.Get());
+      if (!self->announce_navigation(uri, false, id)) self->commit();
     });
   }
   void end_navigation(bool success, int status, int http) {
@@ -681,6 +754,24 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken token) override {
     return navigation_completed.remove(token);
   }
+  // The new document is there: ContentLoading, before any of its scripts runs.
+  void commit() {
+    auto args = make<ContentArgs>(next_navigation_id());
+    content_loading.fire(static_cast<ICoreWebView2*>(this), args.Get());
+    log({{"ereignis", "inhalt_laedt"}, {"rahmen", nullptr}, {"abonniert", content_loading.size()}});
+  }
+  // Fires NavigationStarting for the top document; true when a handler cancelled it.
+  // A navigation of the page's own gets the next number.
+  bool announce_navigation(const std::wstring& address, bool user, UINT64 id = 0) {
+    auto args = make<NavigationArgs>(address, user, id ? id : ++navigation);
+    navigation_starting.fire(static_cast<ICoreWebView2*>(this), args.Get());
+    log({{"ereignis", "navigation_beginnt"},
+         {"adresse", platform::utf16_to_utf8(address)},
+         {"rahmen", nullptr},
+         {"abgebrochen", args->cancel != 0},
+         {"abonniert", navigation_starting.size()}});
+    return args->cancel != 0;
+  }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
       ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
@@ -736,8 +827,22 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
     return download_starting.remove(token);
   }
 
-  NOT_USED(add_ContentLoading, ICoreWebView2ContentLoadingEventHandler*, EventRegistrationToken*)
-  NOT_USED(remove_ContentLoading, EventRegistrationToken)
+  HRESULT STDMETHODCALLTYPE
+  CallDevToolsProtocolMethod(LPCWSTR method, LPCWSTR parameters,
+                             ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) override {
+    if (!method || !parameters) return E_INVALIDARG;
+    log({{"ereignis", "devtools"},
+         {"methode", platform::utf16_to_utf8(method)},
+         {"parameter", json::parse(platform::utf16_to_utf8(parameters), nullptr, false)}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
+                                               EventRegistrationToken* token) override {
+    return content_loading.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override {
+    return content_loading.remove(token);
+  }
   NOT_USED(add_SourceChanged, ICoreWebView2SourceChangedEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_SourceChanged, EventRegistrationToken)
   NOT_USED(add_HistoryChanged, ICoreWebView2HistoryChangedEventHandler*, EventRegistrationToken*)
@@ -760,8 +865,6 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   NOT_USED(CapturePreview, COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
            ICoreWebView2CapturePreviewCompletedHandler*)
   NOT_USED(PostWebMessageAsString, LPCWSTR)
-  NOT_USED(CallDevToolsProtocolMethod, LPCWSTR, LPCWSTR,
-           ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*)
   NOT_USED(get_BrowserProcessId, UINT32*)
   NOT_USED(get_CanGoBack, BOOL*)
   NOT_USED(get_CanGoForward, BOOL*)
@@ -848,7 +951,10 @@ class Controller final : public Object<Controller, ICoreWebView2Controller> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
+    log({{"ereignis", "fokus"}, {"grund", static_cast<int>(reason)}});
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE Close() override;
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** value) override {
     *value = ComPtr<ICoreWebView2>(static_cast<ICoreWebView2*>(view.Get())).Detach();
@@ -870,8 +976,10 @@ class Controller final : public Object<Controller, ICoreWebView2Controller> {
   NOT_USED(put_ParentWindow, HWND)
 };
 
-// The one controller the tests talk to, and the downloads it started.
+// The one controller the tests talk to, and the downloads it started; the window that
+// waits for its controller meanwhile.
 ComPtr<Controller> current;
+HWND waiting_parent = nullptr;
 std::map<int, ComPtr<Download>> downloads;
 
 HRESULT STDMETHODCALLTYPE Controller::Close() {
@@ -886,10 +994,17 @@ class Environment final : public Object<Environment, ICoreWebView2Environment> {
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     if (!parent || !handler) return E_INVALIDARG;
     ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> keep(handler);
-    later([keep, parent] {
+    waiting_parent = parent;
+    auto answer = [keep, parent] {
+      waiting_parent = nullptr;
       current = make<Controller>(parent);
       keep->Invoke(S_OK, current.Get());
-    });
+    };
+    std::wstring delay = environment(L"APPHUELLE_STANDIN_VERZOEGERUNG");
+    if (delay.empty())
+      later(answer);
+    else
+      later(answer, static_cast<UINT>(std::wcstoul(delay.c_str(), nullptr, 10)));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* value) override {
@@ -904,8 +1019,17 @@ class Environment final : public Object<Environment, ICoreWebView2Environment> {
 
 // --- What a test asks for -------------------------------------------------------------
 
+void commit_frame(Frame& frame) {
+  auto args = make<ContentArgs>(next_navigation_id());
+  frame.content_loading.fire(static_cast<ICoreWebView2Frame*>(&frame), args.Get());
+  log({{"ereignis", "inhalt_laedt"},
+       {"rahmen", platform::utf16_to_utf8(frame.name)},
+       {"abonniert", frame.content_loading.size()}});
+}
+
 HWND root() {
-  return current ? GetAncestor(current->parent, GA_ROOT) : nullptr;
+  HWND parent = current ? current->parent : waiting_parent;
+  return parent ? GetAncestor(parent, GA_ROOT) : nullptr;
 }
 
 json menu_entries(HMENU menu) {
@@ -1023,6 +1147,41 @@ void run_command(const json& command) {
     log({{"ereignis", "rahmen_weg"},
          {"name", command.value("name", "")},
          {"abonniert", frame->message.size()}});
+  } else if (kind == "navigation_beginnt") {
+    // The engine is about to take the top document (or a frame's) to an address: by a
+    // link, a script, or on its own, as for a file dropped onto the view. Handlers may
+    // cancel; otherwise the stand-in takes the address at once as the document's.
+    // With "festschreiben": false the new document does not arrive (yet): the old one
+    // stays until "inhalt_laedt", or for good, as when the answer is a download.
+    WebView& view = *current->view.Get();
+    std::wstring address = platform::utf8_to_utf16(command.value("adresse", ""));
+    bool user = command.value("nutzer", false), commit = command.value("festschreiben", true);
+    if (command.contains("rahmen") && command["rahmen"].is_string()) {
+      auto found = view.frames.find(platform::utf8_to_utf16(command["rahmen"].get<std::string>()));
+      if (found == view.frames.end()) return;
+      Frame& frame = *found->second.Get();
+      auto args = make<NavigationArgs>(address, user, next_navigation_id());
+      frame.navigation_starting.fire(static_cast<ICoreWebView2Frame*>(&frame), args.Get());
+      log({{"ereignis", "navigation_beginnt"},
+           {"adresse", command.value("adresse", "")},
+           {"rahmen", command["rahmen"]},
+           {"abgebrochen", args->cancel != 0},
+           {"abonniert", frame.navigation_starting.size()}});
+      if (!args->cancel && commit) commit_frame(frame);
+    } else if (!view.announce_navigation(address, user) && commit) {
+      view.source = address;
+      view.commit();
+    }
+  } else if (kind == "inhalt_laedt") {
+    WebView& view = *current->view.Get();
+    if (command.contains("rahmen") && command["rahmen"].is_string()) {
+      auto found = view.frames.find(platform::utf8_to_utf16(command["rahmen"].get<std::string>()));
+      if (found != view.frames.end()) commit_frame(*found->second.Get());
+    } else {
+      if (command.contains("adresse"))
+        view.source = platform::utf8_to_utf16(command.value("adresse", ""));
+      view.commit();
+    }
   } else if (kind == "neues_fenster") {
     WebView& view = *current->view.Get();
     auto args = make<NewWindowArgs>(platform::utf8_to_utf16(command.value("adresse", "")),

@@ -1,9 +1,9 @@
-#include "url/unicode.h"
+#include "unicode/codec.h"
 
 #include <cstdint>
 #include <cstring>
 
-namespace url {
+namespace unicode {
 
 DecodedCodePoint decode_utf8(std::string_view bytes, std::size_t offset) {
   const auto byte = static_cast<unsigned char>(bytes[offset]);
@@ -145,4 +145,22 @@ std::string to_scalar_value_string(std::string_view input) {
   return std::string(result);
 }
 
-}  // namespace url
+std::string utf16_to_utf8(std::u16string_view text) {
+  auto is_high_surrogate = [](char16_t u) { return u >= 0xD800 && u <= 0xDBFF; };
+  auto is_low_surrogate = [](char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (is_high_surrogate(u) && i + 1 < text.size() && is_low_surrogate(text[i + 1])) {
+      append_utf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+      ++i;
+    } else {
+      // append_utf8 writes a lone surrogate as U+FFFD.
+      append_utf8(out, u);
+    }
+  }
+  return out;
+}
+
+}  // namespace unicode

@@ -1,13 +1,14 @@
 // UTF-8 as https://encoding.spec.whatwg.org/#utf-8-decoder reads it: every maximal subpart
 // of an ill-formed sequence is one error, which replacement turns into one U+FFFD. The one
-// UTF-8 decoder of the tree; it depends on nothing.
+// UTF-8 decoder of the tree; it depends on nothing. And UTF-16 (Windows' own encoding) to
+// UTF-8.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace url {
+namespace unicode {
 
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
@@ -33,4 +34,7 @@ void append_utf8(std::string& output, char32_t code_point);
 std::string_view to_scalar_value_string(std::string_view input, std::string& storage);
 std::string to_scalar_value_string(std::string_view input);
 
-}  // namespace url
+// UTF-16 to UTF-8: every unpaired surrogate becomes U+FFFD; everything else is kept exactly.
+std::string utf16_to_utf8(std::u16string_view text);
+
+}  // namespace unicode

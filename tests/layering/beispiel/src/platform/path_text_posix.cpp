@@ -1,2 +1,0 @@
-// Fixture of tests/layering: the one known exception, allowed.
-#include "url/unicode.h"
