@@ -30,7 +30,7 @@ def waehlen_und_abbrechen(programm, kennung, quelle, rahmen=None, dazwischen=Non
     dialog is cancelled. Gives the replies the engine was asked to deliver for the call,
     where and what."""
     programm.befehl("nachricht", quelle=quelle, rahmen=rahmen, json=json.dumps(
-        {"apphuelle": kennung, "befehl": '"exportordner_waehlen"', "argumente": "{}"}))
+        {"call": kennung, "command": '"exportordner_waehlen"', "arguments": "{}"}))
     dialog = programm.fenster(TITEL)[0]
     if dazwischen:
         art = dazwischen.pop("art", "navigation_beginnt")
@@ -38,8 +38,8 @@ def waehlen_und_abbrechen(programm, kennung, quelle, rahmen=None, dazwischen=Non
     programm.tasten(dialog, "Escape")
     dialog_zu(programm)
     time.sleep(1.5)  # an answer would have been posted by now
-    return [(e["rahmen"], e["json"]["ok"], e["json"]["wert"]) for e in programm.ereignisse("antwort")
-            if e["json"]["apphuelle"] == kennung]
+    return [(e["rahmen"], e["json"]["ok"], e["json"]["value"]) for e in programm.ereignisse("antwort")
+            if e["json"]["call"] == kennung]
 
 
 def main():
