@@ -19,6 +19,12 @@
 // ada::idna::to_ascii). Every round times all of them in turn, so a noisy moment of a shared
 // machine hits both sides alike; round 0 warms up and is not counted. Before timing, the
 // answers are compared and every disagreement is printed.
+//
+// --only CORPUS times that corpus alone: under callgrind, the inclusive instruction counts
+// of ours_parse, ada_parse, ours_to_ascii and ada_to_ascii are steadier than time.
+//
+// Domain to ASCII alone on ASCII domains is for reference only: the URL parser lowercases
+// an ASCII domain itself and never calls Unicode ToASCII for it.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -174,13 +180,20 @@ struct Samples {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* self = argv[0];
+  std::string_view only;
+  if (argc > 2 && std::string_view(argv[1]) == "--only") {
+    only = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s HARD_CORPUS DOMAINS [ROUNDS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--only CORPUS] HARD_CORPUS DOMAINS [ROUNDS]\n", self);
     return 2;
   }
   std::vector<std::string> hard, domain_lines;
   if (!read_lines(argv[1], hard) || !read_lines(argv[2], domain_lines)) {
-    std::fprintf(stderr, "%s: cannot read %s or %s\n", argv[0], argv[1], argv[2]);
+    std::fprintf(stderr, "%s: cannot read %s or %s\n", self, argv[1], argv[2]);
     return 2;
   }
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 21;
@@ -204,9 +217,16 @@ int main(int argc, char** argv) {
   corpora.push_back(make_corpus("real domains", std::move(real)));
   corpora.push_back(make_corpus("idna, ASCII", std::move(twins)));
   corpora.push_back(make_corpus("typical", hard_kind(hard, "typical")));
+  if (!only.empty()) {
+    std::erase_if(corpora, [&](const Corpus& c) { return c.name != only; });
+    if (corpora.empty()) {
+      std::fprintf(stderr, "%s: no corpus %.*s\n", self, int(only.size()), only.data());
+      return 2;
+    }
+  }
   for (const auto& c : corpora) {
     if (c.urls.empty()) {
-      std::fprintf(stderr, "%s: no URLs for %s\n", argv[0], c.name.c_str());
+      std::fprintf(stderr, "%s: no URLs for %s\n", self, c.name.c_str());
       return 2;
     }
   }
