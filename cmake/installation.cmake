@@ -5,6 +5,8 @@
 include(GNUInstallDirs)
 set(APPHUELLE_PRIVATE_LIBDIR "${CMAKE_INSTALL_LIBDIR}/feldmark-studio-app-huelle")
 set(APPHUELLE_WEB_EXTENSIONS_DIR "${APPHUELLE_PRIVATE_LIBDIR}/web-extensions")
+# The file name of the GTK shell's web-process extension, which the package installs.
+set(SHELL_WEB_EXTENSION_NAME "apphuelle-bruecke")
 
 # A package is built with Debian's own build flags, hardening included, as a package of the
 # distribution would be (the "paket" preset; build type None, so nothing overrides them).

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "config/adressen.h"
-#include "shell/page_scripts.h"
+#include "seitenskripte/seitenskripte.h"
 #include "url/ascii.h"
 
 namespace konfiguration {
@@ -119,7 +119,7 @@ std::expected<Configuration, KonfigFehler> konfiguration_erstellen() {
   if (!access) return std::unexpected(KonfigFehler{Art::Zugriff, std::move(access.error().text)});
   // The whole, with the three global page scripts.
   return Configuration{std::move(settings), std::move(package), std::move(*access),
-                       shell::standard_page_scripts()};
+                       seitenskripte::globale_skripte()};
 }
 
 }  // namespace konfiguration

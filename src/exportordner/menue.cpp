@@ -8,30 +8,26 @@ std::expected<shell::Menu, shell::Error> einrichten(shell::App& app) {
   auto gemerkt = gemerkten_ordner_lesen(app);
   // The entry.
   auto eintrag = app.create_menu_item(std::string(EINTRAG_ID), eintragstext(gemerkt), true);
-  if (!eintrag) return std::unexpected(eintrag.error());
   // The standard menu and its top-level items.
-  auto menue = app.default_menu();
-  if (!menue) return std::unexpected(menue.error());
-  auto oben = menue->top_level_items();
-  if (!oben) return std::unexpected(oben.error());
+  shell::Menu menue = app.default_menu();
   // At the top of the first "File" submenu, followed by a separator; without one the
   // entry exists but is shown nowhere.
-  for (auto& punkt : *oben) {
+  for (const auto& punkt : menue.top_level_items()) {
     auto* untermenue = std::get_if<std::shared_ptr<shell::Submenu>>(&punkt);
     if (!untermenue) continue;
     if ((*untermenue)->id() != shell::SUBMENU_FILE) continue;
-    auto trenner = app.create_separator();
-    if (!trenner) return std::unexpected(trenner.error());
-    if (auto r = (*untermenue)->insert(*eintrag, 0); !r) return std::unexpected(r.error());
-    if (auto r = (*untermenue)->insert(*trenner, 1); !r) return std::unexpected(r.error());
+    if (auto r = (*untermenue)->insert(eintrag, 0); !r) return std::unexpected(r.error());
+    if (auto r = (*untermenue)->insert(app.create_separator(), 1); !r)
+      return std::unexpected(r.error());
     break;
   }
   // The state, registered only now that nothing can fail any more.
   // A second set-up would leave an entry whose label no choice ever changes.
   std::shared_ptr<ExportOrdnerZustand> zustand(
-      new ExportOrdnerZustand(*eintrag, std::move(gemerkt)));
+      new ExportOrdnerZustand(eintrag, std::move(gemerkt)));
   if (!app.manage(std::move(zustand)))
-    return std::unexpected(shell::Error{"Export-Ordner-Zustand ist schon registriert"});
+    return std::unexpected(
+        shell::Error{shell::ErrorKind::Application, "Export-Ordner-Zustand ist schon registriert"});
   // The menu, for start-up to install.
   return menue;
 }

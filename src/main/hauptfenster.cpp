@@ -6,6 +6,8 @@
 #include "exportordner/exportordner.h"
 #include "main/adresse.h"
 #include "main/oberflaeche.h"
+#include "main/texte.h"
+#include "shell/backend.h"
 
 namespace hauptprogramm {
 
@@ -66,7 +68,12 @@ std::expected<void, shell::Error> anwendung_einrichten(shell::App& app) {
   if (auto ueber = ueber_eintragen(app, *menue); !ueber) return std::unexpected(ueber.error());
   if (auto installiert = app.set_app_menu(std::move(*menue)); !installiert)
     return std::unexpected(installiert.error());
-  return hauptfenster_erstellen(app);
+  auto fenster = hauptfenster_erstellen(app);
+  // Without the engine's runtime the user is told where to get it, before set-up fails.
+  if (!fenster && fenster.error().kind == shell::ErrorKind::RuntimeMissing)
+    app.backend().show_message(
+        {std::string(FENSTERTITEL), laufzeit_fehlt_text(FENSTERTITEL), /*failure=*/true});
+  return fenster;
 }
 
 }  // namespace hauptprogramm

@@ -11,6 +11,7 @@
 #include "main/hauptfenster.h"
 #include "main/kommandozeile.h"
 #include "main/oberflaeche.h"
+#include "main/texte.h"
 #include "platform/system.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
@@ -24,10 +25,9 @@ constexpr std::size_t KONFIGURATIONS_STAPEL = 8 * 1024 * 1024;
 
 // A fatal report: one write, so that it is not torn apart by other output.
 [[noreturn]] void abbrechen(const std::string& bericht) {
-  std::string zeile = bericht + "\n";
-  std::fwrite(zeile.data(), 1, zeile.size(), stderr);
+  berichten(bericht);
   std::fflush(stderr);
-  std::_Exit(101);
+  std::_Exit(STATUS_GESCHEITERT);
 }
 
 shell::Context konfiguration_auf_eigenem_faden() {
@@ -74,21 +74,24 @@ int starten(int argc, char** argv) {
       .facility(shell::Facility::Opener)
       .on_menu_event(&menue_ereignis)
       .commands(&exportordner::befehle_verteilen)
-      .setup(&anwendung_einrichten);
+      .setup(&anwendung_einrichten)
+      // What users read of the shell is the product's.
+      .menu_texts(menuetexte())
+      .on_notice([](shell::Notice hinweis) { berichten(hinweiszeile(hinweis)); });
 
   // The configuration, on its own thread.
   shell::Context kontext = konfiguration_auf_eigenem_faden();
 
   // Build the application.
   auto backend = shell::create_platform_backend();
-  if (!backend) abbrechen("App-Hülle konnte nicht starten: " + backend.error().message);
+  if (!backend) abbrechen("App-Hülle konnte nicht starten: " + fehlertext(backend.error()));
   auto app = builder.build(std::move(*backend), std::move(kontext));
-  if (!app) abbrechen("App-Hülle konnte nicht starten: " + app.error().message);
+  if (!app) abbrechen("App-Hülle konnte nicht starten: " + fehlertext(app.error()));
 
-  // Run. Downloads still running and tasks still waiting are not waited for.
-  int status = shell::run(*app);
-  std::fflush(stderr);
-  std::_Exit(status);
+  // Run, then end the process: downloads still running and tasks still waiting are not
+  // waited for (end_process says why).
+  int status = lauf_beenden(shell::run(*app));
+  shell::end_process(*app, status);
 }
 
 }  // namespace hauptprogramm

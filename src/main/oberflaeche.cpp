@@ -51,8 +51,7 @@ std::expected<void, shell::Error> ueber_eintragen(shell::App& app, shell::Menu& 
     auto* untermenue = std::get_if<std::shared_ptr<shell::Submenu>>(&eintrag);
     if (!untermenue || (*untermenue)->id() != shell::SUBMENU_HELP) continue;
     auto ueber = app.create_menu_item(std::string(EINTRAG_UEBER), std::string(UEBER_BESCHRIFTUNG));
-    if (!ueber) return std::unexpected(ueber.error());
-    return (*untermenue)->insert(std::move(*ueber), (*untermenue)->items().size());
+    return (*untermenue)->insert(std::move(ueber), (*untermenue)->items().size());
   }
   return {};
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 
 #include "shell/app_core.h"
@@ -31,42 +32,49 @@ std::optional<Path> App::home_dir() const {
   return core_->backend->home_dir();
 }
 
-std::expected<std::shared_ptr<MenuItem>, Error> App::create_menu_item(std::string id,
-                                                                      std::string label,
-                                                                      bool enabled) {
+std::shared_ptr<MenuItem> App::create_menu_item(std::string id, std::string label, bool enabled) {
   return std::make_shared<MenuItem>(core_, std::move(id), std::move(label), enabled);
 }
 
-std::expected<std::shared_ptr<Separator>, Error> App::create_separator() {
+std::shared_ptr<Separator> App::create_separator() {
   return std::make_shared<Separator>();
 }
 
-std::expected<Menu, Error> App::default_menu() {
+Menu App::default_menu() {
+  const auto& titles = core_->menu_texts.submenu_titles;
   Menu menu;
   auto submenu = [&](std::string_view id, std::string text, std::vector<MenuEntry> items) {
     menu.items.push_back(
         std::make_shared<Submenu>(std::string(id), std::move(text), std::move(items)));
   };
-  submenu(SUBMENU_FILE, "File", {StandardItem::CloseWindow, StandardItem::Quit});
-  submenu(SUBMENU_EDIT, "Edit",
+  submenu(SUBMENU_FILE, titles[0], {StandardItem::CloseWindow, StandardItem::Quit});
+  submenu(SUBMENU_EDIT, titles[1],
           {StandardItem::Undo, StandardItem::Redo, std::make_shared<Separator>(), StandardItem::Cut,
            StandardItem::Copy, StandardItem::Paste, StandardItem::SelectAll});
-  submenu(SUBMENU_WINDOW, "Window", {StandardItem::Minimize, StandardItem::Maximize});
-  submenu(SUBMENU_HELP, "Help", {});
+  submenu(SUBMENU_WINDOW, titles[2], {StandardItem::Minimize, StandardItem::Maximize});
+  submenu(SUBMENU_HELP, titles[3], {});
   return menu;
 }
 
 std::expected<void, Error> App::set_app_menu(Menu menu) {
   std::expected<void, Error> result;
-  run_on_loop([&] { result = core_->backend->install_menu(menu); });
+  run_on_loop([&] { result = core_->backend->install_menu(menu, core_->menu_texts); });
   return result;
 }
 
 void App::pick_folder(FolderDialog dialog, FolderAnswer answer) {
-  // Native dialogs belong to the event-loop thread; the answer leaves it again.
+  // Native dialogs belong to the event-loop thread; the answer leaves it again, as a
+  // background task of the application's own, since it may wait for the loop.
   auto backend = core_->backend.get();
-  post([backend, dialog = std::move(dialog), answer = std::move(answer)]() mutable {
-    backend->show_folder_dialog(dialog, std::move(answer));
+  std::weak_ptr<detail::AppCore> weak = core_;
+  FolderAnswer as_task = [weak, answer = std::move(answer)](std::optional<Path> chosen) mutable {
+    if (auto core = weak.lock())
+      App(std::move(core)).spawn([answer = std::move(answer), chosen = std::move(chosen)] {
+        answer(chosen);
+      });
+  };
+  post([backend, dialog = std::move(dialog), as_task = std::move(as_task)]() mutable {
+    backend->show_folder_dialog(dialog, std::move(as_task));
   });
 }
 
@@ -84,8 +92,8 @@ EngineInfo App::engine() const {
 }
 
 void App::spawn(std::function<void()> task) {
-  // The task's copy of the handle keeps the application alive meanwhile.
-  core_->backend->spawn([keep = *this, task = std::move(task)] { task(); });
+  // Counted by the application, which the task holds only as far as it captured it.
+  core_->backend->spawn(core_->tasks.enter(std::move(task)));
 }
 
 void App::post(std::function<void()> task) {
@@ -127,7 +135,7 @@ std::string MenuItem::label() const {
 
 std::expected<void, Error> MenuItem::set_label(std::string label) {
   auto core = core_.lock();
-  if (!core) return std::unexpected(Error{"application has ended"});
+  if (!core) return std::unexpected(Error{ErrorKind::ApplicationEnded, "application has ended"});
   App app(core);
   app.run_on_loop([&] {
     {
@@ -165,30 +173,8 @@ std::string_view standard_item_id(StandardItem item) {
   return "";
 }
 
-std::string_view standard_item_label(StandardItem item) {
-  switch (item) {
-    case StandardItem::CloseWindow:
-      return "Fenster schließen";
-    case StandardItem::Quit:
-      return "Beenden";
-    case StandardItem::Undo:
-      return "Rückgängig";
-    case StandardItem::Redo:
-      return "Wiederholen";
-    case StandardItem::Cut:
-      return "Ausschneiden";
-    case StandardItem::Copy:
-      return "Kopieren";
-    case StandardItem::Paste:
-      return "Einfügen";
-    case StandardItem::SelectAll:
-      return "Alles auswählen";
-    case StandardItem::Minimize:
-      return "Minimieren";
-    case StandardItem::Maximize:
-      return "Maximieren";
-  }
-  return "";
+const std::string& standard_item_label(const MenuTexts& texts, StandardItem item) {
+  return texts.standard_labels[static_cast<std::size_t>(item)];
 }
 
 std::optional<char> standard_item_key(StandardItem item) {
@@ -203,7 +189,8 @@ std::optional<char> standard_item_key(StandardItem item) {
 }
 
 std::expected<void, Error> Submenu::insert(MenuEntry entry, std::size_t position) {
-  if (position > items_.size()) return std::unexpected(Error{"menu position out of range"});
+  if (position > items_.size())
+    return std::unexpected(Error{ErrorKind::PositionOutOfRange, "menu position out of range"});
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(position), std::move(entry));
   return {};
 }
@@ -304,9 +291,20 @@ Builder& Builder::setup(SetupStep step) {
   return *this;
 }
 
+Builder& Builder::menu_texts(MenuTexts texts) {
+  menu_texts_ = std::move(texts);
+  return *this;
+}
+Builder& Builder::on_notice(NoticeHandler handler) {
+  notice_handler_ = std::move(handler);
+  return *this;
+}
+
 std::expected<App, Error> Builder::build(std::unique_ptr<Backend> backend, Context context) {
-  if (!backend) return std::unexpected(Error{"no window-shell backend"});
-  if (!context.access) return std::unexpected(Error{"no access policy"});
+  if (!backend)
+    return std::unexpected(Error{ErrorKind::IncompleteAssembly, "no window-shell backend"});
+  if (!context.access)
+    return std::unexpected(Error{ErrorKind::IncompleteAssembly, "no access policy"});
   auto core = std::make_shared<detail::AppCore>();
   core->backend = std::move(backend);
   core->context = std::move(context);
@@ -314,19 +312,23 @@ std::expected<App, Error> Builder::build(std::unique_ptr<Backend> backend, Conte
   core->menu_handler = std::move(menu_handler_);
   core->command_handler = std::move(command_handler_);
   core->setup = std::move(setup_);
+  core->menu_texts = std::move(menu_texts_);
+  core->notice_handler = std::move(notice_handler_);
   return App(std::move(core));
 }
 
-int run(App app) {
+std::expected<void, Error> run(App app) {
   auto& core = app.core();
-  return core.backend->run([app, &core]() mutable {
+  std::optional<Error> failed;
+  core.backend->run([app, &core, &failed]() mutable {
     if (!core.setup) return;
     if (auto result = core.setup(app); !result) {
-      std::string line = "App-Hülle: Einrichtung fehlgeschlagen: " + result.error().message + "\n";
-      std::fwrite(line.data(), 1, line.size(), stderr);
-      core.backend->quit(101);
+      failed = std::move(result.error());
+      core.backend->quit();
     }
   });
+  if (failed) return std::unexpected(std::move(*failed));
+  return {};
 }
 
 void dispatch_menu_event(App& app, std::string_view id) {
@@ -336,7 +338,7 @@ void dispatch_menu_event(App& app, std::string_view id) {
 void dispatch_standard_item(App& app, StandardItem item) {
   // Standard entries are menu events too; the handler sees them before their action.
   dispatch_menu_event(app, standard_item_id(item));
-  if (item == StandardItem::Quit) app.core().backend->quit(0);
+  if (item == StandardItem::Quit) app.core().backend->quit();
 }
 
 void window_closed(App& app, std::string_view label) {
@@ -344,7 +346,20 @@ void window_closed(App& app, std::string_view label) {
   auto it = std::find(open.begin(), open.end(), label);
   if (it == open.end()) return;
   open.erase(it);
-  if (open.empty()) app.core().backend->quit(0);
+  if (open.empty()) app.core().backend->quit();
+}
+
+void report_notice(App& app, Notice notice) {
+  if (app.core().notice_handler) app.core().notice_handler(notice);
+}
+
+void end_process(const App& app, int status) {
+  // NOTE: no destructor runs: an abandoned task may still use the application, and the
+  // engine's own processes end with ours.
+  app.core().tasks.abandon();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
 }
 
 bool facility_registered(const App& app, Facility facility) {

@@ -9,6 +9,7 @@
 
 #include "shell/backend.h"
 #include "shell/progress.h"
+#include "shell/tasks.h"
 
 namespace shell::detail {
 
@@ -19,6 +20,8 @@ struct AppCore {
   MenuEventHandler menu_handler;
   CommandHandler command_handler;
   SetupStep setup;
+  MenuTexts menu_texts;
+  NoticeHandler notice_handler;
 
   mutable std::mutex registry_mutex;
   std::map<std::type_index, std::shared_ptr<void>> registry;
@@ -28,6 +31,8 @@ struct AppCore {
   // waits for its engine finds it.
   std::vector<std::string> open_windows;
   ShownProgress downloads;  // on the event-loop thread only
+  // Every background task of the application, from any thread.
+  TaskSet tasks;
 };
 
 }  // namespace shell::detail

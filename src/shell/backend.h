@@ -23,10 +23,10 @@ class Backend {
   // Event loop. post() may be called from any thread.
   virtual void post(std::function<void()> task) = 0;
   virtual bool on_loop_thread() const = 0;
-  // Runs the loop on the calling thread; calls ready() once it runs. Returns the exit status.
-  virtual int run(std::function<void()> ready) = 0;
-  // Ends the loop; run() then returns status.
-  virtual void quit(int status) = 0;
+  // Runs the loop on the calling thread; calls ready() once it runs.
+  virtual void run(std::function<void()> ready) = 0;
+  // Ends the loop; run() then returns. The first call counts, later ones change nothing.
+  virtual void quit() = 0;
 
   // Per-user base folders; App joins the identifier onto config_base().
   virtual std::optional<Path> config_base() const = 0;
@@ -34,19 +34,24 @@ class Backend {
   virtual std::optional<Path> home_dir() const = 0;
 
   // Called on the event-loop thread.
-  virtual std::expected<void, Error> install_menu(const Menu& menu) = 0;
+  // `texts`: the application's words for the standard entries and submenus.
+  virtual std::expected<void, Error> install_menu(const Menu& menu, const MenuTexts& texts) = 0;
   virtual void menu_item_changed(const MenuItem& item) = 0;
   virtual std::expected<void, Error> create_window(App& app, WindowOptions options) = 0;
-  // Shows the dialog; answer is called once, off the event-loop thread.
+  // Shows the dialog; answer is called once, on any thread (the shell carries it to a
+  // background task of its own).
   virtual void show_folder_dialog(const FolderDialog& dialog, FolderAnswer answer) = 0;
   virtual std::expected<void, Error> open_url(std::string_view address) = 0;
-  // Shows the message on the event-loop thread without keeping the loop from running.
+  // Shows the message on the event-loop thread, owned by the first window if there is one.
+  // Win32 returns once it is closed (its own loop keeps the shell's posted work running);
+  // GTK at once.
   virtual void show_message(const Message& message) = 0;
   virtual EngineInfo engine_info() const = 0;
 
-  // Background task on a thread of its own. Detached by default: at exit the process does
-  // not wait for a task that waits for a dialog. The test backend overrides it to know
-  // when every task has ended.
+  // Starts a background task on a thread of its own. The application counts its tasks
+  // (AppCore::tasks) and abandons those still running at the end (end_process), so the
+  // thread is detached by default. The test backend overrides it to know when every
+  // task has ended.
   virtual void spawn(std::function<void()> task) { std::thread(std::move(task)).detach(); }
 
   // The downloads' indicator (progress.h): where the platform shows it (nullptr: nowhere;
@@ -85,12 +90,14 @@ void receive_call(App& app, const Caller& caller, std::string_view command_liter
 void dispatch_call(App& app, const Caller& caller, Invocation invocation);
 
 void dispatch_menu_event(App& app, std::string_view id);
-// A standard entry was chosen: its menu event, and for Quit the end of the loop (status 0).
+// A standard entry was chosen: its menu event, and for Quit the end of the loop.
 // The backend carries out every other entry's native action itself afterwards.
 void dispatch_standard_item(App& app, StandardItem item);
-// A window of the application has closed; after the last one the loop ends (status 0).
+// A window of the application has closed; after the last one the loop ends.
 void window_closed(App& app, std::string_view label);
 bool facility_registered(const App& app, Facility facility);
+// Something to tell that is no failure; the application reports it or not.
+void report_notice(App& app, Notice notice);
 
 }  // namespace shell
 

@@ -2,6 +2,7 @@
 // follows label changes of items afterwards.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <expected>
 #include <memory>
@@ -34,12 +35,31 @@ enum class StandardItem {
   Maximize,
 };
 
+inline constexpr std::size_t STANDARD_ITEM_COUNT = 10;
+static_assert(static_cast<std::size_t>(StandardItem::Maximize) + 1 == STANDARD_ITEM_COUNT);
+
 // The id a standard entry carries in menu events ("close-window", "quit", ...).
 std::string_view standard_item_id(StandardItem item);
-// What the user sees of a standard entry, on every platform: its label, and the key that
-// chooses it together with the platform's primary modifier (Ctrl), when it has one.
-std::string_view standard_item_label(StandardItem item);
+// The key that chooses a standard entry together with the platform's primary modifier
+// (Ctrl), when it has one.
 std::optional<char> standard_item_key(StandardItem item);
+
+// What users see of the shell's own menu texts, in the application's words; the defaults
+// are plain English, for an application that words nothing itself.
+struct MenuTexts {
+  // By StandardItem, in the enumeration's order.
+  std::array<std::string, STANDARD_ITEM_COUNT> standard_labels{
+      "Close Window", "Quit",  "Undo",       "Redo",     "Cut",
+      "Copy",         "Paste", "Select All", "Minimize", "Maximize"};
+  // The primary modifier as a menu names it beside an entry's key, where the platform
+  // writes the key out itself (Win32: "Ctrl+W").
+  std::string primary_modifier = "Ctrl";
+  // The standard menu's submenus (SUBMENU_FILE ... SUBMENU_HELP, in that order).
+  std::array<std::string, 4> submenu_titles{"File", "Edit", "Window", "Help"};
+};
+
+// A standard entry's label in the application's words.
+const std::string& standard_item_label(const MenuTexts& texts, StandardItem item);
 
 // A submenu title as a platform's menu bar takes it, with the key that opens it by Alt:
 // the first letter or digit of the title that no title before it (as `taken` records, in
@@ -83,7 +103,7 @@ class Submenu {
   Submenu(std::string id, std::string text, std::vector<MenuEntry> items)
       : id_(std::move(id)), text_(std::move(text)), items_(std::move(items)) {}
   const std::string& id() const { return id_; }
-  std::expected<std::string, Error> text() const { return text_; }
+  const std::string& text() const { return text_; }
   const std::vector<MenuEntry>& items() const { return items_; }
   std::expected<void, Error> insert(MenuEntry entry, std::size_t position);
 
@@ -95,7 +115,7 @@ class Submenu {
 
 struct Menu {
   std::vector<MenuEntry> items;
-  std::expected<std::vector<MenuEntry>, Error> top_level_items() const { return items; }
+  const std::vector<MenuEntry>& top_level_items() const { return items; }
 };
 
 }  // namespace shell

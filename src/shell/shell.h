@@ -111,6 +111,7 @@ struct WindowOptions {
 struct Message {
   std::string title;
   std::string text;
+  bool failure = false;  // shown as a failure (the system's error sign), else as information
 };
 
 // The web engine as the user may be told of it.
@@ -186,7 +187,13 @@ class AccessCheck {
 enum class Facility { Dialog, Opener };
 
 using MenuEventHandler = std::function<void(App&, std::string_view id)>;
+
+// What a backend has to tell that is no failure, for the application to report or not.
+enum class Notice {
+  EngineLacksFramesAndDownloads,  // the engine is too old to report frames and downloads
+};
 using SetupStep = std::function<std::expected<void, Error>(App&)>;
+using NoticeHandler = std::function<void(Notice)>;
 
 // What start-up hands the builder: the compiled-in configuration as the shell needs it.
 struct Context {
@@ -226,11 +233,11 @@ class App {
   std::optional<Path> home_dir() const;
 
   // Menus. The standard menu carries the platform's standard submenus and entries.
-  std::expected<std::shared_ptr<MenuItem>, Error> create_menu_item(std::string id,
-                                                                   std::string label,
-                                                                   bool enabled = true);
-  std::expected<std::shared_ptr<Separator>, Error> create_separator();
-  std::expected<Menu, Error> default_menu();
+  std::shared_ptr<MenuItem> create_menu_item(std::string id, std::string label,
+                                             bool enabled = true);
+  std::shared_ptr<Separator> create_separator();
+  // Its submenus' titles are the builder's menu texts.
+  Menu default_menu();
   std::expected<void, Error> set_app_menu(Menu menu);
 
   // Dialog facility: returns at once; the answer arrives off the event-loop thread.
@@ -291,6 +298,10 @@ class Builder {
   Builder& on_menu_event(MenuEventHandler handler);
   Builder& commands(CommandHandler handler);
   Builder& setup(SetupStep step);
+  // What users read of the shell's menus; without, MenuTexts' plain English.
+  Builder& menu_texts(MenuTexts texts);
+  // Told of each notice on the event-loop thread; without, notices go unsaid.
+  Builder& on_notice(NoticeHandler handler);
   // Builds the application on the given backend; the backend lives as long as the app.
   std::expected<App, Error> build(std::unique_ptr<Backend> backend, Context context);
 
@@ -299,10 +310,21 @@ class Builder {
   MenuEventHandler menu_handler_;
   CommandHandler command_handler_;
   SetupStep setup_;
+  MenuTexts menu_texts_;
+  NoticeHandler notice_handler_;
 };
 
 // Runs the event loop until the last window closes or quit is chosen, calling the set-up
-// step once when the loop is ready. Returns the exit status.
-int run(App app);
+// step once when the loop is ready. A failed set-up ends the loop at once and is returned;
+// what the process then does (its report, its exit status) is the application's to say.
+std::expected<void, Error> run(App app);
+
+// The end of the process, once run() has returned, with the status the application chose.
+// The background tasks still running (a call waiting for its folder dialog, a dialog's
+// answer waiting for the ended loop) are abandoned, not joined: one may wait for ever.
+// The standard streams are flushed, and the process exits without running destructors,
+// since an abandoned task may still be using the application; the engine's processes end
+// with it.
+[[noreturn]] void end_process(const App& app, int status);
 
 }  // namespace shell

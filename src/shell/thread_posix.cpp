@@ -12,7 +12,7 @@ std::expected<void, Error> run_on_thread_with_stack(std::size_t stack_bytes,
   // std::thread cannot set a stack size.
   pthread_attr_t attributes;
   if (int error = pthread_attr_init(&attributes); error != 0)
-    return std::unexpected(Error{std::strerror(error)});
+    return std::unexpected(Error{ErrorKind::ThreadFailed, std::strerror(error)});
   pthread_t thread;
   int error = pthread_attr_setstacksize(&attributes, stack_bytes);
   if (error == 0)
@@ -24,7 +24,7 @@ std::expected<void, Error> run_on_thread_with_stack(std::size_t stack_bytes,
         },
         const_cast<std::function<void()>*>(&work));
   pthread_attr_destroy(&attributes);
-  if (error != 0) return std::unexpected(Error{std::strerror(error)});
+  if (error != 0) return std::unexpected(Error{ErrorKind::ThreadFailed, std::strerror(error)});
   pthread_join(thread, nullptr);
   return {};
 }

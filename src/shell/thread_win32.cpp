@@ -15,12 +15,14 @@ std::expected<void, Error> run_on_thread_with_stack(std::size_t stack_bytes,
     (*static_cast<const std::function<void()>*>(data))();
     return 0;
   };
-  if (stack_bytes > UINT_MAX) return std::unexpected(Error{"stack size too large"});
+  if (stack_bytes > UINT_MAX)
+    return std::unexpected(Error{ErrorKind::ThreadFailed, "stack size too large"});
   uintptr_t thread = _beginthreadex(nullptr, static_cast<unsigned>(stack_bytes), start,
                                     const_cast<std::function<void()>*>(&work),
                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (thread == 0)
-    return std::unexpected(Error{platform::system_message(static_cast<int>(GetLastError()))});
+    return std::unexpected(
+        Error{ErrorKind::ThreadFailed, platform::system_message(static_cast<int>(GetLastError()))});
   HANDLE handle = reinterpret_cast<HANDLE>(thread);
   WaitForSingleObject(handle, INFINITE);
   CloseHandle(handle);

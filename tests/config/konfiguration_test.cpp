@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config/adressen.h"
-#include "shell/page_scripts.h"
+#include "seitenskripte/seitenskripte.h"
 
 namespace konfiguration {
 namespace {
@@ -33,7 +33,7 @@ TEST(Konfiguration, IsBuilt) {
   EXPECT_EQ(p.description, "Feldmark Studio — die App-Hülle (Spec #583)");
   EXPECT_EQ(p.package_name, "feldmark-studio-app-huelle");
 
-  EXPECT_EQ(ergebnis->page_scripts, shell::standard_page_scripts());
+  EXPECT_EQ(ergebnis->page_scripts, seitenskripte::globale_skripte());
   ASSERT_EQ(ergebnis->page_scripts.size(), 3u);
 
   shell::Context context = ergebnis->shell_context();

@@ -144,8 +144,7 @@ gboolean aufruf_gesehen(GSignalInvocationHint*, guint anzahl, const GValue* wert
   auto* nachricht = static_cast<WebKitUserMessage*>(g_value_get_object(&werte[1]));
   const char* name = nachricht ? webkit_user_message_get_name(nachricht) : nullptr;
   GVariant* teile = nachricht ? webkit_user_message_get_parameters(nachricht) : nullptr;
-  if (name && std::string_view(name) == "apphuelle-aufruf" && teile &&
-      g_variant_n_children(teile) > 1) {
+  if (name && std::string_view(name) == "bridge-call" && teile && g_variant_n_children(teile) > 1) {
     for (auto [stelle, liste] : {std::pair{1, &argumentlaengen}, std::pair{0, &befehlslaengen}}) {
       GVariant* teil = g_variant_get_child_value(teile, stelle);
       gsize laenge = 0;

@@ -2,6 +2,8 @@
 // sees for a caller, how names and arguments arrive, and how every call is answered.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -66,33 +68,27 @@ TEST(CallingPage, TheFramesOwnAddressWhenItCountsAsThePage) {
   }
 }
 
+// The rule's cases live in one table that the page's half (transport.js, under node) is
+// tested against too, so that the two halves cannot drift apart.
 TEST(Wire, CommandNamesArriveWholeAsScalarValueStrings) {
   using shell::protocol::command_from_wire;
+  std::ifstream file(COMMAND_NAMES_TABLE, std::ios::binary);
+  ASSERT_TRUE(file) << COMMAND_NAMES_TABLE;
+  const auto table = nlohmann::json::parse(file);
+  ASSERT_FALSE(table.empty());
+  for (const auto& c : table)
+    EXPECT_EQ(command_from_wire(c.at("literal").get<std::string>()),
+              c.at("name").get<std::string>())
+        << c.at("case").get<std::string>();
+  // Bytes that are not UTF-8 exist only on this side; a page's script cannot make them.
   struct Case {
     std::string_view literal;
     std::string name;
-  } cases[] = {
-      {R"("exportordner_lesen")", "exportordner_lesen"},
-      {R"("exportordner_lesen\u0000xyz")", std::string("exportordner_lesen\0xyz", 22)},
-      {R"("a\ud800")", "a\xEF\xBF\xBD"},  // lone high surrogate
-      {R"("\udc00b")",
-       "\xEF\xBF\xBD"
-       "b"},                                              // lone low surrogate
-      {R"("\ud800\ud800")", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // two high ones
-      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},          // a pair is one scalar value
-      {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
-      {"\"caf\xC3\xA9\"", "caf\xC3\xA9"},
-      {"\"a\xFF\"", "a\xEF\xBF\xBD"},  // not UTF-8
-      {R"("")", ""},
-      // Not one literal (sent past the page script): the text itself, as UTF-8.
-      {"exportordner_lesen", "exportordner_lesen"},
-      {R"("a"b")", R"("a"b")"},
-      {R"("\x")", R"("\x")"},
-      {R"("\u12")", R"("\u12")"},
-      {"\"", "\""},
+  } bytes[] = {
+      {"\"a\xFF\"", "a\xEF\xBF\xBD"},
       {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
-  for (const auto& c : cases) EXPECT_EQ(command_from_wire(c.literal), c.name) << c.literal;
+  for (const auto& c : bytes) EXPECT_EQ(command_from_wire(c.literal), c.name) << c.literal;
 }
 
 TEST(Wire, EveryJsonEncodingOfANameDecodesToIt) {

@@ -90,7 +90,7 @@ bool HeadlessBackend::on_loop_thread() const {
   return loop_thread_.load() == std::this_thread::get_id();
 }
 
-int HeadlessBackend::run(std::function<void()> ready) {
+void HeadlessBackend::run(std::function<void()> ready) {
   loop_thread_ = std::this_thread::get_id();
   ready();
   {
@@ -102,7 +102,7 @@ int HeadlessBackend::run(std::function<void()> ready) {
     std::function<void()> task;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return quit_status_ || !queue_.empty(); });
+      changed_.wait(lock, [&] { return quit_ || !queue_.empty(); });
       if (queue_.empty()) break;
       task = std::move(queue_.front());
       queue_.pop_front();
@@ -113,12 +113,11 @@ int HeadlessBackend::run(std::function<void()> ready) {
   }
   std::lock_guard lock(mutex_);
   loop_thread_ = std::thread::id();
-  return *quit_status_;
 }
 
-void HeadlessBackend::quit(int status) {
+void HeadlessBackend::quit() {
   std::lock_guard lock(mutex_);
-  if (!quit_status_) quit_status_ = status;
+  quit_ = true;
   changed_.notify_all();
 }
 
@@ -135,7 +134,8 @@ std::optional<Path> HeadlessBackend::home_dir() const {
   return folders_.home;
 }
 
-std::expected<void, shell::Error> HeadlessBackend::install_menu(const shell::Menu& menu) {
+std::expected<void, shell::Error> HeadlessBackend::install_menu(const shell::Menu& menu,
+                                                                const shell::MenuTexts&) {
   std::lock_guard lock(mutex_);
   menus_.push_back(menu);
   return {};
@@ -359,7 +359,7 @@ void HeadlessBackend::choose_standard_item(shell::App& app, shell::StandardItem 
 
 void HeadlessBackend::wait_ready() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return ready_ || quit_status_; });
+  changed_.wait(lock, [&] { return ready_ || quit_; });
 }
 
 void HeadlessBackend::wait_idle() {
@@ -392,41 +392,41 @@ Harness::Harness(Folders folders, shell::Builder builder,
   if (!app) throw std::runtime_error(app.error().message);
   app_.emplace(std::move(*app));
   loop_ = std::thread([this, app = *app_] {
-    int status = shell::run(app);
+    auto ending = shell::run(app);
     std::lock_guard lock(status_mutex_);
-    status_ = status;
+    ending_ = std::move(ending);
     status_changed_.notify_all();
   });
   backend_->wait_ready();
 }
 
-int Harness::stop() {
+Ending Harness::stop() {
   if (loop_.joinable()) {
     backend_->wait_idle();
-    backend_->quit(0);
+    backend_->quit();
     loop_.join();
   }
   std::lock_guard lock(status_mutex_);
-  return *status_;
+  return *ending_;
 }
 
-int Harness::wait_for_end() {
+Ending Harness::wait_for_end() {
   {
     std::unique_lock lock(status_mutex_);
-    status_changed_.wait(lock, [&] { return status_.has_value(); });
+    status_changed_.wait(lock, [&] { return ending_.has_value(); });
   }
   if (loop_.joinable()) loop_.join();
-  return *status_;
+  return *ending_;
 }
 
-std::optional<int> Harness::wait_for_end(std::chrono::milliseconds patience) {
+std::optional<Ending> Harness::wait_for_end(std::chrono::milliseconds patience) {
   {
     std::unique_lock lock(status_mutex_);
-    if (!status_changed_.wait_for(lock, patience, [&] { return status_.has_value(); }))
+    if (!status_changed_.wait_for(lock, patience, [&] { return ending_.has_value(); }))
       return std::nullopt;
   }
   if (loop_.joinable()) loop_.join();
-  return *status_;
+  return *ending_;
 }
 
 Harness::~Harness() {

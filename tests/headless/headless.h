@@ -66,14 +66,15 @@ class HeadlessBackend final : public shell::Backend {
 
   void post(std::function<void()> task) override;
   bool on_loop_thread() const override;
-  int run(std::function<void()> ready) override;
-  void quit(int status) override;
+  void run(std::function<void()> ready) override;
+  void quit() override;
 
   std::optional<Path> config_base() const override;
   std::optional<Path> download_dir() const override;
   std::optional<Path> home_dir() const override;
 
-  std::expected<void, shell::Error> install_menu(const shell::Menu& menu) override;
+  std::expected<void, shell::Error> install_menu(const shell::Menu& menu,
+                                                 const shell::MenuTexts& texts) override;
   void menu_item_changed(const shell::MenuItem& item) override;
   std::expected<void, shell::Error> create_window(shell::App& app,
                                                   shell::WindowOptions options) override;
@@ -147,7 +148,7 @@ class HeadlessBackend final : public shell::Backend {
   std::condition_variable changed_;
   Folders folders_;
   std::deque<std::function<void()>> queue_;
-  std::optional<int> quit_status_;
+  bool quit_ = false;
   bool ready_ = false;
   std::atomic<std::thread::id> loop_thread_{};
   std::size_t outstanding_ = 0;
@@ -179,6 +180,9 @@ class HeadlessBackend final : public shell::Backend {
 
 // An application on the headless backend with its loop running on a thread of its own
 // until the harness ends.
+// How shell::run ended: by itself, or with the set-up step's failure.
+using Ending = std::expected<void, shell::Error>;
+
 class Harness {
  public:
   // Without an access check every call is admitted.
@@ -192,18 +196,18 @@ class Harness {
   // Runs f on the event-loop thread and waits for it, as the shell runs its handlers.
   void on_loop(const std::function<void()>& f) { app_->run_on_loop(f); }
   void wait_idle() { backend_->wait_idle(); }
-  // Ends the loop and gives its exit status (the set-up's 101, for instance).
-  int stop();
-  // Waits until the loop ends by itself (the last window closed, quit) and gives its status.
-  int wait_for_end();
+  // Ends the loop and gives how it ended (the set-up's failure, for instance).
+  Ending stop();
+  // Waits until the loop ends by itself (the last window closed, quit) and gives how.
+  Ending wait_for_end();
   // The same, giving up after a while: nullopt while the loop still runs.
-  std::optional<int> wait_for_end(std::chrono::milliseconds patience);
+  std::optional<Ending> wait_for_end(std::chrono::milliseconds patience);
 
  private:
   HeadlessBackend* backend_;
   std::optional<shell::App> app_;
   std::thread loop_;
-  std::optional<int> status_;
+  std::optional<Ending> ending_;
   std::mutex status_mutex_;
   std::condition_variable status_changed_;
 };

@@ -1,4 +1,5 @@
 #include "tests/headless/headless.h"
+#include "shell/tasks.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST(Headless, DialogAnswersArriveOffTheLoop) {
 
 TEST(Headless, LabelChangeFromAnotherThreadIsCarriedOutOnTheLoop) {
   Harness h({});
-  auto item = h.app().create_menu_item("id", "alt").value();
+  auto item = h.app().create_menu_item("id", "alt");
   std::thread([&] { ASSERT_TRUE(item->set_label("neu")); }).join();
   auto changes = h.backend().label_changes();
   ASSERT_EQ(changes.size(), 1u);
@@ -51,16 +52,42 @@ TEST(Headless, LabelChangeFromAnotherThreadIsCarriedOutOnTheLoop) {
   EXPECT_EQ(item->label(), "neu");
 }
 
-TEST(Headless, FailedSetupEndsTheLoopWith101) {
+// The shell ends the loop and hands the failure back; it writes nothing itself (the
+// product's report line and exit status are tested with the product's texts).
+TEST(Headless, FailedSetupEndsTheLoopWithItsFailure) {
   shell::Builder builder;
   builder.setup([](shell::App&) -> std::expected<void, shell::Error> {
-    return std::unexpected(shell::Error{"kaputt"});
+    return std::unexpected(shell::Error{shell::ErrorKind::Application, "kaputt"});
   });
   testing::internal::CaptureStderr();
   Harness h({}, std::move(builder));
-  EXPECT_EQ(h.stop(), 101);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "App-Hülle: Einrichtung fehlgeschlagen: kaputt\n");
+  auto ending = h.stop();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_FALSE(ending);
+  EXPECT_EQ(ending.error().kind, shell::ErrorKind::Application);
+  EXPECT_EQ(ending.error().message, "kaputt");
+}
+
+// The application counts its background tasks until each has ended and let go of what it
+// held; the end of the process gives up on those still running and says how many.
+TEST(Tasks, CountedUntilDoneAndAbandonedAtTheEnd) {
+  shell::detail::TaskSet tasks;
+  std::promise<void> release;
+  auto held = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = held;
+  auto waiting =
+      tasks.enter([gate = release.get_future().share(), held = std::move(held)] { gate.wait(); });
+  EXPECT_EQ(tasks.running(), 1u);  // counted from when it is handed over, not when it starts
+  std::thread runner(std::move(waiting));
+  auto quick = tasks.enter([] {});
+  EXPECT_EQ(tasks.running(), 2u);
+  quick();
+  EXPECT_EQ(tasks.running(), 1u);
+  EXPECT_EQ(tasks.abandon(), 1u);
+  release.set_value();
+  runner.join();
+  EXPECT_EQ(tasks.running(), 0u);
+  EXPECT_TRUE(watch.expired());  // what the task held went with it
 }
 
 }  // namespace

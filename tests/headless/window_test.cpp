@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "shell/thread.h"
+#include "shell/window.h"
 #include "tests/headless/headless.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST(Lifecycle, TheLoopEndsWithTheLastWindowAndWithQuit) {
     h.on_loop([&] { ran = true; });
     EXPECT_TRUE(ran);
     h.backend().close_window(h.app(), "zwei");
-    EXPECT_EQ(h.wait_for_end(), 0);
+    EXPECT_TRUE(h.wait_for_end());
   }
   {
     std::vector<std::string> events;
@@ -126,7 +127,7 @@ TEST(Lifecycle, TheLoopEndsWithTheLastWindowAndWithQuit) {
     h.on_loop([&] { ASSERT_TRUE(shell::WindowBuilder(h.app(), "haupt", "about:blank").build()); });
     h.backend().choose_standard_item(h.app(), shell::StandardItem::Copy);
     h.backend().choose_standard_item(h.app(), shell::StandardItem::Quit);
-    EXPECT_EQ(h.wait_for_end(), 0);
+    EXPECT_TRUE(h.wait_for_end());
     EXPECT_EQ(events, (std::vector<std::string>{"copy", "quit"}));
   }
 }
@@ -155,7 +156,8 @@ TEST(Lifecycle, AWindowClosedOrFailedDuringItsCreation) {
     h.backend().on_create_window(
         [&](shell::App& app, const std::string& label) -> std::expected<void, shell::Error> {
           if (c.closed_during_creation) shell::window_closed(app, label);
-          if (c.creation_fails) return std::unexpected(shell::Error{"engine failed"});
+          if (c.creation_fails)
+            return std::unexpected(shell::Error{shell::ErrorKind::EngineFailed, "engine failed"});
           return {};
         });
     std::expected<void, shell::Error> built;
@@ -166,40 +168,48 @@ TEST(Lifecycle, AWindowClosedOrFailedDuringItsCreation) {
       EXPECT_EQ(h.wait_for_end(std::chrono::milliseconds(200)), std::nullopt);
       h.backend().close_window(h.app(), "eins");
     }
-    EXPECT_EQ(h.wait_for_end(std::chrono::seconds(5)), 0);
+    auto ending = h.wait_for_end(std::chrono::seconds(5));
+    ASSERT_TRUE(ending.has_value());
+    EXPECT_TRUE(ending->has_value());
   }
 }
 
-TEST(StandardMenu, LabelsKeysAndSubmenuIds) {
+TEST(StandardMenu, IdsKeysAndTheApplicationsLabels) {
   using shell::StandardItem;
   struct Case {
     StandardItem item;
-    std::string_view id, label;
+    std::string_view id, label;  // the label an application that words nothing gets
     std::optional<char> key;
   } cases[] = {
-      {StandardItem::CloseWindow, "close-window", "Fenster schließen", 'w'},
-      {StandardItem::Quit, "quit", "Beenden", 'q'},
-      {StandardItem::Undo, "undo", "Rückgängig", std::nullopt},
-      {StandardItem::Redo, "redo", "Wiederholen", std::nullopt},
-      {StandardItem::Cut, "cut", "Ausschneiden", std::nullopt},
-      {StandardItem::Copy, "copy", "Kopieren", std::nullopt},
-      {StandardItem::Paste, "paste", "Einfügen", std::nullopt},
-      {StandardItem::SelectAll, "select-all", "Alles auswählen", std::nullopt},
-      {StandardItem::Minimize, "minimize", "Minimieren", std::nullopt},
-      {StandardItem::Maximize, "maximize", "Maximieren", std::nullopt},
+      {StandardItem::CloseWindow, "close-window", "Close Window", 'w'},
+      {StandardItem::Quit, "quit", "Quit", 'q'},
+      {StandardItem::Undo, "undo", "Undo", std::nullopt},
+      {StandardItem::Redo, "redo", "Redo", std::nullopt},
+      {StandardItem::Cut, "cut", "Cut", std::nullopt},
+      {StandardItem::Copy, "copy", "Copy", std::nullopt},
+      {StandardItem::Paste, "paste", "Paste", std::nullopt},
+      {StandardItem::SelectAll, "select-all", "Select All", std::nullopt},
+      {StandardItem::Minimize, "minimize", "Minimize", std::nullopt},
+      {StandardItem::Maximize, "maximize", "Maximize", std::nullopt},
   };
+  shell::MenuTexts worded;
+  for (std::size_t i = 0; i < worded.standard_labels.size(); ++i)
+    worded.standard_labels[i] = "label " + std::to_string(i);
   for (const auto& c : cases) {
     EXPECT_EQ(shell::standard_item_id(c.item), c.id);
-    EXPECT_EQ(shell::standard_item_label(c.item), c.label) << c.id;
+    EXPECT_EQ(shell::standard_item_label(shell::MenuTexts{}, c.item), c.label) << c.id;
+    EXPECT_EQ(shell::standard_item_label(worded, c.item),
+              "label " + std::to_string(static_cast<int>(c.item)))
+        << c.id;
     EXPECT_EQ(shell::standard_item_key(c.item), c.key) << c.id;
   }
 
   Harness h({});
-  auto menu = h.app().default_menu().value();
+  auto menu = h.app().default_menu();
   std::vector<std::pair<std::string, std::string>> submenus;
   for (const auto& entry : menu.items) {
     const auto& sub = std::get<std::shared_ptr<shell::Submenu>>(entry);
-    submenus.emplace_back(sub->id(), sub->text().value());
+    submenus.emplace_back(sub->id(), sub->text());
   }
   EXPECT_EQ(submenus, (std::vector<std::pair<std::string, std::string>>{
                           {std::string(shell::SUBMENU_FILE), "File"},
@@ -236,6 +246,94 @@ TEST(Thread, RunsWithTheStackAskedForOrNotAtAll) {
                                                     [&] { ran_anyway = true; });
   EXPECT_FALSE(impossible);
   EXPECT_FALSE(ran_anyway);
+}
+
+// Every backend runs a standard entry through one table of its native actions: the menu
+// event first, then exactly the entry's own action (none for Quit, which ends the loop).
+TEST(StandardMenu, EachEntryRunsItsNativeActionAfterItsMenuEvent) {
+  using shell::EditCommand;
+  using shell::StandardItem;
+  std::vector<std::string> seen;
+  shell::Builder builder;
+  builder.on_menu_event([&](shell::App&, std::string_view id) { seen.emplace_back(id); });
+  Harness h({}, std::move(builder));
+  const shell::StandardActions actions{
+      .close = [&] { seen.emplace_back("native close"); },
+      .minimize = [&] { seen.emplace_back("native minimize"); },
+      .toggle_maximized = [&] { seen.emplace_back("native maximize"); },
+      .edit = [&](EditCommand c) { seen.push_back("edit " + std::to_string(static_cast<int>(c))); },
+  };
+  struct Case {
+    StandardItem item;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {StandardItem::CloseWindow, {"close-window", "native close"}},
+      {StandardItem::Undo, {"undo", "edit 0"}},
+      {StandardItem::Redo, {"redo", "edit 1"}},
+      {StandardItem::Cut, {"cut", "edit 2"}},
+      {StandardItem::Copy, {"copy", "edit 3"}},
+      {StandardItem::Paste, {"paste", "edit 4"}},
+      {StandardItem::SelectAll, {"select-all", "edit 5"}},
+      {StandardItem::Minimize, {"minimize", "native minimize"}},
+      {StandardItem::Maximize, {"maximize", "native maximize"}},
+      {StandardItem::Quit, {"quit"}},
+  };
+  for (const auto& c : cases) {
+    seen.clear();
+    h.on_loop([&] { shell::run_standard_item(h.app(), c.item, actions); });
+    EXPECT_EQ(seen, c.seen) << shell::standard_item_id(c.item);
+  }
+  EXPECT_TRUE(h.wait_for_end());  // Quit ended the loop
+}
+
+class AdmitNothing final : public shell::AccessCheck {
+ public:
+  std::optional<std::string> refuse(std::string_view, std::string_view, std::string_view,
+                                    const std::optional<url::Url>&) const override {
+    return "no";
+  }
+};
+
+// A window's record holds the application weakly: the application owns the backend and
+// the backend its windows, so a strong handle would keep all of it alive for ever. Once
+// the application is gone, the engine's download events reach no hook.
+TEST(WindowRecord, DoesNotKeepTheApplicationAlive) {
+  int requested = 0, finished = 0;
+  shell::WindowOptions options;
+  options.label = "haupt";
+  options.download_hook = shell::DownloadHook{
+      [&](shell::App&, const shell::DownloadRequested&) -> std::optional<shell::Path> {
+        ++requested;
+        return shell::Path("ziel");
+      },
+      [&](shell::App&, const shell::DownloadFinished&) { ++finished; }};
+  std::weak_ptr<shell::detail::AppCore> core;
+  std::optional<shell::WindowRecord> record;
+  {
+    shell::Context context;
+    context.access = std::make_shared<AdmitNothing>();
+    auto app = shell::Builder().build(
+        std::make_unique<headless::HeadlessBackend>(headless::Folders{}), std::move(context));
+    ASSERT_TRUE(app);
+    core = app->weak_core();
+    record.emplace(*app, options);
+    EXPECT_EQ(record->label(), "haupt");
+    EXPECT_TRUE(record->app());
+    EXPECT_EQ(record->download_requested({1, "https://a.test/x", "x", std::nullopt}),
+              shell::Path("ziel"));
+    record->download_finished({1, "https://a.test/x", shell::Path("ziel"), true});
+    shell::Caller caller = record->caller("https://a.test/", true);
+    EXPECT_EQ(caller.window, "haupt");
+    EXPECT_EQ(caller.webview, "haupt");
+    EXPECT_EQ(caller.document_address, "https://a.test/");
+    EXPECT_TRUE(caller.top_frame);
+  }
+  EXPECT_TRUE(core.expired());
+  EXPECT_FALSE(record->app());
+  EXPECT_EQ(record->download_requested({2, "https://a.test/y", "y", std::nullopt}), std::nullopt);
+  record->download_finished({2, "https://a.test/y", std::nullopt, false});
+  EXPECT_EQ(requested, 1);
+  EXPECT_EQ(finished, 1);
 }
 
 }  // namespace

@@ -32,11 +32,13 @@ EBENEN = {
     "shell/win32": ["shell", "url", "platform", "unicode"],
     # Generic layers on the shell.
     "policy": ["shell", "url", "url/pattern", "unicode"],
-    # The product's modules; the configuration is the lower one.
-    "config": ["policy", "shell", "url", "url/pattern", "platform", "unicode"],
+    # The product's modules: its page interface (window.AppHuelle) over the shell's
+    # transport, then the configuration, the lower of the others.
+    "seitenskripte": ["shell", "url", "unicode"],
+    "config": ["seitenskripte", "policy", "shell", "url", "url/pattern", "platform", "unicode"],
     "exportordner": ["config", "shell", "url", "platform", "unicode"],
     # Start-up: the top.
-    "main": ["exportordner", "config", "policy", "shell", "url", "url/pattern", "platform",
+    "main": ["exportordner", "config", "seitenskripte", "policy", "shell", "url", "url/pattern", "platform",
              "unicode"],
 }
 

@@ -14,7 +14,7 @@ TEST(UeberEintragen, PutsTheEntryIntoTheHelpSubmenuOnly) {
   headless::Harness h({});
   shell::Menu menue;
   h.on_loop([&] {
-    menue = *h.app().default_menu();
+    menue = h.app().default_menu();
     ASSERT_TRUE(hauptprogramm::ueber_eintragen(h.app(), menue));
   });
   for (const auto& eintrag : menue.items) {

@@ -14,17 +14,17 @@ TEST(ParseBridgeCall, TakesTheTextsAsTheBridgeScriptMadeThem) {
     const char* message;
     std::optional<BridgeCall> call;
   } cases[] = {
-      {R"({"apphuelle":"a:1","befehl":"\"exportordner_lesen\"","argumente":"{}"})",
+      {R"({"call":"a:1","command":"\"exportordner_lesen\"","arguments":"{}"})",
        BridgeCall{"a:1", R"("exportordner_lesen")", "{}"}},
       // A NUL inside the literal's text stays where the bridge script put it.
-      {R"({"apphuelle":"a:2","befehl":"\"x\\u0000y\"","argumente":""})",
+      {R"({"call":"a:2","command":"\"x\\u0000y\"","arguments":""})",
        BridgeCall{"a:2", R"("x\u0000y")", ""}},
       // Posted past our script: what is not a text travels as nothing.
-      {R"({"apphuelle":"a:3","befehl":7,"argumente":{"a":1}})", BridgeCall{"a:3", "", ""}},
-      {R"({"apphuelle":"a:4"})", BridgeCall{"a:4", "", ""}},
+      {R"({"call":"a:3","command":7,"arguments":{"a":1}})", BridgeCall{"a:3", "", ""}},
+      {R"({"call":"a:4"})", BridgeCall{"a:4", "", ""}},
       // Without an id nobody could be answered: no call at all.
-      {R"({"befehl":"\"exportordner_lesen\""})", std::nullopt},
-      {R"({"apphuelle":5,"befehl":"\"x\""})", std::nullopt},
+      {R"({"command":"\"exportordner_lesen\""})", std::nullopt},
+      {R"({"call":5,"command":"\"x\""})", std::nullopt},
       {R"("exportordner_lesen")", std::nullopt},
       {"{kein JSON", std::nullopt},
   };
@@ -40,9 +40,9 @@ TEST(ParseBridgeCall, TakesTheTextsAsTheBridgeScriptMadeThem) {
 
 TEST(BridgeReply, CarriesTheIdAndTheShellsValue) {
   EXPECT_EQ(bridge_reply("d:1", true, R"({"name":"Downloads","pfad":""})"),
-            R"({"apphuelle":"d:1","ok":true,"wert":{"name":"Downloads","pfad":""}})");
+            R"({"call":"d:1","ok":true,"value":{"name":"Downloads","pfad":""}})");
   EXPECT_EQ(bridge_reply("d:\"2", false, R"("Command x not allowed by ACL")"),
-            R"({"apphuelle":"d:\"2","ok":false,"wert":"Command x not allowed by ACL"})");
+            R"({"call":"d:\"2","ok":false,"value":"Command x not allowed by ACL"})");
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ def waehlen_und_abbrechen(programm, kennung, quelle, rahmen=None, dazwischen=Non
     dialog is cancelled. Gives the replies the engine was asked to deliver for the call,
     where and what."""
     programm.befehl("nachricht", quelle=quelle, rahmen=rahmen, json=json.dumps(
-        {"apphuelle": kennung, "befehl": '"exportordner_waehlen"', "argumente": "{}"}))
+        {"call": kennung, "command": '"exportordner_waehlen"', "arguments": "{}"}))
     dialog = programm.fenster(TITEL)[0]
     if dazwischen:
         art = dazwischen.pop("art", "navigation_beginnt")
@@ -38,8 +38,8 @@ def waehlen_und_abbrechen(programm, kennung, quelle, rahmen=None, dazwischen=Non
     programm.tasten(dialog, "Escape")
     dialog_zu(programm)
     time.sleep(1.5)  # an answer would have been posted by now
-    return [(e["rahmen"], e["json"]["ok"], e["json"]["wert"]) for e in programm.ereignisse("antwort")
-            if e["json"]["apphuelle"] == kennung]
+    return [(e["rahmen"], e["json"]["ok"], e["json"]["value"]) for e in programm.ereignisse("antwort")
+            if e["json"]["call"] == kennung]
 
 
 def main():
@@ -65,13 +65,13 @@ def main():
 
         # The page's call waits for its dialog; a cancel answers with the folder in force.
         programm.befehl("nachricht", quelle="http://127.0.0.1:8100/", json=json.dumps(
-            {"apphuelle": "w:1", "befehl": '"exportordner_waehlen"', "argumente": "{}"}))
+            {"call": "w:1", "command": '"exportordner_waehlen"', "arguments": "{}"}))
         dialog = programm.fenster(TITEL)[0]
         pruefen("noch keine Antwort, solange der Dialog offen ist",
-                [e for e in programm.ereignisse("antwort") if e["json"]["apphuelle"] == "w:1"], [])
+                [e for e in programm.ereignisse("antwort") if e["json"]["call"] == "w:1"], [])
         programm.tasten(dialog, "Escape")
-        antwort = programm.warten_auf("antwort", lambda e: e["json"]["apphuelle"] == "w:1")
-        pruefen("Antwort nach dem Abbrechen", (antwort["json"]["ok"], antwort["json"]["wert"]),
+        antwort = programm.warten_auf("antwort", lambda e: e["json"]["call"] == "w:1")
+        pruefen("Antwort nach dem Abbrechen", (antwort["json"]["ok"], antwort["json"]["value"]),
                 (True, {"name": "Kunden", "pfad": windows_pfad(kunden)}))
 
         # A reply goes to the document that asked, and to no other that took its place.

@@ -1,6 +1,7 @@
 // transport.js in node's vm with a stand-in for window.chrome.webview: replies by id and
 // document token, and the calls it cannot carry (a frame inside a frame, no web view)
-// refused at once with the shell's text.  node transport_test.js <transport.js>
+// refused at once with the shell's text.
+//   node transport_test.js <transport.js> <command_names.json>
 "use strict";
 const fs = require("fs");
 const vm = require("vm");
@@ -9,6 +10,8 @@ const { webcrypto } = require("crypto");
 
 const quelle = fs.readFileSync(process.argv[2], "utf8");
 const TEXT = ["Command ", " not allowed by ACL"];
+// The command-name rule's cases, shared with the shell's half (tests/headless/bridge_test.cpp).
+const NAMEN = JSON.parse(fs.readFileSync(process.argv[3], "utf8"));
 
 function dokument({ verschachtelt = false, webview = true, grenze = 1 << 20 } = {}) {
   const gesendet = [];
@@ -40,22 +43,22 @@ const ausgang = (versprechen) =>
   const zweiter = ausgang(oben.senden('"gibt_es_nicht"', ""));
   assert.strictEqual(oben.gesendet.length, 2);
   const [a, b] = oben.gesendet;
-  assert.deepStrictEqual([a.befehl, a.argumente, b.befehl, b.argumente],
+  assert.deepStrictEqual([a.command, a.arguments, b.command, b.arguments],
                          ['"exportordner_lesen"', "{}", '"gibt_es_nicht"', ""]);
-  assert.notStrictEqual(a.apphuelle, b.apphuelle);
+  assert.notStrictEqual(a.call, b.call);
   // A reply for another document of the frame, with the same counter, settles nothing.
-  const fremd = a.apphuelle.replace(/^[^:]*/, "0-0-0-0");
-  oben.antworten({ apphuelle: fremd, ok: true, wert: "falsch" });
+  const fremd = a.call.replace(/^[^:]*/, "0-0-0-0");
+  oben.antworten({ call: fremd, ok: true, value: "falsch" });
   oben.antworten("keine Antwort der Hülle");
-  oben.antworten({ apphuelle: b.apphuelle, ok: false, wert: "Command gibt_es_nicht not allowed by ACL" });
-  oben.antworten({ apphuelle: a.apphuelle, ok: true, wert: { name: "Downloads", pfad: "C:\\x" } });
-  oben.antworten({ apphuelle: a.apphuelle, ok: true, wert: "zweimal" });
+  oben.antworten({ call: b.call, ok: false, value: "Command gibt_es_nicht not allowed by ACL" });
+  oben.antworten({ call: a.call, ok: true, value: { name: "Downloads", pfad: "C:\\x" } });
+  oben.antworten({ call: a.call, ok: true, value: "zweimal" });
   assert.deepStrictEqual(await erster, ["aufgeloest", { name: "Downloads", pfad: "C:\\x" }]);
   assert.deepStrictEqual(await zweiter, ["abgelehnt", "Command gibt_es_nicht not allowed by ACL"]);
   // Two documents draw different tokens.
   const anderes = dokument();
   anderes.senden('"x"', "");
-  assert.notStrictEqual(anderes.gesendet[0].apphuelle.split(":")[0], a.apphuelle.split(":")[0]);
+  assert.notStrictEqual(anderes.gesendet[0].call.split(":")[0], a.call.split(":")[0]);
 
   // Where nothing can carry the call: refused with the shell's text, nothing posted.
   for (const [fall, optionen] of [["Rahmen im Rahmen", { verschachtelt: true }],
@@ -86,17 +89,24 @@ const ausgang = (versprechen) =>
   ]) {
     const d = dokument({ grenze: 8 });
     d.senden(befehl, "{}");
-    assert.strictEqual(d.gesendet[0].befehl, gesendet, fall);
+    assert.strictEqual(d.gesendet[0].command, gesendet, fall);
     const nicht = dokument({ grenze: 8, webview: false });
     const name = String(JSON.parse(gesendet)).replace(
         /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g, "\ufffd");
     assert.deepStrictEqual(await ausgang(nicht.senden(befehl, "{}")),
                            ["abgelehnt", TEXT[0] + name + TEXT[1]], fall);
   }
+  // The name a refusal gives is the one the shell reads from the literal.
+  assert.ok(NAMEN.length > 0);
+  for (const { case: fall, literal, name } of NAMEN) {
+    const nicht = dokument({ webview: false });
+    assert.deepStrictEqual(await ausgang(nicht.senden(literal, "{}")),
+                           ["abgelehnt", TEXT[0] + name + TEXT[1]], fall);
+  }
   // At the shell's own limit: a name of 10 MiB leaves the page as 1 MiB.
   const gross = dokument();
   gross.senden(JSON.stringify("x" + "é".repeat(5 << 20)), "{}");
-  assert.strictEqual(gross.gesendet[0].befehl, JSON.stringify("x" + "é".repeat((1 << 19) - 1)));
+  assert.strictEqual(gross.gesendet[0].command, JSON.stringify("x" + "é".repeat((1 << 19) - 1)));
   console.log("alle Fälle bestanden");
 })().catch((fehler) => {
   console.error(fehler);

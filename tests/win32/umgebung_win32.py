@@ -209,12 +209,12 @@ class Programm:
         as {"antwort": value} or {"ablehnung": value}."""
         self.nummer += 1
         kennung = kennung or f"test:{self.nummer}"
-        nachricht = json.dumps({"apphuelle": kennung, "befehl": json.dumps(befehl),
-                                "argumente": "{}"})
+        nachricht = json.dumps({"call": kennung, "command": json.dumps(befehl),
+                                "arguments": "{}"})
         self.befehl("nachricht", quelle=quelle, json=nachricht, rahmen=rahmen)
-        antwort = self.warten_auf("antwort", lambda e: e["json"].get("apphuelle") == kennung)
+        antwort = self.warten_auf("antwort", lambda e: e["json"].get("call") == kennung)
         art = "antwort" if antwort["json"]["ok"] is True else "ablehnung"
-        return antwort["rahmen"], {art: antwort["json"]["wert"]}
+        return antwort["rahmen"], {art: antwort["json"]["value"]}
 
     def menue(self, roh=False):
         """The menu bar as "Submenu/Entry" texts, as shown on screen (roh: as the stand-in

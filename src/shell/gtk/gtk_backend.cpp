@@ -10,6 +10,7 @@
 #include "shell/platform.h"
 #include "shell/progress.h"
 #include "shell/view_keys.h"
+#include "shell/window.h"
 
 namespace shell {
 namespace gtk {
@@ -71,16 +72,34 @@ std::optional<Path> path_from_uri(const char* uri) {
   return Path(take_string(name));
 }
 
-// Sends the shell's answer to one bridge call as the reply to its message: "antwort" or
-// "ablehnung" with a JSON text, which the extension turns into the page's value.
+// Sends the shell's answer to one bridge call as the reply to its message: "resolve" or
+// "reject" with a JSON text, which the extension turns into the page's value.
 ReplySender reply_to(WebKitUserMessage* message) {
   std::shared_ptr<WebKitUserMessage> held(WEBKIT_USER_MESSAGE(g_object_ref(message)),
                                           [](WebKitUserMessage* m) { g_object_unref(m); });
   return [held](const Reply& reply) {
-    WebKitUserMessage* answer = webkit_user_message_new(reply.resolved ? "antwort" : "ablehnung",
+    WebKitUserMessage* answer = webkit_user_message_new(reply.resolved ? "resolve" : "reject",
                                                         g_variant_new("(s)", reply.json.c_str()));
     webkit_user_message_send_reply(held.get(), answer);
   };
+}
+
+const char* editing_command(EditCommand command) {
+  switch (command) {
+    case EditCommand::Undo:
+      return WEBKIT_EDITING_COMMAND_UNDO;
+    case EditCommand::Redo:
+      return WEBKIT_EDITING_COMMAND_REDO;
+    case EditCommand::Cut:
+      return WEBKIT_EDITING_COMMAND_CUT;
+    case EditCommand::Copy:
+      return WEBKIT_EDITING_COMMAND_COPY;
+    case EditCommand::Paste:
+      return WEBKIT_EDITING_COMMAND_PASTE;
+    case EditCommand::SelectAll:
+      return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+  }
+  return WEBKIT_EDITING_COMMAND_SELECT_ALL;
 }
 
 struct MenuWidget {
@@ -90,17 +109,17 @@ struct MenuWidget {
 
 class GtkBackend;
 
-struct WindowRecord {
-  GtkBackend* backend = nullptr;
-  std::optional<App> app;  // dropped when the window goes, which ends the cycle app→backend
-  std::string label;
+// A window as GTK has it: the shell's part, and the native handles beside it.
+struct NativeWindow {
+  NativeWindow(GtkBackend* owner, const App& app, WindowOptions& options)
+      : backend(owner), shared(app, options), address(options.address) {}
+  GtkBackend* backend;
+  WindowRecord shared;
   std::string address;  // the one the window was created with
   GtkWidget* window = nullptr;
   GtkWidget* box = nullptr;
   GtkWidget* menubar = nullptr;
   WebKitWebView* webview = nullptr;
-  std::optional<DownloadHook> download_hook;
-  std::function<void(const NewWindowRequest&)> new_window;
   std::vector<MenuWidget> menu_widgets;
   // Counts the user activations that the extension reports from the view's frames. A
   // report arrives before the requests of the handlers of its press, and the next one only
@@ -115,12 +134,12 @@ struct WindowRecord {
 };
 
 struct StandardAction {
-  WindowRecord* window;
+  NativeWindow* window;
   StandardItem item;
 };
 
 struct CustomAction {
-  WindowRecord* window;
+  NativeWindow* window;
   std::string id;
 };
 
@@ -147,6 +166,21 @@ class GtkBackend final : public Backend {
                      G_CALLBACK(&GtkBackend::on_network_changed), this);
   }
 
+  // No handler may outlive what it points at: the engine's context and the network
+  // monitor outlive the backend, a download may too, and a window goes with the backend.
+  ~GtkBackend() override {
+    g_signal_handlers_disconnect_by_data(webkit_web_context_get_default(), this);
+    g_signal_handlers_disconnect_by_data(g_network_monitor_get_default(), this);
+    for (GObject* download : downloads_) {
+      g_signal_handlers_disconnect_by_data(download, this);
+      g_object_weak_unref(download, &GtkBackend::on_download_gone, this);
+    }
+    std::vector<GtkWidget*> open;
+    for (auto& window : windows_) open.push_back(window->window);
+    for (GtkWidget* window : open) gtk_widget_destroy(window);
+    g_main_loop_unref(loop_);
+  }
+
   void post(std::function<void()> task) override {
     auto* heap = new std::function<void()>(std::move(task));
     g_idle_add_full(
@@ -160,16 +194,14 @@ class GtkBackend final : public Backend {
 
   bool on_loop_thread() const override { return std::this_thread::get_id() == loop_thread_; }
 
-  int run(std::function<void()> ready) override {
+  void run(std::function<void()> ready) override {
     post(std::move(ready));
     if (!quit_requested_) g_main_loop_run(loop_);
-    return status_;
   }
 
-  void quit(int status) override {
+  void quit() override {
     if (quit_requested_) return;
     quit_requested_ = true;
-    status_ = status;
     g_main_loop_quit(loop_);
   }
 
@@ -200,8 +232,9 @@ class GtkBackend final : public Backend {
     return platform::user_folder(platform::UserFolder::Home);
   }
 
-  std::expected<void, Error> install_menu(const Menu& menu) override {
+  std::expected<void, Error> install_menu(const Menu& menu, const MenuTexts& texts) override {
     menu_ = menu;
+    menu_texts_ = texts;
     for (auto& window : windows_) attach_menubar(*window);
     return {};
   }
@@ -215,13 +248,7 @@ class GtkBackend final : public Backend {
   }
 
   std::expected<void, Error> create_window(App& app, WindowOptions options) override {
-    auto record = std::make_unique<WindowRecord>();
-    record->backend = this;
-    record->app = app;
-    record->label = options.label;
-    record->address = options.address;
-    record->download_hook = std::move(options.download_hook);
-    record->new_window = std::move(options.new_window);
+    auto record = std::make_unique<NativeWindow>(this, app, options);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     for (const auto& script : app.context().page_scripts) add_script(content, script);
@@ -271,7 +298,7 @@ class GtkBackend final : public Backend {
                                   static_cast<int>(options.inner_size->height) + menubar_height);
     }
 
-    WindowRecord* raw = record.get();
+    NativeWindow* raw = record.get();
     g_signal_connect(view, "create", G_CALLBACK(&GtkBackend::on_create), raw);
     g_signal_connect(view, "user-message-received", G_CALLBACK(&GtkBackend::on_user_message), raw);
     g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkBackend::on_decide_policy), raw);
@@ -294,7 +321,7 @@ class GtkBackend final : public Backend {
     if (dialog.start_folder)
       gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), dialog.start_folder->c_str());
     auto* heap = new FolderAnswer(std::move(answer));
-    g_object_set_data_full(G_OBJECT(chooser), "antwort", heap,
+    g_object_set_data_full(G_OBJECT(chooser), "answer", heap,
                            [](gpointer data) { delete static_cast<FolderAnswer*>(data); });
     g_signal_connect(chooser, "response", G_CALLBACK(&GtkBackend::on_folder_response), nullptr);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
@@ -303,7 +330,8 @@ class GtkBackend final : public Backend {
   void show_message(const Message& message) override {
     GtkWindow* parent = windows_.empty() ? nullptr : GTK_WINDOW(windows_.front()->window);
     GtkWidget* dialog =
-        gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
+        gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT,
+                               message.failure ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO,
                                GTK_BUTTONS_CLOSE, "%s", message.text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), message.title.c_str());
     g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
@@ -322,7 +350,7 @@ class GtkBackend final : public Backend {
     if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
       std::string message = error ? error->message : "no default application";
       g_clear_error(&error);
-      return std::unexpected(Error{std::move(message)});
+      return std::unexpected(Error{ErrorKind::NoApplication, std::move(message)});
     }
     return {};
   }
@@ -337,13 +365,13 @@ class GtkBackend final : public Backend {
     webkit_user_script_unref(script);
   }
 
-  GtkAccelGroup* accel_group(WindowRecord& window) {
+  GtkAccelGroup* accel_group(NativeWindow& window) {
     GtkAccelGroup* group = gtk_accel_group_new();
     g_object_set_data_full(G_OBJECT(window.window), "accel", group, g_object_unref);
     return group;
   }
 
-  void attach_menubar(WindowRecord& window) {
+  void attach_menubar(NativeWindow& window) {
     if (window.menubar) gtk_widget_destroy(window.menubar);
     window.menubar = nullptr;
     window.menu_widgets.clear();
@@ -360,7 +388,7 @@ class GtkBackend final : public Backend {
   }
 
   // `mnemonics`: for the menu bar's own entries, the keys its titles have taken so far.
-  GtkWidget* menu_widget(WindowRecord& window, const MenuEntry& entry,
+  GtkWidget* menu_widget(NativeWindow& window, const MenuEntry& entry,
                          std::string* mnemonics = nullptr) {
     if (auto* item = std::get_if<std::shared_ptr<MenuItem>>(&entry)) {
       GtkWidget* widget = gtk_menu_item_new_with_label((*item)->label().c_str());
@@ -376,10 +404,10 @@ class GtkBackend final : public Backend {
     if (std::holds_alternative<std::shared_ptr<Separator>>(entry))
       return gtk_separator_menu_item_new();
     if (auto* sub = std::get_if<std::shared_ptr<Submenu>>(&entry)) {
-      auto text = (*sub)->text();
-      GtkWidget* widget = mnemonics ? gtk_menu_item_new_with_mnemonic(
-                                          with_mnemonic(text ? *text : "", '_', *mnemonics).c_str())
-                                    : gtk_menu_item_new_with_label(text ? text->c_str() : "");
+      const std::string& text = (*sub)->text();
+      GtkWidget* widget =
+          mnemonics ? gtk_menu_item_new_with_mnemonic(with_mnemonic(text, '_', *mnemonics).c_str())
+                    : gtk_menu_item_new_with_label(text.c_str());
       GtkWidget* menu = gtk_menu_new();
       for (const auto& child : (*sub)->items())
         if (GtkWidget* child_widget = menu_widget(window, child))
@@ -390,9 +418,9 @@ class GtkBackend final : public Backend {
     return standard_widget(window, std::get<StandardItem>(entry));
   }
 
-  GtkWidget* standard_widget(WindowRecord& window, StandardItem item) {
+  GtkWidget* standard_widget(NativeWindow& window, StandardItem item) {
     GtkWidget* widget =
-        gtk_menu_item_new_with_label(std::string(standard_item_label(item)).c_str());
+        gtk_menu_item_new_with_label(standard_item_label(menu_texts_, item).c_str());
     if (auto key = standard_item_key(item)) {
       auto* group =
           static_cast<GtkAccelGroup*>(g_object_get_data(G_OBJECT(window.window), "accel"));
@@ -407,7 +435,7 @@ class GtkBackend final : public Backend {
     return widget;
   }
 
-  WindowRecord* window_of(WebKitWebView* view) {
+  NativeWindow* window_of(WebKitWebView* view) {
     for (auto& window : windows_)
       if (window->webview == view) return window.get();
     return nullptr;
@@ -417,61 +445,43 @@ class GtkBackend final : public Backend {
 
   static void on_custom_item(GtkMenuItem*, gpointer data) {
     auto* action = static_cast<CustomAction*>(data);
-    if (action->window->app) dispatch_menu_event(*action->window->app, action->id);
+    if (auto app = action->window->shared.app()) dispatch_menu_event(*app, action->id);
   }
 
   static void on_standard_item(GtkMenuItem*, gpointer data) {
     auto* action = static_cast<StandardAction*>(data);
-    WindowRecord& window = *action->window;
-    if (!window.app) return;
-    App app = *window.app;
-    dispatch_standard_item(app, action->item);
-    auto edit = [&](const char* command) {
-      webkit_web_view_execute_editing_command(window.webview, command);
-    };
-    switch (action->item) {
-      case StandardItem::CloseWindow:
-        gtk_window_close(GTK_WINDOW(window.window));
-        break;
-      case StandardItem::Quit:
-        break;  // the shell has ended the loop
-      case StandardItem::Undo:
-        edit(WEBKIT_EDITING_COMMAND_UNDO);
-        break;
-      case StandardItem::Redo:
-        edit(WEBKIT_EDITING_COMMAND_REDO);
-        break;
-      case StandardItem::Cut:
-        edit(WEBKIT_EDITING_COMMAND_CUT);
-        break;
-      case StandardItem::Copy:
-        edit(WEBKIT_EDITING_COMMAND_COPY);
-        break;
-      case StandardItem::Paste:
-        edit(WEBKIT_EDITING_COMMAND_PASTE);
-        break;
-      case StandardItem::SelectAll:
-        edit(WEBKIT_EDITING_COMMAND_SELECT_ALL);
-        break;
-      case StandardItem::Minimize:
-        gtk_window_iconify(GTK_WINDOW(window.window));
-        break;
-      case StandardItem::Maximize:
-        if (gtk_window_is_maximized(GTK_WINDOW(window.window)))
-          gtk_window_unmaximize(GTK_WINDOW(window.window));
-        else
-          gtk_window_maximize(GTK_WINDOW(window.window));
-        break;
-    }
+    NativeWindow& window = *action->window;
+    auto app = window.shared.app();
+    if (!app) return;
+    GtkWindow* native = GTK_WINDOW(window.window);
+    WebKitWebView* view = window.webview;
+    run_standard_item(*app, action->item,
+                      {.close = [native] { gtk_window_close(native); },
+                       .minimize = [native] { gtk_window_iconify(native); },
+                       .toggle_maximized =
+                           [native] {
+                             if (gtk_window_is_maximized(native))
+                               gtk_window_unmaximize(native);
+                             else
+                               gtk_window_maximize(native);
+                           },
+                       .edit =
+                           [view](EditCommand command) {
+                             webkit_web_view_execute_editing_command(view,
+                                                                     editing_command(command));
+                           }});
   }
 
   static void on_window_destroy(GtkWidget*, gpointer data) {
-    auto* window = static_cast<WindowRecord*>(data);
+    auto* window = static_cast<NativeWindow*>(data);
     GtkBackend* self = window->backend;
+    // The record goes now; no later signal of the view or the window may reach it.
+    g_signal_handlers_disconnect_by_data(window->webview, window);
+    g_signal_handlers_disconnect_by_data(window->window, window);
     if (window->retry_timer) g_source_remove(window->retry_timer);
     window->retry_timer = 0;
-    std::optional<App> app = std::move(window->app);
-    std::string label = window->label;
+    std::optional<App> app = window->shared.app();
+    std::string label = window->shared.label();
     std::erase_if(self->windows_, [&](const auto& w) { return w.get() == window; });
     if (app) window_closed(*app, label);
   }
@@ -481,14 +491,14 @@ class GtkBackend final : public Backend {
   // code read of the calling frame: its document address, whether it is the top frame and
   // whether its origin is the top's. The window is the view's.
   static gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
-    auto* window = static_cast<WindowRecord*>(data);
+    auto* window = static_cast<NativeWindow*>(data);
     const char* name = webkit_user_message_get_name(message);
     GVariant* parameters = webkit_user_message_get_parameters(message);
-    if (name && std::string_view(name) == "apphuelle-aktivierung") {
+    if (name && std::string_view(name) == "user-activation") {
       ++window->activation;
       return TRUE;
     }
-    if (!name || std::string_view(name) != "apphuelle-aufruf" || !parameters ||
+    if (!name || std::string_view(name) != "bridge-call" || !parameters ||
         !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sssbb)")))
       return FALSE;
     const char* command = nullptr;
@@ -498,28 +508,24 @@ class GtkBackend final : public Backend {
     gboolean same_origin = FALSE;
     g_variant_get(parameters, "(&s&s&sbb)", &command, &arguments, &address, &top_frame,
                   &same_origin);
-    if (!window->app) return FALSE;  // the view is going; the extension answers
-    Caller caller;
-    caller.window = window->label;
-    caller.webview = window->label;
-    caller.document_address = address;
-    caller.top_frame = top_frame;
+    auto app = window->shared.app();
+    if (!app) return FALSE;  // the application has ended; the extension answers
+    Caller caller = window->shared.caller(address, top_frame);
     caller.same_origin_as_top = same_origin;
-    App app = *window->app;
-    receive_call(app, caller, command, arguments, reply_to(message));
+    receive_call(*app, caller, command, arguments, reply_to(message));
     return TRUE;
   }
 
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
-    auto* window = static_cast<WindowRecord*>(data);
+    auto* window = static_cast<NativeWindow*>(data);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    if (window->new_window && uri) {
+    if (uri) {
       NewWindowRequest event;
       event.address = uri;
       event.user_activation = webkit_navigation_action_is_user_gesture(action);
       event.activation = window->activation;
-      window->new_window(event);
+      window->shared.new_window(event);
     }
     return nullptr;  // the shell never opens a further window
   }
@@ -539,7 +545,7 @@ class GtkBackend final : public Backend {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
       WebKitURIRequest* request = webkit_navigation_action_get_request(action);
       const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-      if (uri && top_level_navigation_refused(static_cast<WindowRecord*>(data)->address, uri)) {
+      if (uri && top_level_navigation_refused(static_cast<NativeWindow*>(data)->address, uri)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }
@@ -555,7 +561,7 @@ class GtkBackend final : public Backend {
 
   // --- The shell's page for a main document that did not load, and the view's keys --------
 
-  void connect_error_page(WindowRecord& window) {
+  void connect_error_page(NativeWindow& window) {
     if (!window.error_page) return;
     g_signal_connect(window.webview, "load-failed", G_CALLBACK(&GtkBackend::on_load_failed),
                      &window);
@@ -597,7 +603,7 @@ class GtkBackend final : public Backend {
 
   static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error,
                                  gpointer data) {
-    auto* window = static_cast<WindowRecord*>(data);
+    auto* window = static_cast<NativeWindow*>(data);
     if (!uri || (window->loading_error_page && is_error_page(uri))) return FALSE;
     bool online = g_network_monitor_get_network_available(g_network_monitor_get_default());
     auto page = window->error_page->failed(uri, failure_of(error), online);
@@ -607,7 +613,7 @@ class GtkBackend final : public Backend {
       window->retry_timer = g_timeout_add_seconds(
           static_cast<guint>(page->retry_after->count()),
           [](gpointer data) -> gboolean {
-            auto* window = static_cast<WindowRecord*>(data);
+            auto* window = static_cast<NativeWindow*>(data);
             window->retry_timer = 0;
             retry(*window);
             return G_SOURCE_REMOVE;
@@ -627,7 +633,7 @@ class GtkBackend final : public Backend {
   }
 
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-    auto* window = static_cast<WindowRecord*>(data);
+    auto* window = static_cast<NativeWindow*>(data);
     if (event != WEBKIT_LOAD_COMMITTED) return;
     bool ours = window->loading_error_page && is_error_page(webkit_web_view_get_uri(view));
     window->loading_error_page = false;
@@ -636,13 +642,13 @@ class GtkBackend final : public Backend {
     window->error_page->loaded();
   }
 
-  static void stop_retry_timer(WindowRecord& window) {
+  static void stop_retry_timer(NativeWindow& window) {
     if (window.retry_timer) g_source_remove(window.retry_timer);
     window.retry_timer = 0;
   }
 
   // Loads the failed address again; false when the shell's page is not shown.
-  static bool retry(WindowRecord& window) {
+  static bool retry(NativeWindow& window) {
     if (!window.error_page || !window.error_page->retry_address()) return false;
     stop_retry_timer(window);
     webkit_web_view_load_uri(window.webview, window.error_page->retry_address()->c_str());
@@ -691,7 +697,7 @@ class GtkBackend final : public Backend {
   }
 
   static gboolean on_view_key(GtkWidget*, GdkEventKey* key, gpointer data) {
-    auto* window = static_cast<WindowRecord*>(data);
+    auto* window = static_cast<NativeWindow*>(data);
     auto action = view_action(key);
     if (!action) return FALSE;
     WebKitWebView* view = window->webview;
@@ -722,24 +728,30 @@ class GtkBackend final : public Backend {
     record->id = ++self->next_download_;
     if (WebKitURIRequest* request = webkit_download_get_request(download))
       record->url = webkit_uri_request_get_uri(request);
-    g_object_set_data_full(G_OBJECT(download), "apphuelle-download", record,
+    g_object_set_data_full(G_OBJECT(download), "shell-download", record,
                            [](gpointer p) { delete static_cast<DownloadRecord*>(p); });
     g_signal_connect(download, "decide-destination", G_CALLBACK(&GtkBackend::on_decide_destination),
                      self);
     g_signal_connect(download, "failed", G_CALLBACK(&GtkBackend::on_download_failed), self);
     g_signal_connect(download, "finished", G_CALLBACK(&GtkBackend::on_download_finished), self);
+    // Known to the backend while it lives, so that a download that outlives it is let go.
+    self->downloads_.push_back(G_OBJECT(download));
+    g_object_weak_ref(G_OBJECT(download), &GtkBackend::on_download_gone, self);
     self->progress_started(download, *record);
+  }
+
+  static void on_download_gone(gpointer data, GObject* download) {
+    std::erase(static_cast<GtkBackend*>(data)->downloads_, download);
   }
 
   // --- The downloads' indicator: every download of the engine, with or without a hook --
 
   // The application a download belongs to: its view's window's, else any window's.
   std::optional<App> download_app(WebKitDownload* download) {
-    if (WindowRecord* window = window_of(webkit_download_get_web_view(download));
-        window && window->app)
-      return window->app;
+    if (NativeWindow* window = window_of(webkit_download_get_web_view(download)))
+      if (auto app = window->shared.app()) return app;
     for (auto& window : windows_)
-      if (window->app) return window->app;
+      if (auto app = window->shared.app()) return app;
     return std::nullopt;
   }
 
@@ -752,7 +764,7 @@ class GtkBackend final : public Backend {
   static void on_download_received(WebKitDownload* download, guint64, gpointer data) {
     auto* self = static_cast<GtkBackend*>(data);
     auto* record =
-        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "apphuelle-download"));
+        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "shell-download"));
     auto app = self->download_app(download);
     if (!record || !app) return;
     // WebKit says 0 for a response without a length.
@@ -766,23 +778,17 @@ class GtkBackend final : public Backend {
     if (auto app = download_app(download)) download_ended(*app, record.id, !record.failed);
   }
 
-  WindowRecord* download_window(WebKitDownload* download) {
-    WindowRecord* window = window_of(webkit_download_get_web_view(download));
-    return window && window->app && window->download_hook ? window : nullptr;
-  }
-
   static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
     auto* self = static_cast<GtkBackend*>(data);
     auto* record =
-        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "apphuelle-download"));
+        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "shell-download"));
     // WebKit writes to "<destination>.wkdownload" first; a leftover of an earlier run
     // must not make this download fail.
     webkit_download_set_allow_overwrite(download, TRUE);
-    WindowRecord* window = self->download_window(download);
-    if (!record || !window || !window->download_hook->requested) return FALSE;
+    NativeWindow* window = self->window_of(webkit_download_get_web_view(download));
+    if (!record || !window) return FALSE;
     // WebKit proposes a name only; the folder would be its own choice.
-    auto destination = window->download_hook->requested(
-        *window->app,
+    auto destination = window->shared.download_requested(
         DownloadRequested{record->id, record->url, suggested ? suggested : "", std::nullopt});
     gchar* uri = destination ? g_filename_to_uri(destination->c_str(), nullptr, nullptr) : nullptr;
     // Returning FALSE lets WebKit's own handler choose.
@@ -794,24 +800,24 @@ class GtkBackend final : public Backend {
 
   static void on_download_failed(WebKitDownload* download, GError*, gpointer) {
     auto* record =
-        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "apphuelle-download"));
+        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "shell-download"));
     if (record) record->failed = true;
   }
 
   static void on_download_finished(WebKitDownload* download, gpointer data) {
     auto* self = static_cast<GtkBackend*>(data);
     auto* record =
-        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "apphuelle-download"));
+        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "shell-download"));
     if (!record || record->finished) return;
     record->finished = true;
     self->progress_ended(download, *record);
-    WindowRecord* window = self->download_window(download);
-    if (!window || !window->download_hook->finished) return;
+    NativeWindow* window = self->window_of(webkit_download_get_web_view(download));
+    if (!window || !window->shared.has_download_hook()) return;
     DownloadFinished event{
         record->id, record->url,
         record->failed ? std::nullopt : path_from_uri(webkit_download_get_destination(download)),
         !record->failed};
-    window->download_hook->finished(*window->app, event);
+    window->shared.download_finished(event);
   }
 
   static void on_folder_response(GtkNativeDialog* dialog, gint response, gpointer) {
@@ -820,19 +826,20 @@ class GtkBackend final : public Backend {
       if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)))
         chosen = Path(take_string(name));
     }
-    auto* answer = static_cast<FolderAnswer*>(g_object_get_data(G_OBJECT(dialog), "antwort"));
-    // The answer may wait for the loop (a menu label change), so it must not run here.
-    std::thread([answer = std::move(*answer), chosen] { answer(chosen); }).detach();
+    auto* answer = static_cast<FolderAnswer*>(g_object_get_data(G_OBJECT(dialog), "answer"));
+    // The shell carries the answer to a background task of its own, off the loop.
+    (*answer)(chosen);
     g_object_unref(dialog);
   }
 
   std::thread::id loop_thread_;
   GMainLoop* loop_ = nullptr;
   bool quit_requested_ = false;
-  int status_ = 0;
   std::optional<Menu> menu_;
-  std::vector<std::unique_ptr<WindowRecord>> windows_;
+  MenuTexts menu_texts_;
+  std::vector<std::unique_ptr<NativeWindow>> windows_;
   DownloadId next_download_ = 0;
+  std::vector<GObject*> downloads_;  // the engine's downloads while they exist
   std::unique_ptr<ProgressSink> launcher_entry_;
 };
 
@@ -842,15 +849,15 @@ class GtkBackend final : public Backend {
 std::expected<std::unique_ptr<Backend>, Error> create_platform_backend() {
   using namespace gtk;
   if (!gtk_init_check(nullptr, nullptr))
-    return std::unexpected(Error{"keine grafische Anzeige (DISPLAY) verfügbar"});
+    return std::unexpected(Error{ErrorKind::NoDisplay, "no display (DISPLAY)"});
   // Without its extension no page could reach the bridge; that is a failed start, not a
   // window whose every call fails.
   auto folder = web_extension_folder();
   std::error_code error;
   if (!folder || !std::filesystem::is_regular_file(*folder / kWebExtensionFile, error))
     return std::unexpected(
-        Error{"die Erweiterung der Brücke fehlt: " +
-              (folder ? (*folder / kWebExtensionFile).string() : std::string(kWebExtensionFile))});
+        Error{ErrorKind::BridgeMissing,
+              folder ? (*folder / kWebExtensionFile).string() : std::string(kWebExtensionFile)});
   return std::make_unique<GtkBackend>();
 }
 

@@ -90,7 +90,7 @@ void refuse(JSCValue* reject, std::string_view command_literal) {
   g_object_unref(value);
 }
 
-// The shell's reply is "antwort" or "ablehnung" with a JSON text: the answer's value, or
+// The shell's reply is "resolve" or "reject" with a JSON text: the answer's value, or
 // the rejection text as a JSON string.
 void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   auto* call = static_cast<PendingCall*>(data);
@@ -106,7 +106,7 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
     JSCContext* context = jsc_value_get_context(call->resolve);
     value = jsc_value_new_from_json(context, json);
     jsc_context_clear_exception(context);
-    resolved = std::string_view(name) == "antwort";
+    resolved = std::string_view(name) == "resolve";
   }
   if (value)
     settle(resolved ? call->resolve : call->reject, value);
@@ -156,7 +156,7 @@ void send_call(const char* command, const char* arguments, JSCValue* resolve, JS
   GVariant* parameters =
       g_variant_new("(sssbb)", command_literal.c_str(), carried.c_str(), address.c_str(),
                     webkit_frame_is_main_frame(frame), current && binding->same_origin_as_top);
-  WebKitUserMessage* message = webkit_user_message_new("apphuelle-aufruf", parameters);
+  WebKitUserMessage* message = webkit_user_message_new("bridge-call", parameters);
   auto* call = new PendingCall{std::move(command_literal), JSC_VALUE(g_object_ref(resolve)),
                                JSC_VALUE(g_object_ref(reject))};
   webkit_web_page_send_message_to_view(page, message, nullptr, &on_reply, call);
@@ -176,8 +176,8 @@ void run_script(JSCContext* context, std::string_view script) {
 void report_activation(gpointer data) {
   auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(static_cast<GWeakRef*>(data)));
   if (!page) return;
-  webkit_web_page_send_message_to_view(
-      page, webkit_user_message_new("apphuelle-aktivierung", nullptr), nullptr, nullptr, nullptr);
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new("user-activation", nullptr),
+                                       nullptr, nullptr, nullptr);
   g_object_unref(page);
 }
 

@@ -20,15 +20,15 @@ std::string json_text(std::string_view text) {
 std::optional<BridgeCall> parse_bridge_call(std::string_view json) {
   auto message = nlohmann::json::parse(json, nullptr, false);
   if (!message.is_object()) return std::nullopt;
-  auto id = message.find("apphuelle");
+  auto id = message.find("call");
   if (id == message.end() || !id->is_string()) return std::nullopt;
-  return BridgeCall{id->get<std::string>(), text_of(message, "befehl"),
-                    text_of(message, "argumente")};
+  return BridgeCall{id->get<std::string>(), text_of(message, "command"),
+                    text_of(message, "arguments")};
 }
 
 std::string bridge_reply(std::string_view id, bool resolved, std::string_view value) {
-  return "{\"apphuelle\":" + json_text(id) + ",\"ok\":" + (resolved ? "true" : "false") +
-         ",\"wert\":" + std::string(value) + "}";
+  return "{\"call\":" + json_text(id) + ",\"ok\":" + (resolved ? "true" : "false") +
+         ",\"value\":" + std::string(value) + "}";
 }
 
 std::string bridge_text_pair(std::string_view first, std::string_view second) {

@@ -1,7 +1,7 @@
 // The wire of the script bridge between transport.js and the backend. A call is the JSON
-// object {"apphuelle": id, "befehl": text, "argumente": text} as the page's bridge script
+// object {"call": id, "command": text, "arguments": text} as the page's bridge script
 // made the two texts (the name as a JSON string literal, the arguments' JSON); the reply
-// is {"apphuelle": id, "ok": resolved, "wert": the shell's JSON value}.
+// is {"call": id, "ok": resolved, "value": the shell's JSON value}.
 #pragma once
 
 #include <optional>

@@ -73,12 +73,12 @@
     const zuhoeren = webview.addEventListener.bind(webview);
     zuhoeren("message", (ereignis) => {
       const daten = ereignis.data;
-      if (!daten || typeof daten !== "object" || typeof daten.apphuelle !== "string") return;
-      const wartend = tabelleLesen.call(offen, daten.apphuelle);
+      if (!daten || typeof daten !== "object" || typeof daten.call !== "string") return;
+      const wartend = tabelleLesen.call(offen, daten.call);
       if (!wartend) return;
-      tabelleLoeschen.call(offen, daten.apphuelle);
-      if (daten.ok === true) wartend.aufloesen(daten.wert);
-      else wartend.ablehnen(daten.wert);
+      tabelleLoeschen.call(offen, daten.call);
+      if (daten.ok === true) wartend.aufloesen(daten.value);
+      else wartend.ablehnen(daten.value);
     });
   }
   const abschicken = erreichbar ? webview.postMessage.bind(webview) : null;
@@ -92,7 +92,7 @@
       }
       const kennung = dokument + ":" + ++zaehler;
       tabelleSetzen.call(offen, kennung, { aufloesen, ablehnen });
-      abschicken({ apphuelle: kennung, befehl, argumente });
+      abschicken({ call: kennung, command: befehl, arguments: argumente });
     });
   Object.defineProperty(window, "__appHuelleSenden", { value: senden, enumerable: false });
 }

@@ -27,26 +27,27 @@
 #include "shell/win32/engine.h"
 #include "shell/win32/taskbar.h"
 #include "shell/win32/web_view.h"
+#include "shell/window.h"
 #include "shell_win32_embedded.h"
 
 namespace shell::win32 {
 
 namespace {
 
-constexpr const wchar_t* kLoopClass = L"AppHuelleSchleife";
-constexpr const wchar_t* kWindowClass = L"AppHuelleFenster";
+constexpr const wchar_t* kLoopClass = L"ShellEventLoop";
+constexpr const wchar_t* kWindowClass = L"ShellWindow";
 constexpr UINT kTaskMessage = WM_APP + 1;
 constexpr UINT kFirstCommand = 1000;
 constexpr int kApplicationIcon = 32512;
 constexpr UINT_PTR kRetryTimer = 1;
 
-constexpr const wchar_t* kRuntimeDownload =
-    L"https://developer.microsoft.com/microsoft-edge/webview2/";
-
-// A standard entry as the menu shows it: the shell's label, and its key with Ctrl.
-std::wstring standard_text(StandardItem item) {
-  std::wstring text = platform::utf8_to_utf16(standard_item_label(item));
-  if (auto key = standard_item_key(item)) text += L"\tStrg+" + std::wstring(1, towupper(*key));
+// A standard entry as the menu shows it: the application's label, and its key with the
+// primary modifier in the application's words.
+std::wstring standard_text(const MenuTexts& texts, StandardItem item) {
+  std::wstring text = platform::utf8_to_utf16(standard_item_label(texts, item));
+  if (auto key = standard_item_key(item))
+    text += L"\t" + platform::utf8_to_utf16(texts.primary_modifier) + L"+" +
+            std::wstring(1, towupper(*key));
   return text;
 }
 
@@ -97,23 +98,22 @@ struct EditingCommand {
   char key;
 };
 
-std::optional<EditingCommand> editing_command(StandardItem item) {
-  switch (item) {
-    case StandardItem::Undo:
-      return EditingCommand{"undo", 'z'};
-    case StandardItem::Redo:
-      return EditingCommand{"redo", 'y'};
-    case StandardItem::Cut:
-      return EditingCommand{"cut", 'x'};
-    case StandardItem::Copy:
-      return EditingCommand{"copy", 'c'};
-    case StandardItem::Paste:
-      return EditingCommand{"paste", 'v'};
-    case StandardItem::SelectAll:
-      return EditingCommand{"selectAll", 'a'};
-    default:
-      return std::nullopt;
+EditingCommand editing_command(EditCommand command) {
+  switch (command) {
+    case EditCommand::Undo:
+      return {"undo", 'z'};
+    case EditCommand::Redo:
+      return {"redo", 'y'};
+    case EditCommand::Cut:
+      return {"cut", 'x'};
+    case EditCommand::Copy:
+      return {"copy", 'c'};
+    case EditCommand::Paste:
+      return {"paste", 'v'};
+    case EditCommand::SelectAll:
+      return {"selectAll", 'a'};
   }
+  return {"selectAll", 'a'};
 }
 
 class Win32Backend;
@@ -123,17 +123,21 @@ struct MenuAction {
   std::optional<StandardItem> item;  // or a standard entry
 };
 
+// A window as Win32 has it: the shell's part, and the native handles beside it.
 struct Window {
-  Win32Backend* backend = nullptr;
-  std::uint64_t serial = 0;
-  std::optional<App> app;  // dropped when the window goes, which ends the cycle app→backend
-  std::string label;
+  Window(Win32Backend* owner, std::uint64_t number, const App& app, WindowOptions& options)
+      : backend(owner),
+        serial(number),
+        shared(app, options),
+        address(options.address),
+        min_inner_size(options.min_inner_size) {}
+  Win32Backend* backend;
+  std::uint64_t serial;
+  WindowRecord shared;
   std::string address;  // the one the window was created with
   HWND hwnd = nullptr;
   HMENU menu = nullptr;
   std::optional<LogicalSize> min_inner_size;
-  std::optional<DownloadHook> download_hook;
-  std::function<void(const NewWindowRequest&)> new_window;
   std::uint64_t activations = 0;
   std::unique_ptr<WebView> view;
   // The shell's page for a main document that did not load (error_page.h).
@@ -189,22 +193,20 @@ class Win32Backend final : public Backend {
 
   bool on_loop_thread() const override { return std::this_thread::get_id() == loop_thread_; }
 
-  int run(std::function<void()> ready) override {
+  void run(std::function<void()> ready) override {
     post(std::move(ready));
     MSG message;
     while (!quit_requested_ && GetMessageW(&message, nullptr, 0, 0) > 0) dispatch(message);
-    return status_;
   }
 
-  void quit(int status) override {
+  void quit() override {
     if (!on_loop_thread()) {
-      post([this, status] { quit(status); });
+      post([this] { quit(); });
       return;
     }
     if (quit_requested_) return;
     quit_requested_ = true;
-    status_ = status;
-    PostQuitMessage(status);
+    PostQuitMessage(0);
   }
 
   std::optional<Path> config_base() const override {
@@ -217,8 +219,9 @@ class Win32Backend final : public Backend {
     return platform::known_folder(platform::KnownFolder::Profile);
   }
 
-  std::expected<void, Error> install_menu(const Menu& menu) override {
+  std::expected<void, Error> install_menu(const Menu& menu, const MenuTexts& texts) override {
     menu_ = menu;
+    menu_texts_ = texts;
     rebuild_actions();
     for (auto& window : windows_) attach_menu(*window);
     return {};
@@ -251,10 +254,10 @@ class Win32Backend final : public Backend {
   }
 
   void show_message(const Message& message) override {
-    // Modal to the main window; its own loop keeps the shell's posted work running.
     HWND owner = windows_.empty() ? nullptr : windows_.front()->hwnd;
+    UINT style = message.failure ? MB_ICONERROR | MB_SETFOREGROUND : MB_ICONINFORMATION;
     MessageBoxW(owner, platform::utf8_to_utf16(message.text).c_str(),
-                platform::utf8_to_utf16(message.title).c_str(), MB_OK | MB_ICONINFORMATION);
+                platform::utf8_to_utf16(message.title).c_str(), MB_OK | style);
   }
 
   EngineInfo engine_info() const override {
@@ -266,7 +269,7 @@ class Win32Backend final : public Backend {
     std::wstring target = platform::utf8_to_utf16(address);
     auto result = reinterpret_cast<INT_PTR>(
         ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (result <= 32) return std::unexpected(Error{"keine Anwendung für die Adresse"});
+    if (result <= 32) return std::unexpected(Error{ErrorKind::NoApplication, ""});
     return {};
   }
 
@@ -361,7 +364,8 @@ class Win32Backend final : public Backend {
       UINT command = kFirstCommand;
       window.menu = CreateMenu();
       std::string taken;
-      for (const auto& entry : menu_->items) append(window.menu, entry, command, &taken);
+      for (const auto& entry : menu_->items)
+        append(window.menu, menu_texts_, entry, command, &taken);
       mnemonic_keys_ = taken;
     }
     SetMenu(window.hwnd, window.menu);
@@ -370,7 +374,7 @@ class Win32Backend final : public Backend {
   }
 
   // `mnemonics`: for the menu bar's own entries, the keys its titles have taken so far.
-  void append(HMENU parent, const MenuEntry& entry, UINT& command,
+  void append(HMENU parent, const MenuTexts& texts, const MenuEntry& entry, UINT& command,
               std::string* mnemonics = nullptr) {
     if (auto* item = std::get_if<std::shared_ptr<MenuItem>>(&entry)) {
       UINT flags = MF_STRING | ((*item)->enabled() ? MF_ENABLED : MF_GRAYED);
@@ -379,54 +383,38 @@ class Win32Backend final : public Backend {
       AppendMenuW(parent, MF_SEPARATOR, 0, nullptr);
     } else if (auto* sub = std::get_if<std::shared_ptr<Submenu>>(&entry)) {
       HMENU popup = CreatePopupMenu();
-      for (const auto& child : (*sub)->items()) append(popup, child, command);
-      auto text = (*sub)->text();
-      std::wstring shown =
-          mnemonics ? platform::utf8_to_utf16(with_mnemonic(text ? *text : "", '&', *mnemonics))
-                    : menu_text(text ? *text : "");
+      for (const auto& child : (*sub)->items()) append(popup, texts, child, command);
+      const std::string& text = (*sub)->text();
+      std::wstring shown = mnemonics ? platform::utf8_to_utf16(with_mnemonic(text, '&', *mnemonics))
+                                     : menu_text(text);
       AppendMenuW(parent, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), shown.c_str());
     } else {
       AppendMenuW(parent, MF_STRING, command++,
-                  standard_text(std::get<StandardItem>(entry)).c_str());
+                  standard_text(texts, std::get<StandardItem>(entry)).c_str());
     }
   }
 
   void on_command(Window& window, UINT command) {
     if (command < kFirstCommand || command - kFirstCommand >= actions_.size()) return;
     MenuAction action = actions_[command - kFirstCommand];
-    if (!window.app) return;
-    App app = *window.app;
+    auto app = window.shared.app();
+    if (!app) return;
     if (!action.item) {
-      dispatch_menu_event(app, action.id);
+      dispatch_menu_event(*app, action.id);
       return;
     }
-    // The shell first (its menu event, and for Quit the end of the loop), then the entry's
-    // native action.
-    dispatch_standard_item(app, *action.item);
-    if (auto editing = editing_command(*action.item)) {
-      if (window.view) window.view->editing_command(editing->command, editing->key);
-      return;
-    }
-    switch (*action.item) {
-      case StandardItem::CloseWindow:
-        DestroyWindow(window.hwnd);
-        break;
-      case StandardItem::Quit:
-        break;
-      case StandardItem::Minimize:
-        ShowWindow(window.hwnd, SW_MINIMIZE);
-        break;
-      case StandardItem::Maximize:
-        ShowWindow(window.hwnd, IsZoomed(window.hwnd) ? SW_RESTORE : SW_MAXIMIZE);
-        break;
-      case StandardItem::Undo:
-      case StandardItem::Redo:
-      case StandardItem::Cut:
-      case StandardItem::Copy:
-      case StandardItem::Paste:
-      case StandardItem::SelectAll:
-        break;  // the engine's editing commands, above
-    }
+    HWND hwnd = window.hwnd;
+    WebView* view = window.view.get();
+    run_standard_item(*app, *action.item,
+                      {.close = [hwnd] { DestroyWindow(hwnd); },
+                       .minimize = [hwnd] { ShowWindow(hwnd, SW_MINIMIZE); },
+                       .toggle_maximized =
+                           [hwnd] { ShowWindow(hwnd, IsZoomed(hwnd) ? SW_RESTORE : SW_MAXIMIZE); },
+                       .edit =
+                           [view](EditCommand command) {
+                             EditingCommand editing = editing_command(command);
+                             if (view) view->editing_command(editing.command, editing.key);
+                           }});
   }
 
   // A key the web view had: the window's accelerators get it as if the window had, Alt
@@ -591,7 +579,7 @@ class Win32Backend final : public Backend {
           SetMenu(gone->hwnd, nullptr);
           DestroyMenu(gone->menu);
         }
-        if (gone->app) window_closed(*gone->app, gone->label);
+        if (auto app = gone->shared.app()) window_closed(*app, gone->shared.label());
         return 0;
       }
     }
@@ -603,9 +591,9 @@ class Win32Backend final : public Backend {
   std::mutex tasks_mutex_;
   std::deque<std::function<void()>> tasks_;
   bool quit_requested_ = false;
-  int status_ = 0;
 
   std::optional<Menu> menu_;
+  MenuTexts menu_texts_;
   std::vector<MenuAction> actions_;  // by command - kFirstCommand
   std::vector<std::pair<const MenuItem*, UINT>> item_commands_;
   HACCEL accelerators_ = nullptr;
@@ -687,22 +675,22 @@ std::optional<Path> Win32Backend::run_folder_dialog(const FolderDialog& dialog) 
 // Every download of the engine counts for the indicator, whatever its hook says. The
 // engine gives the bytes (and the size it knows) from the start, which starts it there.
 void report_download_bytes(Window& window, const DownloadBytes& bytes) {
-  if (!window.app) return;
+  auto app = window.shared.app();
+  if (!app) return;
   auto received = static_cast<std::uint64_t>(std::max<std::int64_t>(bytes.received, 0));
   std::optional<std::uint64_t> total;
   if (bytes.total >= 0) total = static_cast<std::uint64_t>(bytes.total);
-  download_received(*window.app, bytes.id, received, total);
+  download_received(*app, bytes.id, received, total);
 }
 
 void report_download_ended(Window& window, const DownloadEnd& end) {
-  if (window.app) download_ended(*window.app, end.id, end.success);
+  if (auto app = window.shared.app()) download_ended(*app, end.id, end.success);
 }
 
 WebViewEvents Win32Backend::events_for(Window& window) {
   WebViewEvents events;
   events.message = [this, &window](const WebMessage& message) { on_message(window, message); };
   events.new_window = [&window](const EngineWindowRequest& request) {
-    if (!window.new_window) return;
     NewWindowRequest event;
     event.address = platform::utf16_to_utf8(request.uri);
     event.features = {request.x, request.y, request.width, request.height};
@@ -712,11 +700,10 @@ WebViewEvents Win32Backend::events_for(Window& window) {
     event.user_activation = request.user_initiated;
     if (request.user_initiated) ++window.activations;
     event.activation = window.activations;
-    window.new_window(event);
+    window.shared.new_window(event);
   };
   events.download_starting = [&window](const DownloadStart& start) -> std::optional<std::wstring> {
-    if (!window.app || !window.download_hook || !window.download_hook->requested)
-      return std::nullopt;
+    if (!window.shared.has_download_hook()) return std::nullopt;
     // The engine names no suggestion apart from its proposed path: the name is that
     // path's last component, as the engine made it from the server's or the page's.
     Path proposed(start.proposed_path);
@@ -724,17 +711,17 @@ WebViewEvents Win32Backend::events_for(Window& window) {
                 name = platform::utf16_to_utf8(proposed.filename().wstring());
     DownloadRequested event{start.id, url, name,
                             proposed.empty() ? std::nullopt : std::optional<Path>(proposed)};
-    auto destination = window.download_hook->requested(*window.app, event);
+    auto destination = window.shared.download_requested(event);
     if (!destination) return std::nullopt;
     return destination->wstring();
   };
   events.download_finished = [&window](const DownloadEnd& end) {
     report_download_ended(window, end);
-    if (!window.app || !window.download_hook || !window.download_hook->finished) return;
+    if (!window.shared.has_download_hook()) return;
     std::string url = platform::utf16_to_utf8(end.uri);
     DownloadFinished event{
         end.id, url, end.path ? std::optional<Path>(Path(*end.path)) : std::nullopt, end.success};
-    window.download_hook->finished(*window.app, event);
+    window.shared.download_finished(event);
   };
   events.download_bytes = [&window](const DownloadBytes& bytes) {
     report_download_bytes(window, bytes);
@@ -756,12 +743,10 @@ WebViewEvents Win32Backend::events_for(Window& window) {
 // engine says of the sending document, never anything the message says.
 void Win32Backend::on_message(Window& window, const WebMessage& message) {
   auto call = parse_bridge_call(platform::utf16_to_utf8(message.json));
-  if (!call || !window.app) return;  // without an id there is nobody to answer
-  Caller caller;
-  caller.window = window.label;
-  caller.webview = window.label;
-  caller.document_address = platform::utf16_to_utf8(message.source);
-  caller.top_frame = message.frame == 0;
+  if (!call) return;  // without an id there is nobody to answer
+  auto app = window.shared.app();
+  if (!app) return;
+  Caller caller = window.shared.caller(platform::utf16_to_utf8(message.source), message.frame == 0);
   // The engine gives no verdict on the origins; the shell compares them.
   caller.top_address = platform::utf16_to_utf8(message.top_source);
   // The reply goes to the calling document only: if its frame (or the top) has moved on
@@ -772,32 +757,16 @@ void Win32Backend::on_message(Window& window, const WebMessage& message) {
       target->view->post_reply(
           frame, document, platform::utf8_to_utf16(bridge_reply(id, reply.resolved, reply.json)));
   };
-  App app = *window.app;
-  receive_call(app, caller, call->command_literal, call->arguments, std::move(send));
+  receive_call(*app, caller, call->command_literal, call->arguments, std::move(send));
 }
 
 std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions options) {
   std::wstring title = platform::utf8_to_utf16(options.title);
-  auto runtime_missing = [&]() -> std::unexpected<Error> {
-    std::wstring text =
-        L"Die WebView2-Laufzeitumgebung von Microsoft ist auf diesem Rechner nicht "
-        L"installiert. Ohne sie kann " +
-        title + L" nicht starten.\n\nSie ist kostenlos erhältlich unter:\n" + kRuntimeDownload;
-    MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
-    return std::unexpected(Error{"die WebView2-Laufzeitumgebung fehlt"});
-  };
+  const auto runtime_missing = std::unexpected(Error{ErrorKind::RuntimeMissing, "WebView2"});
   if (!engine_) engine_ = Engine::find();
-  if (!engine_) return runtime_missing();
+  if (!engine_) return runtime_missing;
 
-  auto record = std::make_unique<Window>();
-  record->backend = this;
-  record->serial = next_serial_++;
-  record->app = app;
-  record->label = options.label;
-  record->address = options.address;
-  record->min_inner_size = options.min_inner_size;
-  record->download_hook = std::move(options.download_hook);
-  record->new_window = std::move(options.new_window);
+  auto record = std::make_unique<Window>(this, next_serial_++, app, options);
   Window* window = record.get();
   windows_.push_back(std::move(record));
 
@@ -806,7 +775,8 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
                               GetModuleHandleW(nullptr), window);
   if (!hwnd) {
     std::erase_if(windows_, [&](const auto& w) { return w.get() == window; });
-    return std::unexpected(Error{"das Fenster kann nicht erstellt werden"});
+    return std::unexpected(
+        Error{ErrorKind::WindowFailed, platform::system_message(static_cast<int>(GetLastError()))});
   }
   attach_menu(*window);
 
@@ -860,17 +830,13 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
   if (!window_by_serial(serial) || !*outcome) return {};  // closed before the engine was ready
   if (HRESULT result = **outcome; FAILED(result)) {
     DestroyWindow(hwnd);
-    if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return runtime_missing();
+    if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return runtime_missing;
     wchar_t code[16];
     swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(result));
-    return std::unexpected(
-        Error{"WebView2 konnte nicht gestartet werden (" + platform::utf16_to_utf8(code) + ")"});
+    return std::unexpected(Error{ErrorKind::EngineFailed, platform::utf16_to_utf8(code)});
   }
-  if (!window->view->has_frames_and_downloads()) {
-    std::string line =
-        "App-Hülle: die WebView2-Laufzeitumgebung ist zu alt für Rahmen und Downloads\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-  }
+  if (!window->view->has_frames_and_downloads())
+    report_notice(app, Notice::EngineLacksFramesAndDownloads);
   return {};
 }
 
@@ -905,13 +871,12 @@ std::expected<std::unique_ptr<Backend>, Error> create_backend() {
   if (!SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  if (FAILED(com)) return std::unexpected(Error{"COM kann nicht gestartet werden"});
+  if (FAILED(com)) return std::unexpected(Error{ErrorKind::ComFailed, ""});
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (!register_classes(instance))
-    return std::unexpected(Error{"die Fensterklassen können nicht angemeldet werden"});
+  if (!register_classes(instance)) return std::unexpected(Error{ErrorKind::WindowClassFailed, ""});
   HWND loop =
       CreateWindowExW(0, kLoopClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
-  if (!loop) return std::unexpected(Error{"das Nachrichtenfenster kann nicht erstellt werden"});
+  if (!loop) return std::unexpected(Error{ErrorKind::LoopWindowFailed, ""});
   return std::make_unique<Win32Backend>(loop);
 }
 

@@ -1,0 +1,75 @@
+#include "shell/window.h"
+
+#include "shell/backend.h"
+
+namespace shell {
+
+WindowRecord::WindowRecord(const App& app, WindowOptions& options)
+    : label_(options.label),
+      app_(app.weak_core()),
+      download_hook_(std::move(options.download_hook)),
+      new_window_(std::move(options.new_window)) {}
+
+std::optional<App> WindowRecord::app() const {
+  if (auto core = app_.lock()) return App(std::move(core));
+  return std::nullopt;
+}
+
+Caller WindowRecord::caller(std::string document_address, bool top_frame) const {
+  Caller caller;
+  caller.window = label_;
+  caller.webview = label_;
+  caller.document_address = std::move(document_address);
+  caller.top_frame = top_frame;
+  return caller;
+}
+
+void WindowRecord::new_window(const NewWindowRequest& request) const {
+  if (new_window_) new_window_(request);
+}
+
+std::optional<Path> WindowRecord::download_requested(const DownloadRequested& event) const {
+  if (!download_hook_ || !download_hook_->requested) return std::nullopt;
+  auto app = this->app();
+  if (!app) return std::nullopt;
+  return download_hook_->requested(*app, event);
+}
+
+void WindowRecord::download_finished(const DownloadFinished& event) const {
+  if (!download_hook_ || !download_hook_->finished) return;
+  if (auto app = this->app()) download_hook_->finished(*app, event);
+}
+
+void run_standard_item(App& app, StandardItem item, const StandardActions& actions) {
+  dispatch_standard_item(app, item);
+  auto edit = [&](EditCommand command) {
+    if (actions.edit) actions.edit(command);
+  };
+  auto act = [](const std::function<void()>& action) {
+    if (action) action();
+  };
+  switch (item) {
+    case StandardItem::CloseWindow:
+      return act(actions.close);
+    case StandardItem::Quit:
+      return;  // the shell has ended the loop
+    case StandardItem::Undo:
+      return edit(EditCommand::Undo);
+    case StandardItem::Redo:
+      return edit(EditCommand::Redo);
+    case StandardItem::Cut:
+      return edit(EditCommand::Cut);
+    case StandardItem::Copy:
+      return edit(EditCommand::Copy);
+    case StandardItem::Paste:
+      return edit(EditCommand::Paste);
+    case StandardItem::SelectAll:
+      return edit(EditCommand::SelectAll);
+    case StandardItem::Minimize:
+      return act(actions.minimize);
+    case StandardItem::Maximize:
+      return act(actions.toggle_maximized);
+  }
+}
+
+}  // namespace shell

@@ -1,0 +1,61 @@
+// The part of a window that every backend keeps alike, and the neutral steps a backend
+// takes for what its engine reports of a window. A backend's own record holds one of
+// these beside its native handles, and nothing else of the application.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/shell.h"
+
+namespace shell {
+
+class WindowRecord {
+ public:
+  // Takes the label and the hooks out of the options; the backend keeps the rest.
+  WindowRecord(const App& app, WindowOptions& options);
+
+  const std::string& label() const { return label_; }
+  // The application while it runs. A window holds it weakly: the application owns its
+  // backend, the backend its windows, so a strong handle here would keep it for ever.
+  std::optional<App> app() const;
+
+  // A call from the window's web view, as the engine names its frame: the window and the
+  // web view are this window's.
+  Caller caller(std::string document_address, bool top_frame) const;
+  // A page's request for a new window, through the shell's activation gate to the hook.
+  void new_window(const NewWindowRequest& request) const;
+
+  // The engine says a download is about to be written: the hook's destination, or nullopt
+  // for the engine's own choice (no hook, or the application has ended).
+  std::optional<Path> download_requested(const DownloadRequested& event) const;
+  // The engine says a download has ended.
+  void download_finished(const DownloadFinished& event) const;
+  bool has_download_hook() const { return download_hook_.has_value(); }
+
+ private:
+  std::string label_;
+  std::weak_ptr<detail::AppCore> app_;
+  std::optional<DownloadHook> download_hook_;
+  std::function<void(const NewWindowRequest&)> new_window_;
+};
+
+// The engine's editing commands that standard entries stand for.
+enum class EditCommand { Undo, Redo, Cut, Copy, Paste, SelectAll };
+
+// What a standard entry comes down to in one native window.
+struct StandardActions {
+  std::function<void()> close;
+  std::function<void()> minimize;
+  std::function<void()> toggle_maximized;
+  std::function<void(EditCommand)> edit;
+};
+
+// A standard entry chosen in a window: the shell's part first (its menu event, for Quit
+// the end of the loop), then the entry's native action from the table.
+void run_standard_item(App& app, StandardItem item, const StandardActions& actions);
+
+}  // namespace shell
