@@ -8,6 +8,7 @@
 # `clang-format -i FILE` mends the layout. JOBS sets the parallel clang-tidy runs.
 set -eu
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh bauen tests
 JOBS=${JOBS:-$(nproc)}
 TIDY=${TIDY:-clang-tidy-16}
 FORMAT=${FORMAT:-clang-format}

@@ -5,6 +5,7 @@
 # build/fuzz/fuzz/corpus-<name>; a finding is written to build/fuzz/fuzz/ and stops the run.
 set -eu
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh bauen tests
 SECONDS_EACH=${FUZZ_SECONDS:-1800}
 FORKS=${FUZZ_FORKS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
 cmake --preset fuzz >/dev/null

@@ -93,20 +93,19 @@ shell::Context Configuration::shell_context() const {
 
 std::expected<Configuration, KonfigFehler> konfiguration_erstellen() {
   using Art = KonfigFehler::Art;
-  // The texts of the product name, the version and the identifier.
   std::string product_name(PRODUKTNAME), version(VERSION), identifier(KENNUNG);
-  // The frontend address, parsed without a base.
+  // Parsed here rather than trusted as written, so that a mistyped constant stops the
+  // start with a line that names it instead of a window that loads nothing.
   auto frontend = url::parse(ADRESSE_BETA);
   if (!frontend)
     return std::unexpected(KonfigFehler{
         Art::Frontendadresse, "«" + std::string(ADRESSE_BETA) + "» ist keine gültige Adresse (" +
                                   std::string(url::describe(frontend.error())) + ")"});
-  // The packaging icons; every other section keeps its defaults.
   Settings settings{identifier, product_name,
                     version,    std::move(*frontend),
                     true,       {"icons/icon.icns", "icons/icon.ico", "icons/icon.png"}};
-  // The default window icon is a Windows resource; there is none here.
-  // The package information, the version parsed as a semantic version.
+  // No window icon here: on Windows it is the executable's resource, on Linux the images
+  // installed under the identifier, which the launcher shows as well.
   auto semver = semver_parse(version);
   if (!semver)
     return std::unexpected(KonfigFehler{
@@ -114,10 +113,8 @@ std::expected<Configuration, KonfigFehler> konfiguration_erstellen() {
         "«" + version + "» ist keine Version (" + std::string(describe(semver.error())) + ")"});
   PackageInfo package{product_name, std::move(*semver), "", std::string(BESCHREIBUNG),
                       std::string(PAKETNAME)};
-  // The access policy: catalogues, then the grant tables with their patterns.
   auto access = zugriff_erstellen(settings.frontend_address);
   if (!access) return std::unexpected(KonfigFehler{Art::Zugriff, std::move(access.error().text)});
-  // The whole, with the three global page scripts.
   return Configuration{std::move(settings), std::move(package), std::move(*access),
                        seitenskripte::globale_skripte()};
 }

@@ -9,14 +9,13 @@
 namespace exportordner {
 
 ExportOrdner ordner_auskunft(const shell::App& app, const ExportOrdnerZustand& zustand) {
-  // The folder in force.
   auto ordner = zustand.aktueller_ordner(app);
   ExportOrdner auskunft;
-  // Its last component, or "Downloads".
+  // With no folder in force the engine saves to its own downloads folder, so that is the
+  // name the page shows; the empty path tells the page that none is chosen.
   std::optional<Path> name;
   if (ordner) name = platform::last_component(*ordner);
   auskunft.name = name ? platform::path_to_text(*name) : "Downloads";
-  // Its whole path, or the empty text.
   auskunft.pfad = ordner ? platform::path_to_text(*ordner) : "";
   return auskunft;
 }
@@ -30,12 +29,10 @@ std::string als_json(const ExportOrdner& ordner) {
 }
 
 shell::FolderDialog ordner_dialog(const shell::App& app, const ExportOrdnerZustand& zustand) {
-  // An empty description: no start folder, no title, no owner.
+  // Opening at the folder in force lets the user confirm it or step to one beside it.
   shell::FolderDialog dialog;
-  // Title, and new folders allowed.
   dialog.title = DIALOG_TITEL;
   dialog.can_create_directories = true;
-  // The folder in force, when there is one, is where it opens.
   dialog.start_folder = zustand.aktueller_ordner(app);
   return dialog;
 }
@@ -45,9 +42,8 @@ ExportOrdner exportordner_lesen(const shell::App& app, const ExportOrdnerZustand
 }
 
 ExportOrdner exportordner_waehlen(shell::App& app, ExportOrdnerZustand& zustand) {
-  // The dialog.
   auto dialog = ordner_dialog(app, zustand);
-  // Shown by the facility; this background task waits for the answer, the loop does not.
+  // This background task waits for the answer, the loop does not.
   // Only the answer owns the promise: a facility that drops it unanswered breaks the
   // promise, and the page still gets its record instead of waiting for good.
   auto antwort = std::make_shared<std::promise<std::optional<Path>>>();
@@ -61,9 +57,9 @@ ExportOrdner exportordner_waehlen(shell::App& app, ExportOrdnerZustand& zustand)
   } catch (const std::future_error&) {
     // Never shown: as a cancel.
   }
-  // A choice takes effect before the answer; a cancel changes nothing.
+  // A choice takes effect before the answer, so that a download the page starts on the
+  // answer already goes into the new folder; a cancel changes nothing.
   if (ordner) zustand.ordner_setzen(app, *ordner);
-  // The folder in force now.
   return ordner_auskunft(app, zustand);
 }
 

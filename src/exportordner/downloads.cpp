@@ -84,7 +84,8 @@ std::string in_klammern(long long nummer) {
 }  // namespace
 
 Path freier_name(const Path& ordner, const Path& dateiname) {
-  // 1. Stem and extension of the name as it can be stored ("export" for none).
+  // The number goes between stem and extension, so that the copy still opens with the
+  // program the extension names; a name that cannot be stored becomes "export".
   const std::string name = safe_file_name(platform::path_to_text(dateiname));
   const auto [stamm, erweiterung] = split_extension(name);
   std::string endung;
@@ -96,12 +97,15 @@ Path freier_name(const Path& ordner, const Path& dateiname) {
     rest += endung;
     return ordner / platform::path_from_text(fit_name(stamm, rest, platform_file_name_rules()));
   };
-  // 2. The stem, then "stem (n)" for n up to 999: the first whose attributes cannot be read.
+  // Only the attributes are asked, never the file opened: the answer must not depend on
+  // whether the user may read a file, only on whether the name stands for one.
   for (int n = 1; n <= 999; ++n) {
     Path pfad = kandidat(n == 1 ? std::string() : in_klammern(n));
     if (!fileops::exists(pfad)) return pfad;
   }
-  // 3. All taken: the seconds since 1970 instead of a count, untested.
+  // With 999 names taken, counting on would only make each download slower; the seconds
+  // since 1970 give a name that is free in all but a contrived folder. Untested: it needs
+  // 999 files.
   auto sekunden = std::chrono::duration_cast<std::chrono::seconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
@@ -111,9 +115,9 @@ Path freier_name(const Path& ordner, const Path& dateiname) {
 
 std::optional<Path> ExportOrdnerZustand::download_angefordert(
     const shell::App& app, const shell::DownloadRequested& ereignis) {
-  // 1. The download name.
   const std::string name = download_name(ereignis);
-  // 2. The target folder; without one the engine's destination stands.
+  // Without a folder the shell has nothing to redirect into; the engine's own destination
+  // is the one the user would get from a browser.
   auto ordner = aktueller_ordner(app);
   if (!ordner) return std::nullopt;
   // NOTE: A relative folder (a hand-written file may name one) is made whole against the
@@ -122,8 +126,7 @@ std::optional<Path> ExportOrdnerZustand::download_angefordert(
     Path ganz = std::filesystem::absolute(*ordner, fehler);
     if (!fehler) ordner = std::move(ganz);
   }
-  // 3.-4. The download's number and its temporary path.
-  // NOTE: Every instance numbers from 0 and others may download into the same folder, a
+  // Every instance numbers from 0 and others may download into the same folder, a
   // crashed run may have left its files: a number is taken only with an empty file created
   // under its temporary name, in one step with the test that none is there, and with no
   // file present that the engine writes beside it. The engine then overwrites that file.
@@ -153,11 +156,10 @@ std::optional<Path> ExportOrdnerZustand::download_angefordert(
     temporaer = std::move(kandidat);
     platzhalter = std::move(*angelegt);
   }
-  // NOTE: With every number tried taken, the engine writes to a free name at once, as it
-  // does where the state is missing.
+  // With every number tried taken, the engine writes to a free name at once, as it does
+  // where the state is missing: a download is never refused for want of a temporary name.
   if (!temporaer) return freier_name(*ordner, platform::path_from_text(name));
-  // 5. The entry, under the download's own identity.
-  // NOTE: Keyed by the engine's identity rather than the URL: two downloads of one URL at
+  // Keyed by the engine's identity rather than the URL: two downloads of one URL at
   // once would otherwise share an entry, strand the first one's file and move the second
   // one's while it is still being written.
   {
@@ -165,12 +167,12 @@ std::optional<Path> ExportOrdnerZustand::download_angefordert(
     laufend_.insert_or_assign(ereignis.id, LaufenderDownload{std::string(ereignis.url), *temporaer,
                                                              endgueltig, platzhalter});
   }
-  // 6. The engine writes to the temporary path.
   return temporaer;
 }
 
 void ExportOrdnerZustand::download_beendet(shell::DownloadId id, bool erfolg) {
-  // 1. The entry leaves the table; without one, nothing to do.
+  // A download the shell did not redirect (no folder, or every temporary name taken) has
+  // no entry: the engine wrote it to its final place itself.
   std::optional<LaufenderDownload> eintrag;
   {
     std::lock_guard sperre(tabelle_sperre_);
@@ -179,9 +181,10 @@ void ExportOrdnerZustand::download_beendet(shell::DownloadId id, bool erfolg) {
     eintrag = std::move(it->second);
     laufend_.erase(it);
   }
-  // 2. A failed or cancelled download leaves nothing behind; a failure is not said.
-  // NOTE: Only the file the shell created is removed: an engine that removed its file
-  // itself left the name free, and another instance may hold it by now.
+  // A failed or cancelled download leaves nothing behind, and no message line: the user
+  // cancelled it, or the progress display shows that it failed. Only the file the shell
+  // created is removed: an engine that removed its file itself left the name free, and
+  // another instance may hold it by now.
   if (!erfolg) {
     if (eintrag->platzhalter)
       (void)fileops::remove_if_same(eintrag->temporaer, *eintrag->platzhalter);
@@ -189,10 +192,12 @@ void ExportOrdnerZustand::download_beendet(shell::DownloadId id, bool erfolg) {
       (void)fileops::remove_file(eintrag->temporaer);
     return;
   }
-  // 3. Onto the final name, replacing an older file.
+  // Replacing an older file of the name is what the user asked for by downloading again.
   auto ersetzt = fileops::rename_replace(eintrag->temporaer, eintrag->endgueltig);
   if (ersetzt) return;
-  // 4. Said once, then beside the older file; a second failure leaves the temporary file.
+  // Where the older file cannot be replaced (open in another program on Windows), the
+  // download lands beside it and the line says why; a second failure leaves the temporary
+  // file, so that the bytes are never lost.
   std::string zeile = platform::path_to_text(eintrag->endgueltig);
   zeile.append(" nicht ersetzt (")
       .append(ersetzt.error().text())

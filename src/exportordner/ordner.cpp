@@ -18,39 +18,41 @@ void meldung(std::string_view text) {
 }
 
 std::optional<Path> ordnerdatei_pfad(const shell::App& app) {
-  // The per-user configuration directory for the identifier.
+  // Without a configuration folder (the system names none) nothing is remembered, and the
+  // program still runs.
   auto dir = app.config_dir();
   if (!dir) return std::nullopt;
-  // The file in it.
   return *dir / ORDNERDATEI;
 }
 
 std::optional<Path> gemerkten_ordner_lesen(const shell::App& app) {
-  // The file's path; none, no folder.
+  // A missing or unreadable file is taken as a first start: no folder, and no line.
   auto datei = ordnerdatei_pfad(app);
   if (!datei) return std::nullopt;
-  // The whole file as UTF-8; missing, unreadable or not UTF-8 gives no folder.
   auto inhalt = fileops::read_file(*datei);
   if (!inhalt) return std::nullopt;
   return ordner_aus_inhalt(*inhalt);
 }
 
 std::optional<Path> ordner_aus_inhalt(std::string_view inhalt) {
-  // Not UTF-8 gives no folder.
+  // The program writes the file as UTF-8; other bytes are no text of ours and name no
+  // folder, the same on both systems.
   if (!unicode::is_valid_utf8(inhalt)) return std::nullopt;
-  // White space off both ends; a byte-order mark is no white space and stays.
+  // A file edited by hand often ends in a line break. A byte-order mark is no white space
+  // and stays: a name may begin with any character.
   auto text = trim_white_space(inhalt);
-  // Empty is no folder; anything else is kept as it is, untested.
+  // Whether the folder exists is asked where it is used, not here: a drive that is away
+  // at the start may be back by the first download.
   if (text.empty()) return std::nullopt;
   return platform::path_from_text(text);
 }
 
 std::optional<Path> ExportOrdnerZustand::aktueller_ordner(const shell::App& app) const {
-  // The stored folder, if it is an existing directory now.
+  // A stored folder that is away (an unplugged drive) is not forgotten: it counts again
+  // once it is back, and meanwhile downloads still land somewhere the user finds them.
   // NOTE: The directory test runs after the lock is released: the lock then guards the
   // copy only, and never waits on the file system. The result is the copy either way.
   if (auto kopie = gespeicherter_ordner(); kopie && fileops::is_directory(*kopie)) return kopie;
-  // Else the Downloads folder, else the profile folder, else nothing.
   if (auto downloads = app.download_dir()) return downloads;
   return app.home_dir();
 }
@@ -78,12 +80,12 @@ void ExportOrdnerZustand::ordner_setzen(shell::App& app, const Path& neuer_ordne
     if (auto datei = ordnerdatei_pfad(app)) {
       // Its folder and those above it; a failure shows in the write.
       (void)fileops::create_directories(datei->parent_path());
-      // The path as text is the whole content.
       // NOTE: Written beside the file and renamed over it, never cut to zero and then
       // written: a crash in between would lose the remembered folder. A read-only file is
       // refused as a write into it would be.
       auto geschrieben = fileops::replace_contents(*datei, platform::path_to_text(neuer_ordner));
-      // A failed write is said, and the choice still takes effect.
+      // A failed write is said, and the choice still takes effect: the user chose it for
+      // this run at least.
       if (!geschrieben) {
         std::string zeile = "Export-Ordner nicht gemerkt (";
         zeile.append(geschrieben.error().text()).append(")");
@@ -91,12 +93,13 @@ void ExportOrdnerZustand::ordner_setzen(shell::App& app, const Path& neuer_ordne
       }
     }
 
-    // The stored folder, exactly as handed over.
+    // Exactly as handed over, not made canonical: label and page show what was chosen.
     std::lock_guard sperre(ordner_sperre_);
     ordner_ = neuer_ordner;
   }
 
-  // The label, on the event loop while this thread waits; a failure is ignored.
+  // Menus may be changed on the event loop's thread only; this thread waits for it. A
+  // label that cannot be set is no reason to undo the choice.
   // NOTE: Set after the folder is stored, from the folder stored when the loop gets to it,
   // and with no lock held during the wait: the last label change of two choices at once
   // then names the folder that stays stored, and the loop can never wait back on us.

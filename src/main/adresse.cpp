@@ -35,10 +35,12 @@ url::Url beta_adresse(std::FILE* fehlerausgabe) {
 }  // namespace
 
 url::Url adresse_pruefen(std::string_view kandidat, std::FILE* fehlerausgabe) {
-  // Parse the candidate as an absolute URL, no base; any scheme is accepted.
+  // No base: a relative text on the command line is a mistake, not a page of the site. Any
+  // scheme is taken; what a page may do is the access rules' business, not the start's.
   auto adresse = url::parse(kandidat);
   if (adresse) return *std::move(adresse);
-  // Otherwise the message line: the candidate as given, the error, the beta address.
+  // The line names what was given and what is shown instead, so that a typing error is
+  // seen at once rather than taken for a site that is down.
   std::string zeile = "App-Hülle: «";
   // NOTE: A line break of the candidate is written as "\n" or "\r": taken as it is, it
   // would split the report into several lines, and the report is one line.
@@ -57,7 +59,6 @@ url::Url adresse_pruefen(std::string_view kandidat, std::FILE* fehlerausgabe) {
   zeile.append(konfiguration::ADRESSE_BETA);
   zeile.append(".\n");
   zeile_schreiben(fehlerausgabe, zeile);
-  // And the beta address in its place.
   return beta_adresse(fehlerausgabe);
 }
 
@@ -82,7 +83,7 @@ url::Url adresse_bestimmen(std::span<const std::string> argumente, std::FILE* fe
     if (wert == "lokal") return adresse_pruefen(konfiguration::ADRESSE_LOKAL, fehlerausgabe);
     return adresse_pruefen(wert, fehlerausgabe);
   }
-  // No value: the beta site, without a message.
+  // Without the option nothing was asked for, so the beta site needs no line.
   return adresse_pruefen(konfiguration::ADRESSE_BETA, fehlerausgabe);
 }
 

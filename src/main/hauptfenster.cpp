@@ -39,13 +39,12 @@ std::expected<void, shell::Error> hauptfenster_erstellen(shell::App& app) {
     std::lock_guard sperre(argumente_sperre);
     argumente = gemerkte_argumente;
   }
-  // Select the address.
   auto adresse = adresse_bestimmen(argumente);
-  // The user-agent text.
+  // One base on both systems, the Windows engine's, so that the site serves both alike;
+  // the suffix tells it that the shell is asking.
   std::string ua = std::string(UA_BASIS) + " " + std::string(UA_ZUSATZ);
-  // The hook holds its own copy of the handle.
+  // The hook outlives this call, so it holds a handle of its own.
   shell::App kopie = app;
-  // Build the window, settings in their order.
   return shell::WindowBuilder(app, std::string(konfiguration::FENSTER_HAUPT),
                               std::string(adresse.href()))
       .title(std::string(FENSTERTITEL))

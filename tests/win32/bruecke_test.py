@@ -6,7 +6,7 @@ dropped onto the page."""
 
 import json
 
-from umgebung_win32 import NUTZER, UA, Programm, ende, pruefen
+from umgebung_win32 import NUTZER, UA, Programm, aufraeumen, ende, pruefen
 
 ABGELEHNT = "Command {} not allowed by ACL"
 
@@ -96,8 +96,7 @@ def main():
         status, fehlerausgabe = programm.ende()
         pruefen("Ende nach dem Schließen", status, 0)
     finally:
-        if programm.prozess and programm.prozess.poll() is None:
-            programm.prozess.kill()
+        aufraeumen(programm)
     ende()
 
 

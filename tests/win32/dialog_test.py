@@ -10,7 +10,7 @@ import os
 import subprocess
 import time
 
-from umgebung_win32 import Programm, ende, pruefen, warten, windows_pfad
+from umgebung_win32 import Programm, aufraeumen, ende, pruefen, warten, windows_pfad
 
 TITEL = "Export-Ordner wählen"
 
@@ -122,8 +122,7 @@ def main():
         status, _ = programm.ende()
         pruefen("Ende nach Strg+Q im Fenster", status, 0)
     finally:
-        if programm.prozess and programm.prozess.poll() is None:
-            programm.prozess.kill()
+        aufraeumen(programm)
     ende()
 
 

@@ -5,7 +5,7 @@ interrupted) reaches the hook once, which moves the file onto its final name or 
 
 import os
 
-from umgebung_win32 import NUTZER, Programm, ende, pruefen, warten, windows_pfad
+from umgebung_win32 import NUTZER, Programm, aufraeumen, ende, pruefen, warten, windows_pfad
 
 
 def dateien(ordner):
@@ -71,8 +71,7 @@ def main():
         status, _ = programm.ende()
         pruefen("Ende nach dem Schließen", status, 0)
     finally:
-        if programm.prozess and programm.prozess.poll() is None:
-            programm.prozess.kill()
+        aufraeumen(programm)
     ende()
 
 
@@ -124,9 +123,7 @@ def zwei_instanzen(export, vorschlag):
             status, _ = p.ende()
             pruefen("weitere Instanz: Ende nach dem Schließen", status, 0)
     finally:
-        for p in (a, b):
-            if p.prozess and p.prozess.poll() is None:
-                p.prozess.kill()
+        aufraeumen(a, b)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@ site failing (a newer navigation, a download, the server's own answer) keeps the
 handling; the developer tools on with APP_HUELLE_DEVTOOLS=1."""
 
 
-from umgebung_win32 import Programm, ende, pruefen, warten
+from umgebung_win32 import Programm, aufraeumen, ende, pruefen, warten
 
 ADRESSE = "http://127.0.0.1:8100/app"
 GRUND = {
@@ -79,8 +79,7 @@ def main():
         status, _ = programm.ende()
         pruefen("Ende", status, 0)
     finally:
-        if programm.prozess and programm.prozess.poll() is None:
-            programm.prozess.kill()
+        aufraeumen(programm)
     ende()
 
 

@@ -7,7 +7,7 @@ the focused view, and the end of the program by Ctrl+Q (seen by the engine) and 
 
 import time
 
-from umgebung_win32 import KENNUNG, Programm, ende, pruefen, warten
+from umgebung_win32 import KENNUNG, Programm, aufraeumen, ende, pruefen, warten
 
 # As the window has them: each title with its first letter marked as its Alt key.
 MENUE = ["&File", "&File/Export-Ordner: Downloads …", "&File/-",
@@ -118,8 +118,7 @@ def main():
         status, _ = programm.ende()
         pruefen("Ende nach Strg+Q", status, 0)
     finally:
-        if programm.prozess and programm.prozess.poll() is None:
-            programm.prozess.kill()
+        aufraeumen(programm)
 
     hoch = Programm("fenster-144", dpi=144).starten(["--adresse", "http://127.0.0.1:8100/"])
     try:
@@ -138,8 +137,7 @@ def main():
         status, _ = hoch.ende()
         pruefen("Ende nach Strg+W im Fenster", status, 0)
     finally:
-        if hoch.prozess and hoch.prozess.poll() is None:
-            hoch.prozess.kill()
+        aufraeumen(hoch)
     ende()
 
 

@@ -7,7 +7,7 @@ counts come through BytesReceivedChanged, whose handler goes with the download's
 import os
 import time
 
-from umgebung_win32 import Programm, ende, pruefen, warten
+from umgebung_win32 import Programm, aufraeumen, ende, pruefen, warten
 
 ZUSTAND, WERT = "SetProgressState", "SetProgressValue"
 KEINER, UNBESTIMMT, NORMAL, FEHLER = 0, 1, 2, 4
@@ -73,8 +73,7 @@ def main():
         status, _ = programm.ende()
         pruefen("Ende nach dem Schließen", status, 0)
     finally:
-        if programm.prozess and programm.prozess.poll() is None:
-            programm.prozess.kill()
+        aufraeumen(programm)
     ende()
 
 

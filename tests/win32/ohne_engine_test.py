@@ -8,7 +8,7 @@ import os
 import shutil
 import time
 
-from umgebung_win32 import STANDIN, Programm, ende, pruefen
+from umgebung_win32 import STANDIN, Programm, aufraeumen, ende, pruefen
 
 BERICHT = "App-Hülle: Einrichtung fehlgeschlagen: die WebView2-Laufzeitumgebung fehlt"
 KLIENT = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
@@ -28,8 +28,7 @@ def ohne(name, **optionen):
         pruefen(f"{name}: Status", status, 101)
         pruefen(f"{name}: Berichtszeile", BERICHT in fehlerausgabe.splitlines(), True)
     finally:
-        if programm.prozess.poll() is None:
-            programm.prozess.kill()
+        aufraeumen(programm)
 
 
 def evergreen():
@@ -54,8 +53,7 @@ def evergreen():
         status, _ = programm.ende()
         pruefen("Evergreen: Ende nach dem Schließen", status, 0)
     finally:
-        if programm.prozess.poll() is None:
-            programm.prozess.kill()
+        aufraeumen(programm)
 
 
 def main():

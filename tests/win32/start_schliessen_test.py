@@ -7,7 +7,7 @@ does not wait for the engine."""
 import subprocess
 import time
 
-from umgebung_win32 import Programm, ende, pruefen
+from umgebung_win32 import Programm, aufraeumen, ende, pruefen
 
 VERZOEGERUNG = 60000  # ms: longer than any test waits
 
@@ -40,8 +40,7 @@ def main():
         print(f"      mit fertiger Ansicht: Ende {vergleich:.2f} s nach dem Schließen")
         pruefen("mit fertiger Ansicht: Ende mit 0", status, 0)
     finally:
-        if programm.prozess and programm.prozess.poll() is None:
-            programm.prozess.kill()
+        aufraeumen(programm)
 
     for name, schliessen in faelle:
         programm = Programm("start-schliessen", verzoegerung=VERZOEGERUNG)
@@ -58,8 +57,7 @@ def main():
             pruefen(f"{name}: binnen einer Sekunde mehr als mit fertiger Ansicht",
                     dauer < vergleich + 1.0, True)
         finally:
-            if programm.prozess and programm.prozess.poll() is None:
-                programm.prozess.kill()
+            aufraeumen(programm)
     ende()
 
 

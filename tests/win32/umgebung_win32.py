@@ -277,5 +277,13 @@ class Programm:
             return status, f.read().decode("utf-8", "replace")
 
 
+def aufraeumen(*programme):
+    """Ends the programs that a failed check left running, so that they hold neither the
+    prefix's server nor the next test's window search."""
+    for p in programme:
+        if p.prozess and p.prozess.poll() is None:
+            p.prozess.kill()
+
+
 if __name__ == "__main__" and len(sys.argv) == 3 and sys.argv[1] == "--vorlage":
     praefix_vorlage_anlegen(sys.argv[2])

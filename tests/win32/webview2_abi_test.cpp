@@ -4,23 +4,13 @@
 // backend calls, and the last slot of every interface, is checked by number.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
-
 #include "shell/win32/webview2.h"
+#include "tests/win32/abi.h"
 
 namespace {
 
-// With the Itanium C++ ABI, which GCC also uses for Windows targets, a pointer to a
-// virtual member function holds 1 + the byte offset of its vtable slot.
-template <class Method>
-std::size_t slot(Method method) {
-  static_assert(sizeof(Method) == 2 * sizeof(std::uintptr_t));
-  std::uintptr_t words[2];
-  std::memcpy(words, &method, sizeof(words));
-  EXPECT_EQ(words[0] % sizeof(void*), 1u) << "not a virtual function";
-  return (words[0] - 1) / sizeof(void*);
-}
+using com_abi::guid_text;
+using com_abi::slot;
 
 #define SLOT(interface, method, number) \
   EXPECT_EQ(slot(&interface::method), number##u) << #interface "::" #method
@@ -172,14 +162,7 @@ TEST(WebView2Abi, InterfaceIds) {
       {__uuidof(ICoreWebView2FrameContentLoadingEventHandler),
        "0d6156f2-d332-49a7-9e03-7d8f2feeee54"},
   };
-  for (const auto& c : cases) {
-    char text[40];
-    const IID& i = c.iid;
-    std::snprintf(text, sizeof(text), "%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x",
-                  static_cast<unsigned long>(i.Data1), i.Data2, i.Data3, i.Data4[0], i.Data4[1],
-                  i.Data4[2], i.Data4[3], i.Data4[4], i.Data4[5], i.Data4[6], i.Data4[7]);
-    EXPECT_STREQ(text, c.text);
-  }
+  for (const auto& c : cases) EXPECT_EQ(guid_text(c.iid), c.text);
 }
 
 }  // namespace
