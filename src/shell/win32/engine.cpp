@@ -102,8 +102,8 @@ class Options final : public ComObject<ICoreWebView2EnvironmentOptions> {
 }  // namespace
 
 std::optional<Engine> Engine::find() {
-  // 1. The loader beside the executable, by its full path so that no other folder of the
-  //    search order can supply it.
+  // A loader shipped beside the executable comes first, loaded by its full path so that no
+  // other folder of the search order can supply it.
   if (std::wstring folder = executable_folder(); !folder.empty()) {
     std::wstring path = folder + L"\\WebView2Loader.dll";
     if (is_file(path)) {
@@ -128,9 +128,9 @@ std::optional<Engine> Engine::find() {
     }
   }
 
-  // 2. The installed Evergreen runtime: the documented "pv" value says whether it is
-  //    there and which version; the registered folder and the engine DLL inside it are
-  //    observed, not documented.
+  // Without one, the installed Evergreen runtime: the documented "pv" value says whether it
+  // is there and which version; the registered folder and the engine DLL inside it are
+  // observed, not documented.
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
     std::wstring version = registry_text(root, kClients, L"pv");
     if (version.empty() || version == L"0.0.0.0") continue;
