@@ -238,7 +238,7 @@ class App {
   std::shared_ptr<Separator> create_separator();
   // Its submenus' titles are the builder's menu texts.
   Menu default_menu();
-  std::expected<void, Error> set_app_menu(Menu menu);
+  void set_app_menu(Menu menu);
 
   // Dialog facility: returns at once; the answer arrives off the event-loop thread.
   void pick_folder(FolderDialog dialog, FolderAnswer answer);

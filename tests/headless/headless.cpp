@@ -134,11 +134,9 @@ std::optional<Path> HeadlessBackend::home_dir() const {
   return folders_.home;
 }
 
-std::expected<void, shell::Error> HeadlessBackend::install_menu(const shell::Menu& menu,
-                                                                const shell::MenuTexts&) {
+void HeadlessBackend::install_menu(const shell::Menu& menu, const shell::MenuTexts&) {
   std::lock_guard lock(mutex_);
   menus_.push_back(menu);
-  return {};
 }
 
 void HeadlessBackend::menu_item_changed(const shell::MenuItem& item) {

@@ -73,8 +73,7 @@ class HeadlessBackend final : public shell::Backend {
   std::optional<Path> download_dir() const override;
   std::optional<Path> home_dir() const override;
 
-  std::expected<void, shell::Error> install_menu(const shell::Menu& menu,
-                                                 const shell::MenuTexts& texts) override;
+  void install_menu(const shell::Menu& menu, const shell::MenuTexts& texts) override;
   void menu_item_changed(const shell::MenuItem& item) override;
   std::expected<void, shell::Error> create_window(shell::App& app,
                                                   shell::WindowOptions options) override;
