@@ -155,7 +155,7 @@ std::expected<void, shell::Error> HeadlessBackend::create_window(shell::App& app
   std::string label = options.label;
   {
     std::lock_guard lock(mutex_);
-    windows_.push_back(std::move(options));
+    windows_.push_back(std::make_unique<HeadlessWindow>(app, options));
     hook = creation_hook_;
   }
   if (hook) return hook(app, label);
@@ -329,9 +329,11 @@ std::vector<LabelChange> HeadlessBackend::label_changes() const {
   std::lock_guard lock(mutex_);
   return labels_;
 }
-std::vector<shell::WindowOptions> HeadlessBackend::windows() const {
+std::vector<const HeadlessWindow*> HeadlessBackend::windows() const {
   std::lock_guard lock(mutex_);
-  return windows_;
+  std::vector<const HeadlessWindow*> windows;
+  for (const auto& window : windows_) windows.push_back(window.get());
+  return windows;
 }
 
 std::future<Answer> HeadlessBackend::call(shell::App& app, shell::Caller caller,
