@@ -43,7 +43,8 @@ int main() {
   builder.setup([](shell::App& app) -> std::expected<void, shell::Error> {
     auto menu = exportordner::einrichten(app);
     if (!menu) return std::unexpected(menu.error());
-    return app.set_app_menu(std::move(*menu));
+    app.set_app_menu(std::move(*menu));
+    return {};
   });
   headless::Harness h({tmp / "config", tmp / "Downloads", tmp / "home"}, std::move(builder));
   h.app().state<exportordner::ExportOrdnerZustand>()->ordner_setzen(h.app(), tmp / "Export");

@@ -65,8 +65,7 @@ std::expected<void, shell::Error> anwendung_einrichten(shell::App& app) {
   auto menue = exportordner::einrichten(app);
   if (!menue) return std::unexpected(menue.error());
   if (auto ueber = ueber_eintragen(app, *menue); !ueber) return std::unexpected(ueber.error());
-  if (auto installiert = app.set_app_menu(std::move(*menue)); !installiert)
-    return std::unexpected(installiert.error());
+  app.set_app_menu(std::move(*menue));
   auto fenster = hauptfenster_erstellen(app);
   // Without the engine's runtime the user is told where to get it, before set-up fails.
   if (!fenster && fenster.error().kind == shell::ErrorKind::RuntimeMissing)

@@ -56,10 +56,8 @@ Menu App::default_menu() {
   return menu;
 }
 
-std::expected<void, Error> App::set_app_menu(Menu menu) {
-  std::expected<void, Error> result;
-  run_on_loop([&] { result = core_->backend->install_menu(menu, core_->menu_texts); });
-  return result;
+void App::set_app_menu(Menu menu) {
+  run_on_loop([&] { core_->backend->install_menu(menu, core_->menu_texts); });
 }
 
 void App::pick_folder(FolderDialog dialog, FolderAnswer answer) {

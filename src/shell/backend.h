@@ -35,7 +35,7 @@ class Backend {
 
   // Called on the event-loop thread.
   // `texts`: the application's words for the standard entries and submenus.
-  virtual std::expected<void, Error> install_menu(const Menu& menu, const MenuTexts& texts) = 0;
+  virtual void install_menu(const Menu& menu, const MenuTexts& texts) = 0;
   virtual void menu_item_changed(const MenuItem& item) = 0;
   virtual std::expected<void, Error> create_window(App& app, WindowOptions options) = 0;
   // Shows the dialog; answer is called once, on any thread (the shell carries it to a

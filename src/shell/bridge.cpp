@@ -25,11 +25,14 @@ std::string json_string(std::string_view text) {
 // The shell's responder. The first answer counts; one that is not JSON, and a call whose
 // responder is dropped unanswered, get the refusal text, the only answer besides the
 // command's own that a page ever sees. The answer is sent on the event-loop thread, and the
-// backend's sender is destroyed there too.
+// backend's sender is destroyed there too. A pending call holds the application weakly,
+// as a window does: a responder kept past the end must not keep the application alive,
+// and an answer after the end is dropped with the sender, uncalled, since the backend it
+// would reach has gone.
 class BridgeResponder final : public Responder {
  public:
-  BridgeResponder(App app, std::string command, ReplySender send)
-      : app_(std::move(app)), command_(std::move(command)), send_(std::move(send)) {}
+  BridgeResponder(const App& app, std::string command, ReplySender send)
+      : app_(app.weak_core()), command_(std::move(command)), send_(std::move(send)) {}
   ~BridgeResponder() override { deliver(refusal()); }
 
   void resolve(std::string json) override {
@@ -45,17 +48,20 @@ class BridgeResponder final : public Responder {
   void deliver(Reply reply) {
     if (answered_.exchange(true)) return;
     ReplySender send = std::move(send_);
-    if (app_.on_loop_thread()) {
+    auto core = app_.lock();
+    if (!core) return;
+    App app(std::move(core));
+    if (app.on_loop_thread()) {
       send(std::move(reply));
       return;
     }
-    app_.post([send = std::move(send), reply = std::move(reply)]() mutable {
+    app.post([send = std::move(send), reply = std::move(reply)]() mutable {
       send(std::move(reply));
       send = nullptr;
     });
   }
 
-  App app_;
+  std::weak_ptr<detail::AppCore> app_;
   std::string command_;
   ReplySender send_;
   std::atomic<bool> answered_{false};

@@ -137,7 +137,8 @@ using FolderAnswer = std::function<void(std::optional<Path>)>;
 
 // How a command call from a page is answered. Either function may be called once, from
 // any thread; the first answer counts. The shell's own implementation carries the answer
-// to the page and answers a call whose responder is dropped unanswered.
+// to the page and answers a call whose responder is dropped unanswered; it holds the
+// application weakly, and once the application has ended an answer goes nowhere.
 class Responder {
  public:
   virtual ~Responder() = default;
@@ -238,7 +239,7 @@ class App {
   std::shared_ptr<Separator> create_separator();
   // Its submenus' titles are the builder's menu texts.
   Menu default_menu();
-  std::expected<void, Error> set_app_menu(Menu menu);
+  void set_app_menu(Menu menu);
 
   // Dialog facility: returns at once; the answer arrives off the event-loop thread.
   void pick_folder(FolderDialog dialog, FolderAnswer answer);

@@ -100,7 +100,8 @@ class Welt {
       builder.setup([](shell::App& app) -> std::expected<void, shell::Error> {
         auto menu = exportordner::einrichten(app);
         if (!menu) return std::unexpected(menu.error());
-        return app.set_app_menu(std::move(*menu));
+        app.set_app_menu(std::move(*menu));
+        return {};
       });
     h = std::make_unique<headless::Harness>(
         headless::Folders{o.config ? std::optional(config_base) : std::nullopt,

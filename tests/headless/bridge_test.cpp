@@ -2,8 +2,9 @@
 // sees for a caller, how names and arguments arrive, and how every call is answered.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
-
+#include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -292,6 +293,33 @@ TEST(Reply, ArgumentsOverTheLimitDoNotReachTheCommand) {
   ASSERT_EQ(b.handled.size(), 2u);
   EXPECT_EQ(b.handled[0].second, "");
   EXPECT_EQ(b.handled[1].second, R"({"a":1})");
+}
+
+// A call waiting for its answer holds the application weakly: a responder kept past the
+// end (by a command's task that never answers, say) must not keep the application, and
+// with it the backend and its windows, alive. An answer given after the end goes nowhere.
+TEST(Reply, APendingCallDoesNotKeepTheApplicationAlive) {
+  std::shared_ptr<shell::Responder> pending;
+  std::weak_ptr<shell::detail::AppCore> core;
+  std::future<Answer> answer;
+  {
+    shell::Builder builder;
+    builder.commands([&](shell::App&, shell::Invocation& call) {
+      pending = call.responder;
+      return true;
+    });
+    Harness h({}, std::move(builder));
+    core = h.app().weak_core();
+    answer = h.backend().call(h.app(), frame("http://127.0.0.1:8100/", true), R"("warten")");
+    h.wait_idle();
+    ASSERT_TRUE(pending);
+  }
+  EXPECT_TRUE(core.expired());
+  EXPECT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  pending->resolve("[1]");
+  // The backend's sender was let go without being called.
+  ASSERT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_THROW(answer.get(), std::future_error);
 }
 
 }  // namespace

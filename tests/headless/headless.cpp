@@ -134,11 +134,9 @@ std::optional<Path> HeadlessBackend::home_dir() const {
   return folders_.home;
 }
 
-std::expected<void, shell::Error> HeadlessBackend::install_menu(const shell::Menu& menu,
-                                                                const shell::MenuTexts&) {
+void HeadlessBackend::install_menu(const shell::Menu& menu, const shell::MenuTexts&) {
   std::lock_guard lock(mutex_);
   menus_.push_back(menu);
-  return {};
 }
 
 void HeadlessBackend::menu_item_changed(const shell::MenuItem& item) {
@@ -157,7 +155,7 @@ std::expected<void, shell::Error> HeadlessBackend::create_window(shell::App& app
   std::string label = options.label;
   {
     std::lock_guard lock(mutex_);
-    windows_.push_back(std::move(options));
+    windows_.push_back(std::make_unique<HeadlessWindow>(app, options));
     hook = creation_hook_;
   }
   if (hook) return hook(app, label);
@@ -331,9 +329,11 @@ std::vector<LabelChange> HeadlessBackend::label_changes() const {
   std::lock_guard lock(mutex_);
   return labels_;
 }
-std::vector<shell::WindowOptions> HeadlessBackend::windows() const {
+std::vector<const HeadlessWindow*> HeadlessBackend::windows() const {
   std::lock_guard lock(mutex_);
-  return windows_;
+  std::vector<const HeadlessWindow*> windows;
+  for (const auto& window : windows_) windows.push_back(window.get());
+  return windows;
 }
 
 std::future<Answer> HeadlessBackend::call(shell::App& app, shell::Caller caller,

@@ -1,6 +1,7 @@
 // A window-shell backend without a screen, for tests: a real event-loop thread, a
 // scripted folder dialog, a recording opener, per-user folders wherever the test puts
-// them, and recorded menus and label changes.
+// them, recorded menus and label changes, and windows kept on the shell's neutral record
+// as a real backend keeps them.
 #pragma once
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "shell/backend.h"
 #include "shell/progress.h"
 #include "shell/shell.h"
+#include "shell/window.h"
 
 namespace headless {
 
@@ -59,6 +61,16 @@ struct LabelChange {
   bool on_loop_thread;
 };
 
+// A window as the headless backend keeps it: the shell's record, as every backend keeps
+// it, and beside it what a real backend would make native, as the options gave it.
+struct HeadlessWindow {
+  HeadlessWindow(const shell::App& app, shell::WindowOptions& options)
+      : shared(app, options), address(options.address), title(options.title) {}
+  shell::WindowRecord shared;
+  std::string address;  // the one the window was created with
+  std::string title;
+};
+
 class HeadlessBackend final : public shell::Backend {
  public:
   explicit HeadlessBackend(Folders folders);
@@ -73,8 +85,7 @@ class HeadlessBackend final : public shell::Backend {
   std::optional<Path> download_dir() const override;
   std::optional<Path> home_dir() const override;
 
-  std::expected<void, shell::Error> install_menu(const shell::Menu& menu,
-                                                 const shell::MenuTexts& texts) override;
+  void install_menu(const shell::Menu& menu, const shell::MenuTexts& texts) override;
   void menu_item_changed(const shell::MenuItem& item) override;
   std::expected<void, shell::Error> create_window(shell::App& app,
                                                   shell::WindowOptions options) override;
@@ -114,7 +125,9 @@ class HeadlessBackend final : public shell::Backend {
   std::vector<shell::Message> messages() const;
   std::vector<shell::Menu> menus() const;
   std::vector<LabelChange> label_changes() const;
-  std::vector<shell::WindowOptions> windows() const;
+  // Every window created, in order, kept for the life of the backend; the records are the
+  // backend's own, for the event-loop thread, as a real backend's are.
+  std::vector<const HeadlessWindow*> windows() const;
 
   // What a backend does for the page and the user, carried out on the event-loop thread: a
   // bridge call as the page's script sends it, with what the engine says of the caller; a
@@ -165,7 +178,7 @@ class HeadlessBackend final : public shell::Backend {
   std::vector<shell::Message> messages_;
   std::vector<shell::Menu> menus_;
   std::vector<LabelChange> labels_;
-  std::vector<shell::WindowOptions> windows_;
+  std::vector<std::unique_ptr<HeadlessWindow>> windows_;
   std::function<void(const shell::MenuItem&)> label_hook_;
   CreationHook creation_hook_;
 

@@ -39,8 +39,7 @@ TEST(NewWindow, AtMostOneRequestPerUserActivationReachesTheHook) {
                     })
                     .build());
   });
-  auto window = h.backend().windows().at(0);
-  ASSERT_TRUE(window.new_window);
+  const shell::WindowRecord& window = h.backend().windows().at(0)->shared;
   h.on_loop([&] {
     window.new_window(request("https://a.test/ohne", false, 0));  // no activation: none
     window.new_window(request("https://a.test/1", true, 0));
@@ -67,8 +66,8 @@ TEST(NewWindow, EachWindowCountsItsOwnActivations) {
   });
   auto windows = h.backend().windows();
   h.on_loop([&] {
-    windows.at(0).new_window(request("https://a.test/eins", true, 3));
-    windows.at(1).new_window(request("https://a.test/zwei", true, 3));
+    windows.at(0)->shared.new_window(request("https://a.test/eins", true, 3));
+    windows.at(1)->shared.new_window(request("https://a.test/zwei", true, 3));
   });
   EXPECT_EQ(handed_over, (std::vector<std::string>{"https://a.test/eins", "https://a.test/zwei"}));
 }
@@ -334,6 +333,44 @@ TEST(WindowRecord, DoesNotKeepTheApplicationAlive) {
   record->download_finished({2, "https://a.test/y", std::nullopt, false});
   EXPECT_EQ(requested, 1);
   EXPECT_EQ(finished, 1);
+}
+
+// What the builder gives reaches the application through the record the backend keeps:
+// the engine's download events go to the window's own hook, with the application.
+TEST(WindowRecord, TheBackendsRecordCarriesTheBuildersDownloadHook) {
+  Harness h({});
+  std::vector<std::string> seen;
+  shell::DownloadHook hook{
+      [&](shell::App& app, const shell::DownloadRequested& event) -> std::optional<shell::Path> {
+        seen.push_back("requested " + std::string(event.url) + " " + app.context().identifier);
+        return shell::Path("ziel");
+      },
+      [&](shell::App&, const shell::DownloadFinished& event) {
+        seen.push_back("finished " + std::string(event.url));
+      }};
+  h.on_loop([&] {
+    ASSERT_TRUE(shell::WindowBuilder(h.app(), "eins", "https://a.test/").build());
+    ASSERT_TRUE(shell::WindowBuilder(h.app(), "zwei", "https://b.test/")
+                    .title("Zwei")
+                    .on_download(hook)
+                    .build());
+  });
+  auto windows = h.backend().windows();
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_EQ(windows[1]->shared.label(), "zwei");
+  EXPECT_EQ(windows[1]->address, "https://b.test/");
+  EXPECT_EQ(windows[1]->title, "Zwei");
+  EXPECT_FALSE(windows[0]->shared.has_download_hook());
+  EXPECT_TRUE(windows[1]->shared.has_download_hook());
+  h.on_loop([&] {
+    EXPECT_EQ(windows[0]->shared.download_requested({1, "https://a.test/x", "x", std::nullopt}),
+              std::nullopt);
+    EXPECT_EQ(windows[1]->shared.download_requested({2, "https://b.test/y", "y", std::nullopt}),
+              shell::Path("ziel"));
+    windows[1]->shared.download_finished({2, "https://b.test/y", shell::Path("ziel"), true});
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"requested https://b.test/y test.app-huelle",
+                                            "finished https://b.test/y"}));
 }
 
 }  // namespace

@@ -232,11 +232,10 @@ class GtkBackend final : public Backend {
     return platform::user_folder(platform::UserFolder::Home);
   }
 
-  std::expected<void, Error> install_menu(const Menu& menu, const MenuTexts& texts) override {
+  void install_menu(const Menu& menu, const MenuTexts& texts) override {
     menu_ = menu;
     menu_texts_ = texts;
     for (auto& window : windows_) attach_menubar(*window);
-    return {};
   }
 
   void menu_item_changed(const MenuItem& item) override {

@@ -219,12 +219,11 @@ class Win32Backend final : public Backend {
     return platform::known_folder(platform::KnownFolder::Profile);
   }
 
-  std::expected<void, Error> install_menu(const Menu& menu, const MenuTexts& texts) override {
+  void install_menu(const Menu& menu, const MenuTexts& texts) override {
     menu_ = menu;
     menu_texts_ = texts;
     rebuild_actions();
     for (auto& window : windows_) attach_menu(*window);
-    return {};
   }
 
   void menu_item_changed(const MenuItem& item) override {
