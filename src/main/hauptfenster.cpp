@@ -43,8 +43,9 @@ std::expected<void, shell::Error> hauptfenster_erstellen(shell::App& app) {
   // One base on both systems, the Windows engine's, so that the site serves both alike;
   // the suffix tells it that the shell is asking.
   std::string ua = std::string(UA_BASIS) + " " + std::string(UA_ZUSATZ);
-  // The hook outlives this call, so it holds a handle of its own.
-  shell::App kopie = app;
+  // The hook lives in the window, which the application owns: it holds the application
+  // weakly, or the two would keep each other alive.
+  std::weak_ptr<shell::detail::AppCore> schwach = app.weak_core();
   return shell::WindowBuilder(app, std::string(konfiguration::FENSTER_HAUPT),
                               std::string(adresse.href()))
       .title(std::string(FENSTERTITEL))
@@ -53,8 +54,11 @@ std::expected<void, shell::Error> hauptfenster_erstellen(shell::App& app) {
       .user_agent(std::move(ua))
       .disable_drag_drop_handler()
       .on_download(exportordner::download_hook())
-      .on_new_window([kopie](std::string_view adresse, const shell::WindowFeatures&) mutable {
-        neues_fenster(kopie, adresse);
+      .on_new_window([schwach](std::string_view adresse, const shell::WindowFeatures&) {
+        if (auto kern = schwach.lock()) {
+          shell::App anwendung(std::move(kern));
+          neues_fenster(anwendung, adresse);
+        }
       })
       .error_page(fehlerseite_texte())
       .developer_tools(entwicklerwerkzeuge_an())
