@@ -8,12 +8,12 @@
 namespace unicode {
 namespace {
 
-// https://www.unicode.org/versions/latest/core-spec/chapter-3/#G56669 (Hangul syllables)
+// The Unicode Standard, chapter 3, section 3.12 Conjoining Jamo Behavior (Hangul syllables)
 constexpr char32_t kSBase = 0xAC00, kLBase = 0x1100, kVBase = 0x1161, kTBase = 0x11A7;
 constexpr char32_t kLCount = 19, kVCount = 21, kTCount = 28;
 constexpr char32_t kNCount = kVCount * kTCount, kSCount = kLCount * kNCount;
 
-// https://www.unicode.org/versions/latest/core-spec/chapter-3/#G733 (D68): the full canonical
+// The Unicode Standard, chapter 3, section 3.7 Decomposition (D68): the full canonical
 // decomposition of code_point, appended to out.
 void append_canonical_decomposition(char32_t code_point, std::u32string& out) {
   // Hangul Syllable Decomposition: SIndex = s - SBase; LIndex = SIndex div NCount;
@@ -36,7 +36,7 @@ void append_canonical_decomposition(char32_t code_point, std::u32string& out) {
   if (d.second) append_canonical_decomposition(d.second, out);
 }
 
-// https://www.unicode.org/versions/latest/core-spec/chapter-3/#G49591 (D109): the Canonical
+// The Unicode Standard, chapter 3, section 3.11 (D109): the Canonical
 // Ordering Algorithm. "In a decomposed character sequence D, exchange the positions of the
 // characters in each Reorderable Pair until the sequence contains no more Reorderable
 // Pairs." A reorderable pair is two adjacent characters A and B with ccc(A) > ccc(B) > 0.
@@ -75,7 +75,7 @@ char32_t compose_pair(char32_t first, char32_t second) {
   return detail::primary_composite(first, second);
 }
 
-// https://www.unicode.org/versions/latest/core-spec/chapter-3/#G50628 (D117): the Canonical
+// The Unicode Standard, chapter 3, section 3.11 (D117): the Canonical
 // Composition Algorithm. "Starting from the second character in the coded character
 // sequence (of a Canonical Decomposition or Compatibility Decomposition) and proceeding
 // sequentially to the final character, perform the following steps:
