@@ -1,6 +1,5 @@
 // Start-up and run: assembles the application on the window shell in its fixed order,
 // builds the compiled-in configuration on a thread with a large stack, and runs the loop.
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -26,7 +25,6 @@ constexpr std::size_t KONFIGURATIONS_STAPEL = 8 * 1024 * 1024;
 // A fatal report: one write, so that it is not torn apart by other output.
 [[noreturn]] void abbrechen(const std::string& bericht) {
   berichten(bericht);
-  std::fflush(stderr);
   std::_Exit(STATUS_GESCHEITERT);
 }
 

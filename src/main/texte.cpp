@@ -1,6 +1,7 @@
 #include "main/texte.h"
 
-#include <cstdio>
+#include "platform/system.h"
+
 
 namespace hauptprogramm {
 
@@ -73,7 +74,7 @@ int lauf_beenden(const std::expected<void, shell::Error>& ende) {
 void berichten(std::string_view zeile) {
   std::string text(zeile);
   text += '\n';
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  platform::write_standard_error(text);
 }
 
 }  // namespace hauptprogramm
