@@ -2,7 +2,6 @@
 
 #include "platform/system.h"
 
-
 namespace hauptprogramm {
 
 shell::MenuTexts menuetexte() {
