@@ -6,7 +6,7 @@ import os
 import subprocess
 import time
 
-from umgebung import ende, lauf, pruefen, warten
+from umgebung import ende, pruefen, testlauf, warten
 
 # The upper half takes no drops; the lower half takes them and records each drop: where it
 # landed and whether it carried the file's address.
@@ -41,7 +41,7 @@ def ziehen(programm, von, nach_x, nach_y):
 
 
 def main():
-    with lauf({"/ablage": ABLAGE}, "ablegen") as (server, programm):
+    with testlauf({"/ablage": ABLAGE}, "ablegen") as (server, programm):
         datei = os.path.join(programm.home, "bericht.txt")
         with open(datei, "w") as f:
             f.write("Bericht\n")

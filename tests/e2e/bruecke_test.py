@@ -5,7 +5,7 @@ per scheme, and the exit through closing the window and through the quit entry."
 import json
 import subprocess
 
-from umgebung import UA, ende, lauf, pruefen, warten
+from umgebung import UA, ende, pruefen, testlauf, warten
 
 ABGELEHNT = "Command {} not allowed by ACL"
 
@@ -78,7 +78,7 @@ try { return {antwort: JSON.stringify(await p)}; } catch (e) { return {abgelehnt
 def main():
     seiten = {"/haupt": HAUPT, "/rahmen": RAHMEN, "/fremd": FREMD, "/falle": FALLE,
               "/spion": SPION}
-    with lauf(seiten, "bruecke", "bruecke-fremd", "bruecke-skaliert") as (
+    with testlauf(seiten, "bruecke", "bruecke-fremd", "bruecke-skaliert") as (
             server, erster, zweiter, dritter):
         erster.starten(["--adresse", "http://127.0.0.1:8100/haupt"])
         erster.warten_auf_seite("/haupt")

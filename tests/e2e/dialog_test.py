@@ -9,7 +9,7 @@ import shutil
 import subprocess
 import tempfile
 
-from umgebung import PROGRAMM, ende, lauf, pruefen, warten
+from umgebung import PROGRAMM, ende, pruefen, testlauf, warten
 
 SEITE = "<!doctype html><meta charset=utf-8><title>Dialog</title><body>"
 
@@ -19,7 +19,8 @@ def record(name, pfad):
 
 
 def main():
-    with lauf({"/seite": SEITE}, "dialog", "ohne-anzeige") as (server, programm, ohne_anzeige):
+    with testlauf({"/seite": SEITE}, "dialog", "ohne-anzeige") as (
+            server, programm, ohne_anzeige):
         kunden = os.path.join(programm.home, "Export", "Kunden")
         projekte = os.path.join(programm.home, "Export", "Projekte")
         os.makedirs(kunden)

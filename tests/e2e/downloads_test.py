@@ -6,7 +6,7 @@ download still runs."""
 
 import os
 
-from umgebung import ende, lauf, pruefen, warten
+from umgebung import ende, pruefen, testlauf, warten
 
 SEITE = "<!doctype html><meta charset=utf-8><title>Downloads</title><body>"
 
@@ -20,7 +20,7 @@ def laden(programm, pfad):
 
 
 def main():
-    with lauf({"/seite": SEITE}, "downloads") as (server, programm):
+    with testlauf({"/seite": SEITE}, "downloads") as (server, programm):
         kunden = os.path.join(programm.home, "Export", "Kunden")
         os.makedirs(kunden)
         os.makedirs(os.path.dirname(programm.ordnerdatei()))

@@ -5,7 +5,7 @@ window.open."""
 
 import time
 
-from umgebung import ende, lauf, pruefen, warten
+from umgebung import ende, pruefen, testlauf, warten
 
 # The admitted page relaxes its own origin, as some web apps do; the frame of another port
 # of the same host does the same and then calls through the page's bridge function. A
@@ -87,7 +87,7 @@ def main():
     for art in SETZEN:
         seiten[f"/domain/{art}"] = domain_seite(art)
         seiten[f"/domain-rahmen/{art}"] = domain_rahmen(art)
-    with lauf(seiten, "haertung") as (server, programm):
+    with testlauf(seiten, "haertung") as (server, programm):
         programm.starten(["--adresse", "http://127.0.0.1:8100/domain/direkt"])
         programm.warten_auf_seite("/domain/direkt")
         for art in SETZEN:

@@ -8,7 +8,7 @@ import re
 import subprocess
 import time
 
-from umgebung import KENNUNG, ende, lauf, pruefen, warten
+from umgebung import KENNUNG, ende, pruefen, testlauf, warten
 
 APP = "<!doctype html><meta charset=utf-8><title>App</title><body>die App"
 
@@ -24,7 +24,7 @@ def tasten(programm, *namen):
 
 
 def main():
-    with lauf({"/app": APP}, "tasten", "tasten-werkzeuge") as (server, programm, zweites):
+    with testlauf({"/app": APP}, "tasten", "tasten-werkzeuge") as (server, programm, zweites):
         programm.starten(["--adresse", "http://127.0.0.1:8100/app"])
         programm.warten_auf_seite("/app")
 

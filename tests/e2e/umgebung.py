@@ -314,7 +314,7 @@ def aufraeumen(*programme):
 
 
 @contextlib.contextmanager
-def lauf(seiten, *namen):
+def testlauf(seiten, *namen):
     """The frame of one test: a display, the test web server with these pages and one
     program run a name; the runs and the server are cleaned up however the test ends."""
     anzeige_sichern()
