@@ -6,7 +6,7 @@ import os
 import subprocess
 import time
 
-from umgebung import Programm, Server, anzeige_sichern, aufraeumen, ende, pruefen, warten
+from umgebung import ende, pruefen, testlauf, warten
 
 # The upper half takes no drops; the lower half takes them and records each drop: where it
 # landed and whether it carried the file's address.
@@ -41,10 +41,7 @@ def ziehen(programm, von, nach_x, nach_y):
 
 
 def main():
-    anzeige_sichern()
-    server = Server({"/ablage": ABLAGE})
-    programm = Programm("ablegen")
-    try:
+    with testlauf({"/ablage": ABLAGE}, "ablegen") as (server, programm):
         datei = os.path.join(programm.home, "bericht.txt")
         with open(datei, "w") as f:
             f.write("Bericht\n")
@@ -65,9 +62,6 @@ def main():
         programm.befehl("schliessen")
         status, _ = programm.ende()
         pruefen("Exit 0", status, 0)
-    finally:
-        aufraeumen(programm)
-        server.stoppen()
     ende()
 
 

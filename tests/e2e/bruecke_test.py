@@ -5,8 +5,7 @@ per scheme, and the exit through closing the window and through the quit entry."
 import json
 import subprocess
 
-from umgebung import (UA, Programm, Server, anzeige_sichern, aufraeumen, ende, pruefen,
-                      warten)
+from umgebung import UA, ende, pruefen, testlauf, warten
 
 ABGELEHNT = "Command {} not allowed by ACL"
 
@@ -77,13 +76,10 @@ try { return {antwort: JSON.stringify(await p)}; } catch (e) { return {abgelehnt
 
 
 def main():
-    anzeige_sichern()
-    server = Server({"/haupt": HAUPT, "/rahmen": RAHMEN, "/fremd": FREMD, "/falle": FALLE,
-                     "/spion": SPION})
-    erster = Programm("bruecke")
-    zweiter = Programm("bruecke-fremd")
-    dritter = Programm("bruecke-skaliert")
-    try:
+    seiten = {"/haupt": HAUPT, "/rahmen": RAHMEN, "/fremd": FREMD, "/falle": FALLE,
+              "/spion": SPION}
+    with testlauf(seiten, "bruecke", "bruecke-fremd", "bruecke-skaliert") as (
+            server, erster, zweiter, dritter):
         erster.starten(["--adresse", "http://127.0.0.1:8100/haupt"])
         erster.warten_auf_seite("/haupt")
 
@@ -276,9 +272,6 @@ def main():
                 f"Geometry: 2880x{2 * (900 + fenster['rahmen_hoehe'])}" in geometrie, True)
         dritter.befehl("schliessen")
         dritter.ende()
-    finally:
-        aufraeumen(erster, zweiter, dritter)
-        server.stoppen()
     ende()
 
 

@@ -9,8 +9,7 @@ import shutil
 import subprocess
 import tempfile
 
-from umgebung import (PROGRAMM, Programm, Server, anzeige_sichern, aufraeumen, ende, pruefen,
-                      warten)
+from umgebung import PROGRAMM, ende, pruefen, testlauf, warten
 
 SEITE = "<!doctype html><meta charset=utf-8><title>Dialog</title><body>"
 
@@ -20,11 +19,8 @@ def record(name, pfad):
 
 
 def main():
-    anzeige_sichern()
-    server = Server({"/seite": SEITE})
-    programm = Programm("dialog")
-    ohne_anzeige = Programm("ohne-anzeige")
-    try:
+    with testlauf({"/seite": SEITE}, "dialog", "ohne-anzeige") as (
+            server, programm, ohne_anzeige):
         kunden = os.path.join(programm.home, "Export", "Kunden")
         projekte = os.path.join(programm.home, "Export", "Projekte")
         os.makedirs(kunden)
@@ -96,9 +92,6 @@ def main():
         pruefen("Exit 101 ohne Erweiterung", lauf.returncode, 101)
         pruefen("Bericht nennt die Erweiterung", "Erweiterung der Brücke fehlt" in lauf.stderr,
                 True)
-    finally:
-        aufraeumen(programm, ohne_anzeige)
-        server.stoppen()
     ende()
 
 

@@ -6,7 +6,7 @@ download still runs."""
 
 import os
 
-from umgebung import Programm, Server, anzeige_sichern, aufraeumen, ende, pruefen, warten
+from umgebung import ende, pruefen, testlauf, warten
 
 SEITE = "<!doctype html><meta charset=utf-8><title>Downloads</title><body>"
 
@@ -20,10 +20,7 @@ def laden(programm, pfad):
 
 
 def main():
-    anzeige_sichern()
-    server = Server({"/seite": SEITE})
-    programm = Programm("downloads")
-    try:
+    with testlauf({"/seite": SEITE}, "downloads") as (server, programm):
         kunden = os.path.join(programm.home, "Export", "Kunden")
         os.makedirs(kunden)
         os.makedirs(os.path.dirname(programm.ordnerdatei()))
@@ -103,9 +100,6 @@ def main():
         zeilen = [z for z in meldungen.splitlines() if z.startswith("App-Hülle: ")]
         pruefen("eine Meldungszeile für block.txt",
                 len([z for z in zeilen if "block.txt" in z]), 1)
-    finally:
-        aufraeumen(programm)
-        server.stoppen()
     ende()
 
 

@@ -5,7 +5,7 @@ window.open."""
 
 import time
 
-from umgebung import Programm, Server, anzeige_sichern, aufraeumen, ende, pruefen, warten
+from umgebung import ende, pruefen, testlauf, warten
 
 # The admitted page relaxes its own origin, as some web apps do; the frame of another port
 # of the same host does the same and then calls through the page's bridge function. A
@@ -82,15 +82,12 @@ requestAnimationFrame(() => requestAnimationFrame(() =>
 
 
 def main():
-    anzeige_sichern()
     seiten = {"/schleife": SCHLEIFE, "/schleife-rahmen": SCHLEIFE_RAHMEN, "/wechsel": WECHSEL,
               "/wechsel-oben": WECHSEL_OBEN}
     for art in SETZEN:
         seiten[f"/domain/{art}"] = domain_seite(art)
         seiten[f"/domain-rahmen/{art}"] = domain_rahmen(art)
-    server = Server(seiten)
-    programm = Programm("haertung")
-    try:
+    with testlauf(seiten, "haertung") as (server, programm):
         programm.starten(["--adresse", "http://127.0.0.1:8100/domain/direkt"])
         programm.warten_auf_seite("/domain/direkt")
         for art in SETZEN:
@@ -143,9 +140,6 @@ def main():
         pruefen("nur ein Fenster", len(programm.befehl("fenster")), 1)
         programm.befehl("schliessen")
         programm.ende()
-    finally:
-        aufraeumen(programm)
-        server.stoppen()
     ende()
 
 

@@ -8,8 +8,7 @@ import re
 import subprocess
 import time
 
-from umgebung import (KENNUNG, Programm, Server, anzeige_sichern, aufraeumen, ende, pruefen,
-                      warten)
+from umgebung import KENNUNG, ende, pruefen, testlauf, warten
 
 APP = "<!doctype html><meta charset=utf-8><title>App</title><body>die App"
 
@@ -25,11 +24,7 @@ def tasten(programm, *namen):
 
 
 def main():
-    anzeige_sichern()
-    server = Server({"/app": APP})
-    programm = Programm("tasten")
-    zweites = Programm("tasten-werkzeuge")
-    try:
+    with testlauf({"/app": APP}, "tasten", "tasten-werkzeuge") as (server, programm, zweites):
         programm.starten(["--adresse", "http://127.0.0.1:8100/app"])
         programm.warten_auf_seite("/app")
 
@@ -102,9 +97,6 @@ def main():
         warten(lambda: zweites.befehl("inspektor")["offen"], 20, "Inspektor")
         pruefen("F12 öffnet den Inspektor", zweites.befehl("inspektor")["offen"], True)
         zweites.prozess.kill()
-    finally:
-        server.stoppen()
-        aufraeumen(programm, zweites)
     ende()
 
 

@@ -4,6 +4,7 @@ a stand-in default application for https and mailto, and the control channel of 
 test-only GTK module inside the program."""
 
 import atexit
+import contextlib
 import http.server
 import json
 import os
@@ -310,3 +311,17 @@ def aufraeumen(*programme):
         if p.prozess and p.prozess.poll() is None:
             p.prozess.kill()
         shutil.rmtree(p.home, ignore_errors=True)
+
+
+@contextlib.contextmanager
+def testlauf(seiten, *namen):
+    """The frame of one test: a display, the test web server with these pages and one
+    program run a name; the runs and the server are cleaned up however the test ends."""
+    anzeige_sichern()
+    server = Server(seiten)
+    programme = [Programm(name) for name in namen]
+    try:
+        yield (server, *programme)
+    finally:
+        aufraeumen(*programme)
+        server.stoppen()

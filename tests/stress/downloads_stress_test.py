@@ -31,6 +31,15 @@ def schliessen(programm):
     shutil.rmtree(programm.home, ignore_errors=True)
 
 
+def beenden_ohne_meldung(programm, fall):
+    """Quits through the menu, as a user would: exit 0 and not one message line."""
+    programm.befehl("aktivieren", "File/Beenden")
+    status, meldungen = programm.ende()
+    pruefen(f"{fall}: Exit 0", status, 0)
+    pruefen(f"{fall}: keine Meldung",
+            [z for z in meldungen.splitlines() if z.startswith("App-Hülle: ")], [])
+
+
 def sha(daten):
     return hashlib.sha256(daten).hexdigest()
 
@@ -253,11 +262,7 @@ def hundert_auf_einmal():
             pfad = os.path.join(ordner, name)
             pruefen(f"{name} ist der zuletzt fertige",
                     os.path.isfile(pfad) and datei_sha(pfad), soll)
-        programm.befehl("aktivieren", "File/Beenden")
-        status, meldungen = programm.ende()
-        pruefen("100 Downloads: Exit 0", status, 0)
-        pruefen("100 Downloads: keine Meldung",
-                [z for z in meldungen.splitlines() if z.startswith("App-Hülle: ")], [])
+        beenden_ohne_meldung(programm, "100 Downloads")
     finally:
         schliessen(programm)
         server.stoppen()
@@ -403,11 +408,7 @@ def zwei_instanzen():
             pruefen(f"{fall}: der zuletzt fertige, Byte für Byte",
                     os.path.isfile(pfad) and datei_sha(pfad), soll)
         for p in (a, b):
-            p.befehl("aktivieren", "File/Beenden")
-            status, meldungen = p.ende()
-            pruefen("zwei Instanzen: Exit 0", status, 0)
-            pruefen("zwei Instanzen: keine Meldung",
-                    [z for z in meldungen.splitlines() if z.startswith("App-Hülle: ")], [])
+            beenden_ohne_meldung(p, "zwei Instanzen")
     finally:
         schliessen(a)
         schliessen(b)
