@@ -92,9 +92,7 @@ def main():
             pruefen(f"Navigation oben: {name}", (antwort["abonniert"], antwort["abgebrochen"]),
                     (1, abgebrochen))
 
-        programm.befehl("schliessen")
-        status, fehlerausgabe = programm.ende()
-        pruefen("Ende nach dem Schließen", status, 0)
+        programm.schliessen()
     finally:
         aufraeumen(programm)
     ende()

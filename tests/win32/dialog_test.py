@@ -119,8 +119,7 @@ def main():
                 waehlen_und_abbrechen(programm, "w:download", eigen), [(None, True, kunden_wert)])
 
         programm.tasten(hauptfenster, "ctrl+q")
-        status, _ = programm.ende()
-        pruefen("Ende nach Strg+Q im Fenster", status, 0)
+        programm.beendet("Ende nach Strg+Q im Fenster")
     finally:
         aufraeumen(programm)
     ende()

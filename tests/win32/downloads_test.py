@@ -67,9 +67,7 @@ def main():
 
         zwei_instanzen(export, vorschlag)
 
-        programm.befehl("schliessen")
-        status, _ = programm.ende()
-        pruefen("Ende nach dem Schließen", status, 0)
+        programm.schliessen()
     finally:
         aufraeumen(programm)
     ende()
@@ -119,9 +117,7 @@ def zwei_instanzen(export, vorschlag):
                 pruefen(f"{fall}: der Rest unberührt", f.read(), "Rest")
         os.unlink(rest)
         for p in (a, b):
-            p.befehl("schliessen")
-            status, _ = p.ende()
-            pruefen("weitere Instanz: Ende nach dem Schließen", status, 0)
+            p.schliessen("weitere Instanz: Ende nach dem Schließen")
     finally:
         aufraeumen(a, b)
 

@@ -75,9 +75,7 @@ def main():
             programm.abfrage("menue", "menue")  # one more turn of the loop
             pruefen(f"{name}: keine eigene Seite", len(programm.ereignisse("navigation_text")),
                     vorher)
-        programm.befehl("schliessen")
-        status, _ = programm.ende()
-        pruefen("Ende", status, 0)
+        programm.schliessen("Ende")
     finally:
         aufraeumen(programm)
     ende()

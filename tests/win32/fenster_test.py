@@ -115,8 +115,7 @@ def main():
         # The engine has the focus on a real system: its key event reaches the accelerators.
         programm.befehl("taste", taste=ord("Q"), strg=True)
         pruefen("Strg+Q aus der Engine genommen", programm.warten_auf("taste")["handled"], True)
-        status, _ = programm.ende()
-        pruefen("Ende nach Strg+Q", status, 0)
+        programm.beendet("Ende nach Strg+Q")
     finally:
         aufraeumen(programm)
 
@@ -134,8 +133,7 @@ def main():
                 hoch.abfrage("menue_offen", "menue_offen", schliessen=True)["offen"], True)
         warten(lambda: not hoch.abfrage("menue_offen", "menue_offen")["offen"], 10, "Menü zu")
         hoch.tasten(fenster, "ctrl+w")
-        status, _ = hoch.ende()
-        pruefen("Ende nach Strg+W im Fenster", status, 0)
+        hoch.beendet("Ende nach Strg+W im Fenster")
     finally:
         aufraeumen(hoch)
     ende()

@@ -69,9 +69,7 @@ def main():
                 [(ZUSTAND, NORMAL, None), (WERT, 100, 100), (ZUSTAND, KEINER, None)])
         pruefen("Bytes-Handler mit dem Ende abgemeldet", ende_download["bytes_abonniert"], 0)
 
-        programm.befehl("schliessen")
-        status, _ = programm.ende()
-        pruefen("Ende nach dem Schließen", status, 0)
+        programm.schliessen()
     finally:
         aufraeumen(programm)
     ende()

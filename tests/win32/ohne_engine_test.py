@@ -49,9 +49,7 @@ def evergreen():
         pruefen("Evergreen: über den Eingang der Laufzeit, mit ihrer Version",
                 (umgebung["eingang"], umgebung["zielversion"],
                  programm.ereignisse("intern")[0]["laufzeitart"]), ("laufzeit", VERSION, 0))
-        programm.befehl("schliessen")
-        status, _ = programm.ende()
-        pruefen("Evergreen: Ende nach dem Schließen", status, 0)
+        programm.schliessen("Evergreen: Ende nach dem Schließen")
     finally:
         aufraeumen(programm)
 

@@ -276,6 +276,17 @@ class Programm:
         with open(self.fehlerdatei, "rb") as f:
             return status, f.read().decode("utf-8", "replace")
 
+    def beendet(self, name):
+        """Checks that the program, already asked to end, ends with status 0."""
+        status, _ = self.ende()
+        pruefen(name, status, 0)
+
+    def schliessen(self, name="Ende nach dem Schließen"):
+        """Closes the program's window (WM_CLOSE, as its frame's close button sends) and
+        checks that the program ends with status 0."""
+        self.befehl("schliessen")
+        self.beendet(name)
+
 
 def aufraeumen(*programme):
     """Ends the programs that a failed check left running, so that they hold neither the

@@ -133,6 +133,16 @@ class Event {
     return E_NOTIMPL;                                    \
   }
 
+// An event the program subscribes to: add_ and remove_ of the interface, kept in an Event.
+#define EVENT_SOURCE(name, handler_type, event)                                              \
+  HRESULT STDMETHODCALLTYPE add_##name(handler_type* handler, EventRegistrationToken* token) \
+      override {                                                                             \
+    return event.add(handler, token);                                                        \
+  }                                                                                          \
+  HRESULT STDMETHODCALLTYPE remove_##name(EventRegistrationToken token) override {           \
+    return event.remove(token);                                                              \
+  }
+
 // --- Work on the caller's thread, later ----------------------------------------------
 
 std::map<UINT_PTR, std::function<void()>> timed_tasks;
@@ -453,13 +463,7 @@ class Download final : public Object<Download, ICoreWebView2DownloadOperation> {
   Event<ICoreWebView2BytesReceivedChangedEventHandler> bytes_changed;
   INT64 received = 0, total = -1;  // -1: the size is not known, as the engine says it
 
-  HRESULT STDMETHODCALLTYPE add_StateChanged(ICoreWebView2StateChangedEventHandler* handler,
-                                             EventRegistrationToken* token) override {
-    return state_changed.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_StateChanged(EventRegistrationToken token) override {
-    return state_changed.remove(token);
-  }
+  EVENT_SOURCE(StateChanged, ICoreWebView2StateChangedEventHandler, state_changed)
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override { return out_string(uri, value); }
   HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* value) override {
     return out_string(path, value);
@@ -468,14 +472,7 @@ class Download final : public Object<Download, ICoreWebView2DownloadOperation> {
     *value = state;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE
-  add_BytesReceivedChanged(ICoreWebView2BytesReceivedChangedEventHandler* handler,
-                           EventRegistrationToken* token) override {
-    return bytes_changed.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_BytesReceivedChanged(EventRegistrationToken token) override {
-    return bytes_changed.remove(token);
-  }
+  EVENT_SOURCE(BytesReceivedChanged, ICoreWebView2BytesReceivedChangedEventHandler, bytes_changed)
   HRESULT STDMETHODCALLTYPE get_TotalBytesToReceive(INT64* value) override {
     *value = total;
     return S_OK;
@@ -588,13 +585,7 @@ class Frame final : public Object<Frame, ICoreWebView2Frame2> {
   Event<ICoreWebView2FrameContentLoadingEventHandler> content_loading;
 
   HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* value) override { return out_string(name, value); }
-  HRESULT STDMETHODCALLTYPE add_Destroyed(ICoreWebView2FrameDestroyedEventHandler* handler,
-                                          EventRegistrationToken* token) override {
-    return gone.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_Destroyed(EventRegistrationToken token) override {
-    return gone.remove(token);
-  }
+  EVENT_SOURCE(Destroyed, ICoreWebView2FrameDestroyedEventHandler, gone)
   HRESULT STDMETHODCALLTYPE IsDestroyed(BOOL* value) override {
     *value = destroyed;
     return S_OK;
@@ -605,34 +596,14 @@ class Frame final : public Object<Frame, ICoreWebView2Frame2> {
          {"json", json::parse(platform::utf16_to_utf8(value), nullptr, false)}});
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE
-  add_WebMessageReceived(ICoreWebView2FrameWebMessageReceivedEventHandler* handler,
-                         EventRegistrationToken* token) override {
-    return message.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override {
-    return message.remove(token);
-  }
+  EVENT_SOURCE(WebMessageReceived, ICoreWebView2FrameWebMessageReceivedEventHandler, message)
   NOT_USED(add_NameChanged, ICoreWebView2FrameNameChangedEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_NameChanged, EventRegistrationToken)
   NOT_USED(AddHostObjectToScriptWithOrigins, LPCWSTR, VARIANT*, UINT32, LPCWSTR*)
   NOT_USED(RemoveHostObjectFromScript, LPCWSTR)
-  HRESULT STDMETHODCALLTYPE
-  add_NavigationStarting(ICoreWebView2FrameNavigationStartingEventHandler* handler,
-                         EventRegistrationToken* token) override {
-    return navigation_starting.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override {
-    return navigation_starting.remove(token);
-  }
-  HRESULT STDMETHODCALLTYPE
-  add_ContentLoading(ICoreWebView2FrameContentLoadingEventHandler* handler,
-                     EventRegistrationToken* token) override {
-    return content_loading.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override {
-    return content_loading.remove(token);
-  }
+  EVENT_SOURCE(NavigationStarting, ICoreWebView2FrameNavigationStartingEventHandler,
+               navigation_starting)
+  EVENT_SOURCE(ContentLoading, ICoreWebView2FrameContentLoadingEventHandler, content_loading)
   NOT_USED(add_NavigationCompleted, ICoreWebView2FrameNavigationCompletedEventHandler*,
            EventRegistrationToken*)
   NOT_USED(remove_NavigationCompleted, EventRegistrationToken)
@@ -738,22 +709,9 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
     log({{"ereignis", "neu_laden"}});
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE
-  add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
-                         EventRegistrationToken* token) override {
-    return navigation_starting.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override {
-    return navigation_starting.remove(token);
-  }
-  HRESULT STDMETHODCALLTYPE
-  add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
-                          EventRegistrationToken* token) override {
-    return navigation_completed.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken token) override {
-    return navigation_completed.remove(token);
-  }
+  EVENT_SOURCE(NavigationStarting, ICoreWebView2NavigationStartingEventHandler, navigation_starting)
+  EVENT_SOURCE(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler,
+               navigation_completed)
   // The new document is there: ContentLoading, before any of its scripts runs.
   void commit() {
     auto args = make<ContentArgs>(next_navigation_id());
@@ -796,36 +754,10 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
          {"json", json::parse(platform::utf16_to_utf8(value), nullptr, false)}});
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE
-  add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
-                         EventRegistrationToken* token) override {
-    return message.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override {
-    return message.remove(token);
-  }
-  HRESULT STDMETHODCALLTYPE
-  add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
-                         EventRegistrationToken* token) override {
-    return new_window.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override {
-    return new_window.remove(token);
-  }
-  HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* handler,
-                                             EventRegistrationToken* token) override {
-    return frame_created.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken token) override {
-    return frame_created.remove(token);
-  }
-  HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler,
-                                                 EventRegistrationToken* token) override {
-    return download_starting.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken token) override {
-    return download_starting.remove(token);
-  }
+  EVENT_SOURCE(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler, message)
+  EVENT_SOURCE(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler, new_window)
+  EVENT_SOURCE(FrameCreated, ICoreWebView2FrameCreatedEventHandler, frame_created)
+  EVENT_SOURCE(DownloadStarting, ICoreWebView2DownloadStartingEventHandler, download_starting)
 
   HRESULT STDMETHODCALLTYPE
   CallDevToolsProtocolMethod(LPCWSTR method, LPCWSTR parameters,
@@ -836,13 +768,7 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
          {"parameter", json::parse(platform::utf16_to_utf8(parameters), nullptr, false)}});
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
-                                               EventRegistrationToken* token) override {
-    return content_loading.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override {
-    return content_loading.remove(token);
-  }
+  EVENT_SOURCE(ContentLoading, ICoreWebView2ContentLoadingEventHandler, content_loading)
   NOT_USED(add_SourceChanged, ICoreWebView2SourceChangedEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_SourceChanged, EventRegistrationToken)
   NOT_USED(add_HistoryChanged, ICoreWebView2HistoryChangedEventHandler*, EventRegistrationToken*)
@@ -938,14 +864,7 @@ class Controller final : public Object<Controller, ICoreWebView2Controller> {
          {"hoehe", value.bottom - value.top}});
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE
-  add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
-                            EventRegistrationToken* token) override {
-    return keys.add(handler, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken token) override {
-    return keys.remove(token);
-  }
+  EVENT_SOURCE(AcceleratorKeyPressed, ICoreWebView2AcceleratorKeyPressedEventHandler, keys)
   HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* value) override {
     *value = parent;
     return S_OK;
