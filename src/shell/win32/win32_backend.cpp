@@ -210,13 +210,13 @@ class Win32Backend final : public Backend {
   }
 
   std::optional<Path> config_base() const override {
-    return platform::known_folder(platform::KnownFolder::RoamingAppData);
+    return platform::user_folder(platform::UserFolder::ConfigurationBase);
   }
   std::optional<Path> download_dir() const override {
-    return platform::known_folder(platform::KnownFolder::Downloads);
+    return platform::user_folder(platform::UserFolder::Downloads);
   }
   std::optional<Path> home_dir() const override {
-    return platform::known_folder(platform::KnownFolder::Profile);
+    return platform::user_folder(platform::UserFolder::Home);
   }
 
   void install_menu(const Menu& menu, const MenuTexts& texts) override {
