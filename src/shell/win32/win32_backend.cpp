@@ -209,16 +209,6 @@ class Win32Backend final : public Backend {
     PostQuitMessage(0);
   }
 
-  std::optional<Path> config_base() const override {
-    return platform::user_folder(platform::UserFolder::ConfigurationBase);
-  }
-  std::optional<Path> download_dir() const override {
-    return platform::user_folder(platform::UserFolder::Downloads);
-  }
-  std::optional<Path> home_dir() const override {
-    return platform::user_folder(platform::UserFolder::Home);
-  }
-
   void install_menu(const Menu& menu, const MenuTexts& texts) override {
     menu_ = menu;
     menu_texts_ = texts;
