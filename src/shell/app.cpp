@@ -20,16 +20,20 @@ std::shared_ptr<void> App::state_erased(std::type_index type) const {
   return it == core_->registry.end() ? nullptr : it->second;
 }
 
+std::optional<Path> Backend::user_folder(platform::UserFolder folder) const {
+  return platform::user_folder(folder);
+}
+
 std::optional<Path> App::config_dir() const {
-  auto base = core_->backend->config_base();
+  auto base = core_->backend->user_folder(platform::UserFolder::ConfigurationBase);
   if (!base) return std::nullopt;
   return *base / core_->context.identifier;
 }
 std::optional<Path> App::download_dir() const {
-  return core_->backend->download_dir();
+  return core_->backend->user_folder(platform::UserFolder::Downloads);
 }
 std::optional<Path> App::home_dir() const {
-  return core_->backend->home_dir();
+  return core_->backend->user_folder(platform::UserFolder::Home);
 }
 
 std::shared_ptr<MenuItem> App::create_menu_item(std::string id, std::string label, bool enabled) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/system.h"
 #include "shell/shell.h"
 
 namespace shell {
@@ -28,10 +29,9 @@ class Backend {
   // Ends the loop; run() then returns. The first call counts, later ones change nothing.
   virtual void quit() = 0;
 
-  // Per-user base folders; App joins the identifier onto config_base().
-  virtual std::optional<Path> config_base() const = 0;
-  virtual std::optional<Path> download_dir() const = 0;
-  virtual std::optional<Path> home_dir() const = 0;
+  // A per-user folder; App joins the identifier onto the configuration base. The system's
+  // own (platform::user_folder) unless a backend gives folders of its own, as the tests' does.
+  virtual std::optional<Path> user_folder(platform::UserFolder folder) const;
 
   // Called on the event-loop thread.
   // `texts`: the application's words for the standard entries and submenus.

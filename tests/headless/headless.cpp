@@ -121,17 +121,17 @@ void HeadlessBackend::quit() {
   changed_.notify_all();
 }
 
-std::optional<Path> HeadlessBackend::config_base() const {
+std::optional<Path> HeadlessBackend::user_folder(platform::UserFolder folder) const {
   std::lock_guard lock(mutex_);
-  return folders_.config_base;
-}
-std::optional<Path> HeadlessBackend::download_dir() const {
-  std::lock_guard lock(mutex_);
-  return folders_.downloads;
-}
-std::optional<Path> HeadlessBackend::home_dir() const {
-  std::lock_guard lock(mutex_);
-  return folders_.home;
+  switch (folder) {
+    case platform::UserFolder::ConfigurationBase:
+      return folders_.config_base;
+    case platform::UserFolder::Downloads:
+      return folders_.downloads;
+    case platform::UserFolder::Home:
+      return folders_.home;
+  }
+  return std::nullopt;
 }
 
 void HeadlessBackend::install_menu(const shell::Menu& menu, const shell::MenuTexts&) {

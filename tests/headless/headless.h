@@ -81,9 +81,7 @@ class HeadlessBackend final : public shell::Backend {
   void run(std::function<void()> ready) override;
   void quit() override;
 
-  std::optional<Path> config_base() const override;
-  std::optional<Path> download_dir() const override;
-  std::optional<Path> home_dir() const override;
+  std::optional<Path> user_folder(platform::UserFolder folder) const override;
 
   void install_menu(const shell::Menu& menu, const shell::MenuTexts& texts) override;
   void menu_item_changed(const shell::MenuItem& item) override;

@@ -222,16 +222,6 @@ class GtkBackend final : public Backend {
     return launcher_entry_.get();
   }
 
-  std::optional<Path> config_base() const override {
-    return platform::user_folder(platform::UserFolder::ConfigurationBase);
-  }
-  std::optional<Path> download_dir() const override {
-    return platform::user_folder(platform::UserFolder::Downloads);
-  }
-  std::optional<Path> home_dir() const override {
-    return platform::user_folder(platform::UserFolder::Home);
-  }
-
   void install_menu(const Menu& menu, const MenuTexts& texts) override {
     menu_ = menu;
     menu_texts_ = texts;

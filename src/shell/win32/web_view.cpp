@@ -318,21 +318,16 @@ void WebView::on_frame(ICoreWebView2Frame* raw) {
         return S_OK;
       }).Get(),
       &entry.destroyed);
+  // A navigation starting and its document arriving both move the frame on (DocumentKey).
+  auto next_document = [this, key](ICoreWebView2Frame*, auto*) {
+    if (auto found = frames_.find(key); found != frames_.end()) ++found->second.document;
+    return S_OK;
+  };
   entry.frame->add_NavigationStarting(
-      make_handler<ICoreWebView2FrameNavigationStartingEventHandler>(
-          [this, key](ICoreWebView2Frame*, ICoreWebView2NavigationStartingEventArgs*) {
-            if (auto found = frames_.find(key); found != frames_.end()) ++found->second.document;
-            return S_OK;
-          })
-          .Get(),
+      make_handler<ICoreWebView2FrameNavigationStartingEventHandler>(next_document).Get(),
       &entry.navigation);
   entry.frame->add_ContentLoading(
-      make_handler<ICoreWebView2FrameContentLoadingEventHandler>(
-          [this, key](ICoreWebView2Frame*, ICoreWebView2ContentLoadingEventArgs*) {
-            if (auto found = frames_.find(key); found != frames_.end()) ++found->second.document;
-            return S_OK;
-          })
-          .Get(),
+      make_handler<ICoreWebView2FrameContentLoadingEventHandler>(next_document).Get(),
       &entry.content);
   frames_.emplace(key, std::move(entry));
 }

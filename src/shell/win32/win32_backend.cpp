@@ -209,16 +209,6 @@ class Win32Backend final : public Backend {
     PostQuitMessage(0);
   }
 
-  std::optional<Path> config_base() const override {
-    return platform::known_folder(platform::KnownFolder::RoamingAppData);
-  }
-  std::optional<Path> download_dir() const override {
-    return platform::known_folder(platform::KnownFolder::Downloads);
-  }
-  std::optional<Path> home_dir() const override {
-    return platform::known_folder(platform::KnownFolder::Profile);
-  }
-
   void install_menu(const Menu& menu, const MenuTexts& texts) override {
     menu_ = menu;
     menu_texts_ = texts;
