@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/system.h"
 #include "shell/gtk/launcher_entry.h"
 #include "shell/platform.h"
 #include "shell/progress.h"
