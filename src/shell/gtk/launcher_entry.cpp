@@ -39,7 +39,7 @@ class LauncherEntry final : public ProgressSink {
     if (state_->bus) g_object_unref(state_->bus);
   }
 
-  void show_downloads(const DownloadIndicator& indicator) override {
+  void show_downloads(const DownloadIndicator& indicator, const DownloadTally&) override {
     state_->pending = indicator;
     if (state_->bus) {
       send();
