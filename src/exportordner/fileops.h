@@ -32,11 +32,15 @@ struct FileIdentity {
 
 // Moves from onto to, replacing a file that already bears that name.
 std::expected<void, OsError> rename_replace(const Path& from, const Path& to);
+// Moves from onto to only while no file bears that name, in one step with the test, so
+// that of two processes moving onto one name the second is refused (name_taken()).
+std::expected<void, OsError> rename_new(const Path& from, const Path& to);
 std::expected<void, OsError> remove_file(const Path& path);
 // An empty file that the shell created under a name, and which file it was.
 // NOTE: On Linux the file stays open while the reservation lives: a removed file's inode
 // number is free for the next file at once, and only an open one keeps it from being
-// given again.
+// given again. The open file also holds a lock that tells a later start that the file is
+// still in use (remove_if_abandoned).
 class Reservation {
  public:
   Reservation(FileIdentity identity, int held) : identity_(identity), held_(held) {}
@@ -57,6 +61,11 @@ std::expected<std::shared_ptr<const Reservation>, OsError> create_new(const Path
 // NOTE: On Linux between the test and the removal another process could put a file of its
 // own under the name; Windows asks and removes through one handle.
 std::expected<void, OsError> remove_if_same(const Path& path, const Reservation& reservation);
+
+// Removes an empty file that no reservation of any process holds any more: what a run
+// that was killed left. False where it is held, not empty, or gone, and on Windows, where
+// a reservation holds no lock (the engine must be able to replace the file).
+bool remove_if_abandoned(const Path& path);
 
 // Attribute queries, following links; a query that fails counts as "no".
 bool exists(const Path& path);

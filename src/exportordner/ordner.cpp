@@ -52,9 +52,19 @@ std::optional<Path> ExportOrdnerZustand::aktueller_ordner(const shell::App& app)
   // once it is back, and meanwhile downloads still land somewhere the user finds them.
   // NOTE: The directory test runs after the lock is released: the lock then guards the
   // copy only, and never waits on the file system. The result is the copy either way.
-  if (auto kopie = gespeicherter_ordner(); kopie && fileops::is_directory(*kopie)) return kopie;
-  if (auto downloads = app.download_dir()) return downloads;
-  return app.home_dir();
+  auto folge = ordner_folge(app);
+  if (folge.empty()) return std::nullopt;
+  return std::move(folge.front().pfad);
+}
+
+std::vector<Zielordner> ExportOrdnerZustand::ordner_folge(const shell::App& app) const {
+  std::vector<Zielordner> folge;
+  if (auto kopie = gespeicherter_ordner(); kopie && fileops::is_directory(*kopie))
+    folge.push_back({std::move(*kopie), Zielordner::Art::Export});
+  if (auto downloads = app.download_dir())
+    folge.push_back({std::move(*downloads), Zielordner::Art::Downloads});
+  if (auto home = app.home_dir()) folge.push_back({std::move(*home), Zielordner::Art::Profil});
+  return folge;
 }
 
 std::optional<Path> ExportOrdnerZustand::gespeicherter_ordner() const {

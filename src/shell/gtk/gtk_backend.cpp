@@ -775,9 +775,20 @@ class GtkBackend final : public Backend {
     webkit_download_set_allow_overwrite(download, TRUE);
     NativeWindow* window = self->window_of(webkit_download_get_web_view(download));
     if (!record || !window) return FALSE;
-    // WebKit proposes a name only; the folder would be its own choice.
-    auto destination = window->shared.download_requested(
-        DownloadRequested{record->id, record->url, suggested ? suggested : "", std::nullopt});
+    // WebKit proposes a name only; the folder would be its own choice. Of the document that
+    // started the download it tells only what went into the request: its referrer.
+    const char* referrer = nullptr;
+    if (WebKitURIRequest* request = webkit_download_get_request(download))
+      if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request))
+        referrer = soup_message_headers_get_one(headers, "Referer");
+    auto decision = window->shared.download_requested(
+        DownloadRequested{record->id, record->url, suggested ? suggested : "", std::nullopt,
+                          referrer ? std::string_view(referrer) : std::string_view()});
+    if (decision.cancel) {
+      webkit_download_cancel(download);
+      return TRUE;
+    }
+    const auto& destination = decision.destination;
     gchar* uri = destination ? g_filename_to_uri(destination->c_str(), nullptr, nullptr) : nullptr;
     // Returning FALSE lets WebKit's own handler choose.
     if (!uri) return FALSE;
