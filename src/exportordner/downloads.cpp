@@ -42,6 +42,12 @@ std::optional<std::string_view> nach_temporaerem_namen(std::string_view name) {
   return std::nullopt;
 }
 
+// How long an empty temporary file must have been left alone before a start takes it for a
+// killed run's: the engine makes its own empty file in place of the shell's, and until the
+// shell holds that one, and again when a download of nothing is about to take its name,
+// only its age tells it from a leftover.
+constexpr std::chrono::seconds RESTE_UNVERAENDERT{10};
+
 // How many numbers one download tries before it gives up on a temporary name.
 constexpr int NUMMERN_HOECHSTENS = 1000;
 
@@ -348,6 +354,23 @@ std::size_t ExportOrdnerZustand::laufende_downloads() const {
   return laufend_.size();
 }
 
+void ExportOrdnerZustand::download_angelegt(shell::DownloadId id, const Path& pfad) {
+  // The engine removed the shell's empty file and made its own: the lock that tells other
+  // instances the download runs must be held on that one.
+  std::optional<Path> temporaer;
+  {
+    std::lock_guard sperre(tabelle_sperre_);
+    auto it = laufend_.find(id);
+    if (it == laufend_.end()) return;
+    temporaer = it->second.temporaer;
+  }
+  if (pfad != *temporaer) return;
+  auto gehalten = fileops::hold_existing(pfad);
+  if (!gehalten) return;
+  std::lock_guard sperre(tabelle_sperre_);
+  if (auto it = laufend_.find(id); it != laufend_.end()) it->second.platzhalter = *gehalten;
+}
+
 void reste_entfernen(const shell::App& app, const ExportOrdnerZustand& zustand) {
   // A killed run leaves its empty file under the temporary name and the engine's partial
   // file beside it, for good. A running download's empty file is locked by its instance;
@@ -360,7 +383,7 @@ void reste_entfernen(const shell::App& app, const ExportOrdnerZustand& zustand) 
       const Path& pfad = it->path();
       auto nach = nach_temporaerem_namen(platform::path_to_text(pfad.filename()));
       if (!nach || !nach->empty()) continue;
-      if (!fileops::remove_if_abandoned(pfad)) continue;
+      if (!fileops::remove_if_abandoned(pfad, RESTE_UNVERAENDERT)) continue;
       for (std::string_view zusatz : NAMEN_DANEBEN) {
         Path neben = pfad;
         neben += platform::path_from_text(zusatz);
@@ -383,6 +406,10 @@ shell::DownloadHook download_hook() {
       [](shell::App& app, const shell::DownloadFinished& ereignis) {
         if (auto zustand = app.state<ExportOrdnerZustand>())
           zustand->download_beendet(ereignis.id, ereignis.success);
+      },
+      [](shell::App& app, const shell::DownloadCreated& ereignis) {
+        if (auto zustand = app.state<ExportOrdnerZustand>())
+          zustand->download_angelegt(ereignis.id, ereignis.path);
       },
   };
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -57,15 +58,20 @@ class Reservation {
 // Creates an empty file under a name nothing bears yet, in one step with the test, so that
 // of two processes asking at once only one gets it.
 std::expected<std::shared_ptr<const Reservation>, OsError> create_new(const Path& path);
+// Holds the empty file that another program made under the name, as create_new holds its
+// own (where an engine removed the shell's file and made its own in its place). Refused
+// where the name stands for no empty file, and on Windows.
+std::expected<std::shared_ptr<const Reservation>, OsError> hold_existing(const Path& path);
 // Removes the file only while the name still stands for the reserved file.
 // NOTE: On Linux between the test and the removal another process could put a file of its
 // own under the name; Windows asks and removes through one handle.
 std::expected<void, OsError> remove_if_same(const Path& path, const Reservation& reservation);
 
-// Removes an empty file that no reservation of any process holds any more: what a run
-// that was killed left. False where it is held, not empty, or gone, and on Windows, where
-// a reservation holds no lock (the engine must be able to replace the file).
-bool remove_if_abandoned(const Path& path);
+// Removes an empty file that no reservation of any process holds any more and that has
+// not changed for `quiet`: what a run that was killed left. False where it is held, not
+// empty, changed since, or gone, and on Windows, where a reservation holds no lock (the
+// engine must be able to replace the file).
+bool remove_if_abandoned(const Path& path, std::chrono::seconds quiet);
 
 // Attribute queries, following links; a query that fails counts as "no".
 bool exists(const Path& path);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <system_error>
 
 #include "exportordner/fileops.h"
@@ -106,15 +107,41 @@ std::expected<std::shared_ptr<const Reservation>, OsError> create_new(const Path
   return std::make_shared<const Reservation>(identity_of(st), fd);
 }
 
-bool remove_if_abandoned(const Path& path) {
+namespace {
+
+// The empty regular file the name stands for, open and locked; -1 where it is none, or
+// another process holds it.
+int lock_empty(const Path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  // Held while the lock is: a start creating a file of this name at the same moment finds
-  // it gone once it has its lock, and takes another name.
+  if (fd < 0) return -1;
   struct stat st, named;
-  bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 &&
-                 S_ISREG(st.st_mode) && st.st_size == 0 && ::lstat(path.c_str(), &named) == 0 &&
-                 identity_of(named) == identity_of(st) && ::unlink(path.c_str()) == 0;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      st.st_size == 0 && ::lstat(path.c_str(), &named) == 0 &&
+      identity_of(named) == identity_of(st))
+    return fd;
+  ::close(fd);
+  return -1;
+}
+
+}  // namespace
+
+std::expected<std::shared_ptr<const Reservation>, OsError> hold_existing(const Path& path) {
+  int fd = lock_empty(path);
+  if (fd < 0) return std::unexpected(OsError{EBUSY});
+  struct stat st;
+  ::fstat(fd, &st);
+  return std::make_shared<const Reservation>(identity_of(st), fd);
+}
+
+bool remove_if_abandoned(const Path& path, std::chrono::seconds quiet) {
+  // Removed while the lock is held: a start creating a file of this name at the same moment
+  // finds it gone once it has its lock, and takes another name.
+  int fd = lock_empty(path);
+  if (fd < 0) return false;
+  struct stat st;
+  struct timespec now;
+  bool removed = ::fstat(fd, &st) == 0 && ::clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+                 now.tv_sec - st.st_mtim.tv_sec >= quiet.count() && ::unlink(path.c_str()) == 0;
   if (removed) count(counters().removals);
   ::close(fd);
   return removed;

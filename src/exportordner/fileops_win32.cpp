@@ -193,7 +193,11 @@ FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
 
 Reservation::~Reservation() = default;
 
-bool remove_if_abandoned(const Path&) {
+std::expected<std::shared_ptr<const Reservation>, OsError> hold_existing(const Path&) {
+  return error(ERROR_NOT_SUPPORTED);
+}
+
+bool remove_if_abandoned(const Path&, std::chrono::seconds) {
   return false;
 }
 

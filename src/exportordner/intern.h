@@ -63,6 +63,8 @@ class ExportOrdnerZustand {
   // that it is to cancel the download.
   shell::DownloadDecision download_angefordert(const shell::App& app,
                                                const shell::DownloadRequested& ereignis);
+  // Between them, where the engine says so: it made its own file under the temporary name.
+  void download_angelegt(shell::DownloadId id, const Path& pfad);
   // The second: the file onto its final name, or away when the download failed.
   void download_beendet(shell::DownloadId id, bool erfolg);
 

@@ -62,9 +62,18 @@ struct DownloadDecision {
   bool operator==(const DownloadDecision&) const = default;
 };
 
+// The engine has made the file it writes to at the destination: WebKitGTK removes a file
+// there and makes its own.
+struct DownloadCreated {
+  DownloadId id;
+  Path path;
+};
+
 struct DownloadHook {
   std::function<DownloadDecision(App&, const DownloadRequested&)> requested;
   std::function<void(App&, const DownloadFinished&)> finished;
+  // Where the engine says so; nullptr: not wanted.
+  std::function<void(App&, const DownloadCreated&)> created = nullptr;
 };
 
 // --- New windows -----------------------------------------------------------------------

@@ -35,6 +35,11 @@ DownloadDecision WindowRecord::download_requested(const DownloadRequested& event
   return download_hook_->requested(*app, event);
 }
 
+void WindowRecord::download_created(const DownloadCreated& event) const {
+  if (!download_hook_ || !download_hook_->created) return;
+  if (auto app = this->app()) download_hook_->created(*app, event);
+}
+
 void WindowRecord::download_finished(const DownloadFinished& event) const {
   if (!download_hook_ || !download_hook_->finished) return;
   if (auto app = this->app()) download_hook_->finished(*app, event);

@@ -32,6 +32,8 @@ class WindowRecord {
   // The engine says a download is about to be written: the hook's decision, or the
   // engine's own choice where there is no hook or the application has ended.
   DownloadDecision download_requested(const DownloadRequested& event) const;
+  // The engine says it has made the file at the destination.
+  void download_created(const DownloadCreated& event) const;
   // The engine says a download has ended.
   void download_finished(const DownloadFinished& event) const;
   bool has_download_hook() const { return download_hook_.has_value(); }

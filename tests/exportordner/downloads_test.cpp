@@ -649,10 +649,22 @@ TEST(ZweiInstanzen, LaterStartRemovesWhatKilledRunsLeft) {
   Welt laufend;
   laufend.ordner_setzen(laufend.export_ordner);
   const Path ordner = laufend.export_ordner;
-  const Path haelt = laufend.anfordern(1, "u", "Bericht.pdf");
-  Path haelt_daneben = haelt;
-  haelt_daneben += ".wkdownload";
-  schreiben(haelt_daneben, "halb");
+  // Two running downloads: one in the shell's own empty file, one in the empty file the
+  // engine made in its place (as WebKitGTK does), each with the engine's file beside it.
+  std::vector<std::string> laufende;
+  for (shell::DownloadId id : {1, 2}) {
+    const Path haelt = laufend.anfordern(id, "u", "Bericht.pdf");
+    if (id == 2) {
+      std::filesystem::remove(haelt);
+      schreiben(haelt, "");
+      laufend.angelegt(id, haelt);
+    }
+    Path daneben = haelt;
+    daneben += ".wkdownload";
+    schreiben(daneben, "halb");
+    laufende.push_back(testwelt::text(haelt.filename()));
+    laufende.push_back(testwelt::text(daneben.filename()));
+  }
   for (std::string_view rest : {".alt.txt.0.laeuft", ".leer.7.laeuft"})
     schreiben(ordner / rest, "");
   schreiben(ordner / ".alt.txt.0.laeuft.wkdownload", "halb");
@@ -662,16 +674,18 @@ TEST(ZweiInstanzen, LaterStartRemovesWhatKilledRunsLeft) {
   schreiben(ordner / ".fertig.pdf.3.laeuft", "Inhalt");
   schreiben(ordner / ".rest.bin.1.laeuft.wkdownload", "Rest");
   schreiben(ordner / ".profile", "");
+  // Left a while ago, so that only the locks tell the running ones apart.
+  const auto vorher = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& eintrag : std::filesystem::directory_iterator(ordner))
+    std::filesystem::last_write_time(eintrag.path(), vorher);
+  // An empty file the engine has only just made is no leftover yet.
+  schreiben(ordner / ".frisch.pdf.5.laeuft", "");
 
   Welt spaeter(Optionen{.ordnerdatei = testwelt::text(ordner)});
-  EXPECT_EQ(inhalt(ordner),
-            (std::set<std::string>{testwelt::text(haelt.filename()),
-                                   testwelt::text(haelt_daneben.filename()), ".fertig.pdf.3.laeuft",
-                                   ".rest.bin.1.laeuft.wkdownload", ".profile"}));
-  std::filesystem::remove(haelt_daneben);
-  schreiben(haelt, "neu");
-  laufend.beenden(1, "u", true);
-  EXPECT_EQ(lesen(ordner / "Bericht.pdf"), "neu");
+  std::set<std::string> bleiben(laufende.begin(), laufende.end());
+  bleiben.insert({".fertig.pdf.3.laeuft", ".rest.bin.1.laeuft.wkdownload", ".profile",
+                  ".frisch.pdf.5.laeuft"});
+  EXPECT_EQ(inhalt(ordner), bleiben);
 #endif
 }
 

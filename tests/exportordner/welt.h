@@ -139,6 +139,10 @@ class Welt {
     h->on_loop([&] { entscheidung = hook.requested(app(), ereignis); });
     return entscheidung;
   }
+  // The engine made its own file at the destination.
+  void angelegt(shell::DownloadId id, const Path& pfad) {
+    h->on_loop([&] { hook.created(app(), shell::DownloadCreated{id, pfad}); });
+  }
   void beenden(shell::DownloadId id, std::string_view url, bool erfolg) {
     h->on_loop([&] {
       hook.finished(app(), shell::DownloadFinished{id, url, std::nullopt, erfolg});

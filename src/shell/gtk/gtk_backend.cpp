@@ -720,6 +720,8 @@ class GtkBackend final : public Backend {
                            [](gpointer p) { delete static_cast<DownloadRecord*>(p); });
     g_signal_connect(download, "decide-destination", G_CALLBACK(&GtkBackend::on_decide_destination),
                      self);
+    g_signal_connect(download, "created-destination",
+                     G_CALLBACK(&GtkBackend::on_created_destination), self);
     g_signal_connect(download, "failed", G_CALLBACK(&GtkBackend::on_download_failed), self);
     g_signal_connect(download, "finished", G_CALLBACK(&GtkBackend::on_download_finished), self);
     // Known to the backend while it lives, so that a download that outlives it is let go.
@@ -795,6 +797,16 @@ class GtkBackend final : public Backend {
     webkit_download_set_destination(download, uri);
     g_free(uri);
     return TRUE;
+  }
+
+  static void on_created_destination(WebKitDownload* download, gchar* destination, gpointer data) {
+    auto* self = static_cast<GtkBackend*>(data);
+    auto* record =
+        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "shell-download"));
+    NativeWindow* window = self->window_of(webkit_download_get_web_view(download));
+    if (!record || !window || !destination) return;
+    if (auto path = path_from_uri(destination))
+      window->shared.download_created(DownloadCreated{record->id, std::move(*path)});
   }
 
   static void on_download_failed(WebKitDownload* download, GError*, gpointer) {
