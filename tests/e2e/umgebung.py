@@ -220,7 +220,8 @@ class Programm:
         })
         return env
 
-    def starten(self, argumente, anzeige=None, steuerung=True, zusatz=None):
+    def starten(self, argumente, anzeige=None, steuerung=True, zusatz=None, vorne=()):
+        """vorne: a command that starts the program (`unshare -U`)."""
         env = self.umgebung(anzeige or os.environ["DISPLAY"])
         env.update(zusatz or {})
         lauscher = None
@@ -230,7 +231,7 @@ class Programm:
             lauscher.listen(1)
             env["E2E_STEUERUNG"] = str(lauscher.getsockname()[1])
             env["GTK_MODULES"] = MODUL
-        self.prozess = subprocess.Popen([PROGRAMM] + argumente, env=env,
+        self.prozess = subprocess.Popen([*vorne, PROGRAMM] + argumente, env=env,
                                         stderr=subprocess.PIPE, text=True)
         if lauscher:
             lauscher.settimeout(30)
