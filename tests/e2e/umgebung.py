@@ -5,6 +5,7 @@ test-only GTK module inside the program."""
 
 import atexit
 import contextlib
+import ctypes
 import http.server
 import json
 import os
@@ -286,11 +287,26 @@ class Programm:
 _xvfb = None
 
 
+def eigener_socketordner():
+    """Gives this test's processes an X socket folder of their own. The X servers of other
+    runs on the machine (each in a network namespace of its own) share /tmp/.X11-unix, and
+    a display number can be taken twice there once its lock file is gone; the engine's
+    sandboxed web process, which reaches the server only through that folder, would find
+    another run's server or none. Without the right to do so the shared folder stays."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    ms_rec, ms_private = 0x4000, 0x40000
+    if libc.unshare(0x00020000) != 0:  # CLONE_NEWNS
+        return
+    libc.mount(b"none", b"/", None, ms_rec | ms_private, None)
+    libc.mount(b"tmpfs", b"/tmp/.X11-unix", b"tmpfs", 0, b"mode=1777")
+
+
 def anzeige_sichern():
     """Starts an X server of our own when the test runs without a display."""
     global _xvfb
     if os.environ.get("DISPLAY"):
         return
+    eigener_socketordner()
     lesen, schreiben = os.pipe()
     _xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0",
                               "1920x1200x24", "-nolisten", "tcp"], pass_fds=(schreiben,),

@@ -72,10 +72,21 @@ void set_default_icon(const std::string& name) {
 // with the same kinds of namespace. Where it cannot (no user namespaces for this user, a
 // container that forbids them), the engine would fail to start every web process and
 // leave the window blank; the program then runs without the sandbox instead.
+//
+// Inside, a web process reaches a local X server only through the socket file in
+// /tmp/.X11-unix, not through the abstract socket beside it; without the file it cannot
+// open the display, and the engine ends the whole program.
 bool sandbox_can_start() {
   if (!g_file_test(kBubblewrap, G_FILE_TEST_IS_EXECUTABLE) ||
       !g_file_test(kDbusProxy, G_FILE_TEST_IS_EXECUTABLE))
     return false;
+  std::string_view display = g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "";
+  if (display.starts_with("unix:")) display.remove_prefix(4);
+  if (!g_getenv("WAYLAND_DISPLAY") && display.starts_with(':')) {
+    std::string_view number = display.substr(1);
+    std::string socket = "/tmp/.X11-unix/X" + std::string(number.substr(0, number.find('.')));
+    if (!g_file_test(socket.c_str(), G_FILE_TEST_EXISTS)) return false;
+  }
   const gchar* argv[] = {kBubblewrap,
                          "--ro-bind",
                          "/",
