@@ -10,6 +10,7 @@ import http.server
 import json
 import os
 import shutil
+import signal
 import socket
 import socketserver
 import subprocess
@@ -274,6 +275,24 @@ class Programm:
                 return False  # no window yet, or still loading
         warten(geladen, 30, f"Seite {pfad_ende}")
 
+    def reste_beenden(self):
+        """Ends what the run left running for the display: a session bus that GLib started
+        for it and the accessibility bus that bus started. A later run on the same display
+        would find their addresses there, with their sockets gone with this HOME, and the
+        engine's sandbox cannot start its web process without them."""
+        eigenes = f"HOME={self.home}".encode()
+        for eintrag in os.listdir("/proc"):
+            if not eintrag.isdigit():
+                continue
+            try:
+                with open(f"/proc/{eintrag}/environ", "rb") as f:
+                    if eigenes in f.read().split(b"\0"):
+                        os.kill(int(eintrag), signal.SIGKILL)
+            except OSError:
+                continue
+        for eigenschaft in ("AT_SPI_BUS", "_DBUS_SESSION_BUS_ADDRESS"):
+            subprocess.run(["xprop", "-root", "-remove", eigenschaft], capture_output=True)
+
     def ende(self, sekunden=20):
         try:
             status = self.prozess.wait(sekunden)
@@ -327,6 +346,7 @@ def aufraeumen(*programme):
     for p in programme:
         if p.prozess and p.prozess.poll() is None:
             p.prozess.kill()
+        p.reste_beenden()
         shutil.rmtree(p.home, ignore_errors=True)
 
 
