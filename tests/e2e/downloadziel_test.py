@@ -166,7 +166,7 @@ def main():
         # The export folder takes no file: into Downloads, with a line.
         voll = Programm("downloadziel-voll")
         ordner_merken(voll, export)
-        voll.starten(["--adresse", "http://127.0.0.1:8100/seite"], vorsatz=nur_lesbar(export))
+        voll.starten(["--adresse", "http://127.0.0.1:8100/seite"], vorne=nur_lesbar(export))
         voll.warten_auf_seite("/seite")
         eigener(voll, "/datei/umgeleitet.txt")
         warten(lambda: "umgeleitet.txt" in os.listdir(voll.downloads), 20, "umgeleitet.txt")
@@ -183,7 +183,7 @@ def main():
         keiner = Programm("downloadziel-keiner")
         ordner_merken(keiner, export)
         keiner.starten(["--adresse", "http://127.0.0.1:8100/seite"],
-                       vorsatz=nur_lesbar(export, keiner.downloads, keiner.home))
+                       vorne=nur_lesbar(export, keiner.downloads, keiner.home))
         keiner.warten_auf_seite("/seite")
         eigener(keiner, "/datei/nirgends.txt")
         warten(lambda: server.anfrage("/datei/nirgends.txt"), 20, "nirgends.txt angefragt")
