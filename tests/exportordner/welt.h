@@ -131,7 +131,7 @@ class Welt {
   // download that a page of the web app started.
   std::optional<Path> vorschlagen(shell::DownloadId id, std::string_view url, std::string_view name,
                                   std::optional<Path> pfad = {}) {
-    return entscheiden(shell::DownloadRequested{id, url, name, pfad, SEITE}).destination;
+    return entscheiden(shell::DownloadRequested{id, url, name, std::move(pfad), SEITE}).destination;
   }
   static constexpr std::string_view SEITE = "https://example.test/";
   shell::DownloadDecision entscheiden(const shell::DownloadRequested& ereignis) {

@@ -135,8 +135,7 @@ class LauncherEntry final : public ProgressSink {
     state->others[sender] = tally;
     // A newcomer knows nothing of the downloads that ran before it came: told ours now, its
     // next Update shows them too.
-    if (!known && (state->own.running > 0 || state->own.failing))
-      state->owner->send();
+    if (!known && (state->own.running > 0 || state->own.failing)) state->owner->send();
   }
 
   static void on_owner(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
