@@ -172,9 +172,16 @@ def main():
                     pruefen(f"{name}: unter dem Namen des Produkts", n["app"], "Orvane (Beta)")
                     pruefen(f"{name}: mit dem Desktop-Eintrag des Programms",
                             n.get("desktop-entry"), KENNUNG)
+                    p.befehl("aktiv", "wegsehen")
+                    warten(lambda: not p.befehl("aktiv"), 5, f"{name}: ein anderes Fenster vorn")
                     bus.klicken(n["id"])
                     pruefen(f"{name}: der Klick erreicht die Seite",
                             server.bericht("/bericht/klick/" + name)[1], "ja")
+                    try:
+                        warten(lambda: p.befehl("aktiv"), 5)
+                    except TimeoutError:
+                        pass
+                    pruefen(f"{name}: nach dem Klick das Fenster vorn", p.befehl("aktiv"), True)
                 else:
                     pruefen(f"{name}: keine Benachrichtigung", bus.gezeigt()[vorher:], [])
                 p.befehl("schliessen")
