@@ -6,10 +6,9 @@ service of the test's own on a session bus of its own, and its click reaches the
 import json
 import os
 import subprocess
-import tempfile
 import threading
 
-from umgebung import KENNUNG, ende, pruefen, testlauf, warten
+from umgebung import KENNUNG, Sitzungsbus, ende, pruefen, testlauf, warten
 
 DIENST = os.environ["E2E_BENACHRICHTIGUNGEN"]
 
@@ -101,16 +100,11 @@ def seiten():
     return s
 
 
-class Benachrichtigungen:
+class Benachrichtigungen(Sitzungsbus):
     """A session bus of the test's own with the test's notification service on it."""
 
     def __init__(self):
-        self.ordner = tempfile.mkdtemp(prefix="e2e-bus-")
-        self.adresse = "unix:path=" + os.path.join(self.ordner, "bus")
-        self.daemon = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--address=" + self.adresse,
-             "--print-address=1"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.daemon.stdout.readline()  # listening
+        super().__init__()
         self.dienst = subprocess.Popen(
             [DIENST], env={**os.environ, "DBUS_SESSION_BUS_ADDRESS": self.adresse},
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
@@ -132,11 +126,10 @@ class Benachrichtigungen:
         self.dienst.stdin.write(f"klicken {nummer}\n")
         self.dienst.stdin.flush()
 
-    def beenden(self):
+    def stoppen(self):
         self.dienst.terminate()
-        self.daemon.terminate()
         self.dienst.wait()
-        self.daemon.wait()
+        super().stoppen()
 
 
 def main():
@@ -188,7 +181,7 @@ def main():
                 status, fehlerausgabe = p.ende()
                 pruefen(f"{name}: Ende", (status, fehlerausgabe), (0, ""))
         finally:
-            bus.beenden()
+            bus.stoppen()
     ende()
 
 
