@@ -26,6 +26,7 @@ import urllib.parse
 
 CHROMIUM = os.environ.get("WIN32_CHROMIUM", "/usr/bin/chromium")
 SKIP = 77  # CTest's SKIP_RETURN_CODE for these tests
+NUTZER = "root" if os.getuid() == 0 else os.environ.get("USER", "user")  # Wine's user folder
 
 # What the page is given before any script of its own: window.chrome.webview over a
 # binding, and the hook through which posted messages arrive. The binding is taken
@@ -117,9 +118,20 @@ class Browser:
         if os.getuid() == 0:  # the sandbox refuses root, in tests only
             befehl.append("--no-sandbox")
         self.fehlerdatei = os.path.join(self.profil, "stderr.txt")
+        # Chromium hands external schemes (mailto:) to xdg-open itself: here to a tool that
+        # records them, so that nothing leaves the test.
+        self.extern = os.path.join(self.profil, "extern.txt")
+        werkzeuge = os.path.join(self.profil, "werkzeuge")
+        os.makedirs(werkzeuge)
+        for werkzeug in ("xdg-open", "xdg-email", "gio", "gnome-open", "kde-open"):
+            pfad = os.path.join(werkzeuge, werkzeug)
+            with open(pfad, "w") as f:
+                f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{self.extern}"\n')
+            os.chmod(pfad, 0o755)
+        umgebung = dict(os.environ, PATH=werkzeuge + os.pathsep + os.environ.get("PATH", ""))
         with open(self.fehlerdatei, "wb") as fehler:
             self.prozess = subprocess.Popen(befehl + list(argumente) + ["about:blank"],
-                                            preexec_fn=umlegen, close_fds=False,
+                                            preexec_fn=umlegen, close_fds=False, env=umgebung,
                                             stdin=subprocess.DEVNULL,
                                             stdout=subprocess.DEVNULL, stderr=fehler)
         os.close(schreiben_lesen)
@@ -231,6 +243,13 @@ class Abbildung:
         self.oben = None  # the top's navigation under way, or the last one
         self.naechste_navigation = itertools.count(1)
         self.eigene_seiten = set()  # data: addresses of NavigateToString, shown as about:blank
+        self.praefix = None  # the Wine prefix, for the program's drive C:
+        self.ablage = tempfile.mkdtemp(prefix="win32-chromium-downloads-")
+        self.downloads = {}  # guid -> Download
+        self.naechster_download = itertools.count(1)
+        self.fenster = []  # new page targets opened by the page, as Page.windowOpen says
+        self.neue_fenster = {}  # session of a new window -> its requests held meanwhile
+        self.ohne_oeffner = {}  # session -> target, new windows waiting for their address
         self._fragen = {}
         self._frage_nummern = itertools.count(1)
         self.fertig = threading.Event()
@@ -344,6 +363,15 @@ class Abbildung:
             self.senden("Target.closeTarget", {"targetId": self.haupt})
 
     def _einrichten(self):
+        # Downloads land under a name of Chromium's in a folder of ours; the file goes to
+        # the program's ResultFilePath when it is complete, as the engine's own
+        # intermediate file becomes the target only then.
+        self.rufen("Browser.setDownloadBehavior", {"behavior": "allowAndName",
+                                                   "downloadPath": self.ablage,
+                                                   "eventsEnabled": True})
+        # New windows are held until the program has decided.
+        self.rufen("Target.setAutoAttach", {"autoAttach": True, "waitForDebuggerOnStart": True,
+                                            "flatten": True})
         for ziel in self.rufen("Target.getTargets")["targetInfos"]:
             if ziel["type"] == "page":
                 self.senden("Target.closeTarget", {"targetId": ziel["targetId"]})
@@ -388,6 +416,9 @@ class Abbildung:
     def _Target_attachedToTarget(self, p, sitzung):
         neue = p["sessionId"]
         info = p["targetInfo"]
+        if sitzung is None and info["type"] == "page" and self.haupt and \
+                info["targetId"] != self.haupt:
+            return self._neues_fenster(neue, info)
         if sitzung in self.sitzungen and info["type"] == "iframe":
             rahmen = self.rahmen.get(info["targetId"])
             if rahmen:
@@ -466,6 +497,13 @@ class Abbildung:
         self._navigation_beginnt_ohne_halt(adresse, p["loaderId"])
 
     def _Fetch_requestPaused(self, p, sitzung):
+        if sitzung in self.neue_fenster:
+            self.neue_fenster[sitzung].append(p["requestId"])
+            if sitzung in self.ohne_oeffner:
+                self.fenster.append({"ziel": None, "adresse": p["request"]["url"], "nutzer": True})
+                self.fenster.append({"ziel": self.ohne_oeffner.pop(sitzung), "sitzung": sitzung})
+                self._fenster_melden()
+            return
         kennung = p["frameId"]
         anfrage = p["requestId"]
         rahmen = self.rahmen.get(kennung)
@@ -559,6 +597,111 @@ class Abbildung:
 
     def _Standin_browserWeg(self, p, sitzung):
         self.melden("prozess_weg")
+
+    # --- New windows ----------------------------------------------------------------
+
+    def _Page_windowOpen(self, p, sitzung):
+        self.fenster.append({"adresse": p["url"], "nutzer": p.get("userGesture", False),
+                             "ziel": None})
+        self._fenster_melden()
+
+    def _neues_fenster(self, sitzung, info):
+        """A page the page opened: its navigation held (Fetch, in the new target) until the
+        program's NewWindowRequested handlers are done; closed unseen when they handled it.
+        The target itself runs on at once: the opener's window.open waits for it."""
+        self.neue_fenster[sitzung] = []
+        try:
+            self.rufen("Fetch.enable", {"patterns": [{"urlPattern": "*"}]}, sitzung)
+        except Fehler:  # gone already
+            return
+        self.senden("Runtime.runIfWaitingForDebugger", {}, sitzung)
+        if info.get("openerId"):
+            self.fenster.append({"ziel": info["targetId"], "sitzung": sitzung, "adresse": None})
+            self._fenster_melden()
+        else:
+            # Without an opener (a middle click's background tab) Page.windowOpen says
+            # nothing: the address is its first request's, the click the user's (model).
+            self.ohne_oeffner[sitzung] = info["targetId"]
+
+    def _fenster_melden(self):
+        # Page.windowOpen names the address and the gesture, the attached target is the
+        # window: the two arrive in either order, and pair up first come first paired.
+        offen = [f for f in self.fenster if f.get("ziel") is None and "gemeldet" not in f]
+        ziele = [f for f in self.fenster if f.get("ziel") and "gepaart" not in f]
+        while offen and ziele:
+            anfrage, ziel = offen.pop(0), ziele.pop(0)
+            ziel["gepaart"] = True
+            anfrage["gemeldet"] = True
+            ziel_kennung, ziel_sitzung = ziel["ziel"], ziel["sitzung"]
+
+            def urteil(antwort, ziel_kennung=ziel_kennung, ziel_sitzung=ziel_sitzung):
+                gehalten = self.neue_fenster.pop(ziel_sitzung, [])
+                if antwort.get("handled") and not antwort.get("neues_fenster"):
+                    self.senden("Target.closeTarget", {"targetId": ziel_kennung})
+                    return
+                for anfrage in gehalten:
+                    self.senden("Fetch.continueRequest", {"requestId": anfrage}, ziel_sitzung)
+                self.senden("Fetch.disable", {}, ziel_sitzung)
+            self.melden("neues_fenster", urteil, adresse=anfrage["adresse"],
+                        nutzer=anfrage["nutzer"])
+
+    # --- Downloads --------------------------------------------------------------------
+
+    def linux_pfad(self, pfad):
+        """A Windows path of the program as Wine's drives map it: Z: is /, C: the prefix's
+        drive_c."""
+        laufwerk, _, rest = pfad.partition(":")
+        rest = rest.replace("\\", "/")
+        if laufwerk.upper() == "Z":
+            return rest
+        if laufwerk.upper() == "C" and self.praefix:
+            return os.path.join(self.praefix, "drive_c") + rest
+        return None
+
+    def _Browser_downloadWillBegin(self, p, sitzung):
+        nummer = next(self.naechster_download)
+        download = {"nr": nummer, "pfad": None, "abgebrochen": False, "ende": None}
+        self.downloads[p["guid"]] = download
+        # Where the engine would put it: the user's Downloads folder, the server's name.
+        vorschlag = f"C:\\users\\{NUTZER}\\Downloads\\{p['suggestedFilename']}"
+
+        def urteil(antwort):
+            download["pfad"] = antwort.get("pfad") or vorschlag
+            if antwort.get("abbrechen"):
+                download["abgebrochen"] = True
+                self.senden("Browser.cancelDownload", {"guid": p["guid"]})
+            if download["ende"]:
+                self._download_ende(p["guid"], download["ende"])
+        # The navigation it came from brings no document: the engine's end of it.
+        if self.oben and not self.oben.festgeschrieben and not self.oben.beendet and \
+                self.oben.adresse == p["url"]:
+            self.oben.fehler = "net::ERR_CONNECTION_ABORTED"
+            self._beenden(self.oben)
+        self.melden("download", urteil, nr=nummer, adresse=p["url"], pfad=vorschlag, gesamt=-1)
+
+    def _Browser_downloadProgress(self, p, sitzung):
+        download = self.downloads.get(p["guid"])
+        if not download:
+            return
+        if p["state"] == "inProgress":
+            self.melden("download_bytes", nr=download["nr"], empfangen=p["receivedBytes"],
+                        gesamt=p["totalBytes"] or -1)
+        elif download["pfad"] is None:
+            download["ende"] = p  # the verdict has not come yet
+        else:
+            self._download_ende(p["guid"], p)
+
+    def _download_ende(self, guid, p):
+        download = self.downloads.pop(guid)
+        erfolg = p["state"] == "completed" and not download["abgebrochen"]
+        if erfolg:
+            ziel = self.linux_pfad(download["pfad"])
+            try:
+                shutil.move(os.path.join(self.ablage, guid), ziel)
+            except (OSError, TypeError):
+                erfolg = False  # the engine cannot write its target: interrupted
+        self.melden("download_ende", nr=download["nr"], erfolg=erfolg,
+                    empfangen=p["receivedBytes"], gesamt=p["totalBytes"] or -1)
 
     # --- For the tests ---------------------------------------------------------------
 

@@ -54,6 +54,7 @@ def testlauf(name, seiten, **programm):
     server = Server(seiten)
     zusatz = dict(programm.pop("zusatz", {}), APPHUELLE_STANDIN_CHROMIUM=str(abbildung.port))
     lauf = Programm(name, zusatz=zusatz, **programm)
+    abbildung.praefix = lauf.praefix
     try:
         yield server, abbildung, lauf
     finally:
