@@ -71,7 +71,6 @@ FEHLERSTATUS = {
     "net::ERR_CONNECTION_CLOSED": 10,
     "net::ERR_CONNECTION_REFUSED": 12,
     "net::ERR_CONNECTION_FAILED": 12,
-    "net::ERR_UNSAFE_PORT": 12,
     "net::ERR_NAME_NOT_RESOLVED": 13,
     "net::ERR_NAME_RESOLUTION_FAILED": 13,
     "net::ERR_ABORTED": 14,
@@ -247,9 +246,9 @@ class Abbildung:
         self.ablage = tempfile.mkdtemp(prefix="win32-chromium-downloads-")
         self.downloads = {}  # guid -> Download
         self.naechster_download = itertools.count(1)
-        self.fenster = []  # new page targets opened by the page, as Page.windowOpen says
+        self.fenster = []  # requests for new windows, as Page.windowOpen says
+        self.ziele = []  # new page targets: the windows Chromium made for them
         self.neue_fenster = {}  # session of a new window -> its requests held meanwhile
-        self.ohne_oeffner = {}  # session -> target, new windows waiting for their address
         self._fragen = {}
         self._frage_nummern = itertools.count(1)
         self.fertig = threading.Event()
@@ -278,13 +277,16 @@ class Abbildung:
         while True:
             woher, nachricht = self._arbeit.get()
             try:
-                if woher == "dll":
+                if woher == "test":
+                    nachricht()
+                elif woher == "dll":
                     self._von_dll(nachricht)
                 else:
                     self._von_chromium(nachricht)
             except Exception as fehler:  # a fault of the mapping: in the test's output
-                print(f"Abbildung: {woher} {nachricht.get('op') or nachricht.get('method')}: "
-                      f"{fehler!r}", flush=True)
+                was = nachricht if woher == "test" else (nachricht.get("op") or
+                                                         nachricht.get("method"))
+                print(f"Abbildung: {woher} {was}: {fehler!r}", flush=True)
 
     def melden(self, ereignis, rueckruf=None, **felder):
         """An event to the stand-in; with a callback, one whose verdict Chromium waits for."""
@@ -370,6 +372,7 @@ class Abbildung:
                                                    "downloadPath": self.ablage,
                                                    "eventsEnabled": True})
         # New windows are held until the program has decided.
+        self.rufen("Target.setDiscoverTargets", {"discover": True})
         self.rufen("Target.setAutoAttach", {"autoAttach": True, "waitForDebuggerOnStart": True,
                                             "flatten": True})
         for ziel in self.rufen("Target.getTargets")["targetInfos"]:
@@ -499,10 +502,7 @@ class Abbildung:
     def _Fetch_requestPaused(self, p, sitzung):
         if sitzung in self.neue_fenster:
             self.neue_fenster[sitzung].append(p["requestId"])
-            if sitzung in self.ohne_oeffner:
-                self.fenster.append({"ziel": None, "adresse": p["request"]["url"], "nutzer": True})
-                self.fenster.append({"ziel": self.ohne_oeffner.pop(sitzung), "sitzung": sitzung})
-                self._fenster_melden()
+            self._ziel_adresse(sitzung=sitzung, adresse=p["request"]["url"])
             return
         kennung = p["frameId"]
         anfrage = p["requestId"]
@@ -601,8 +601,7 @@ class Abbildung:
     # --- New windows ----------------------------------------------------------------
 
     def _Page_windowOpen(self, p, sitzung):
-        self.fenster.append({"adresse": p["url"], "nutzer": p.get("userGesture", False),
-                             "ziel": None})
+        self.fenster.append({"adresse": p["url"], "nutzer": p.get("userGesture", False)})
         self._fenster_melden()
 
     def _neues_fenster(self, sitzung, info):
@@ -615,33 +614,67 @@ class Abbildung:
         except Fehler:  # gone already
             return
         self.senden("Runtime.runIfWaitingForDebugger", {}, sitzung)
-        if info.get("openerId"):
-            self.fenster.append({"ziel": info["targetId"], "sitzung": sitzung, "adresse": None})
-            self._fenster_melden()
-        else:
-            # Without an opener (a middle click's background tab) Page.windowOpen says
-            # nothing: the address is its first request's, the click the user's (model).
-            self.ohne_oeffner[sitzung] = info["targetId"]
+        self.ziele.append({"ziel": info["targetId"], "sitzung": sitzung,
+                           "adresse": info.get("url") or None,
+                           "oeffner": bool(info.get("openerId"))})
+        self._fenster_melden()
+
+    def _ziel_adresse(self, kennung=None, sitzung=None, adresse=None):
+        for ziel in self.ziele:
+            if (ziel["ziel"] == kennung or ziel["sitzung"] == sitzung) and not ziel["adresse"] \
+                    and adresse:
+                ziel["adresse"] = adresse
+                self._fenster_melden()
+
+    def _Target_targetInfoChanged(self, p, sitzung):
+        # A new tab's navigation may have left before its session could hold it: its
+        # address then comes with the target's.
+        self._ziel_adresse(kennung=p["targetInfo"]["targetId"], adresse=p["targetInfo"]["url"])
+
+    def _Target_targetDestroyed(self, p, sitzung):
+        # A window Chromium closed itself (an external scheme it handed on): a request
+        # for it still waits for its target.
+        for ziel in self.ziele:
+            if ziel["ziel"] == p["targetId"] and not ziel["adresse"]:
+                ziel["weg"] = True
+        self._fenster_melden()
 
     def _fenster_melden(self):
-        # Page.windowOpen names the address and the gesture, the attached target is the
-        # window: the two arrive in either order, and pair up first come first paired.
-        offen = [f for f in self.fenster if f.get("ziel") is None and "gemeldet" not in f]
-        ziele = [f for f in self.fenster if f.get("ziel") and "gepaart" not in f]
-        while offen and ziele:
-            anfrage, ziel = offen.pop(0), ziele.pop(0)
-            ziel["gepaart"] = True
-            anfrage["gemeldet"] = True
-            ziel_kennung, ziel_sitzung = ziel["ziel"], ziel["sitzung"]
+        """Page.windowOpen names the address and the gesture, the attached target is the
+        window; they arrive in either order and pair up by address. A window without an
+        opener (a middle click's background tab) has no Page.windowOpen: its own address,
+        a user's click (model). A request of an external scheme (mailto:, tel:) pairs with
+        a window whose address has not come, since none will."""
+        def gleich(a, b):
+            return urllib.parse.urlsplit(a or "")._replace(fragment="") == \
+                urllib.parse.urlsplit(b or "")._replace(fragment="")
+        for ziel in [z for z in self.ziele if not z.get("gemeldet")]:
+            anfrage = None
+            if ziel["adresse"] and ziel["adresse"] != "about:blank":
+                anfrage = next((f for f in self.fenster if not f.get("gemeldet") and
+                                gleich(f["adresse"].lower(), ziel["adresse"].lower())), None)
+                if anfrage is None and not ziel["oeffner"] and ziel["adresse"]:
+                    anfrage = {"adresse": ziel["adresse"], "nutzer": True}
+            elif not ziel["adresse"]:
+                anfrage = next((f for f in self.fenster if not f.get("gemeldet") and
+                                urllib.parse.urlsplit(f["adresse"]).scheme not in
+                                ("http", "https", "about", "data", "blob", "")), None)
+            elif ziel["adresse"] == "about:blank":
+                anfrage = next((f for f in self.fenster if not f.get("gemeldet") and
+                                f["adresse"] in ("about:blank", "")), None)
+            if anfrage is None:
+                continue
+            anfrage["gemeldet"] = ziel["gemeldet"] = True
 
-            def urteil(antwort, ziel_kennung=ziel_kennung, ziel_sitzung=ziel_sitzung):
-                gehalten = self.neue_fenster.pop(ziel_sitzung, [])
+            def urteil(antwort, ziel=ziel):
+                gehalten = self.neue_fenster.pop(ziel["sitzung"], [])
                 if antwort.get("handled") and not antwort.get("neues_fenster"):
-                    self.senden("Target.closeTarget", {"targetId": ziel_kennung})
+                    self.senden("Target.closeTarget", {"targetId": ziel["ziel"]})
                     return
-                for anfrage in gehalten:
-                    self.senden("Fetch.continueRequest", {"requestId": anfrage}, ziel_sitzung)
-                self.senden("Fetch.disable", {}, ziel_sitzung)
+                for anfrage_nr in gehalten:
+                    self.senden("Fetch.continueRequest", {"requestId": anfrage_nr},
+                                ziel["sitzung"])
+                self.senden("Fetch.disable", {}, ziel["sitzung"])
             self.melden("neues_fenster", urteil, adresse=anfrage["adresse"],
                         nutzer=anfrage["nutzer"])
 
@@ -737,6 +770,31 @@ class Abbildung:
             self.browser.rufen("Input.dispatchMouseEvent",
                                {"type": art, "x": x, "y": y, "button": knopf, "clickCount": 1},
                                self.sitzung)
+
+    def taste(self, taste, code, schluessel, strg=False, umschalt=False, alt=False):
+        """A key pressed with the focus in the page: the engine asks the host first
+        (AcceleratorKeyPressed); a key no handler took goes to the page as real input."""
+        fertig = threading.Event()
+        ergebnis = {}
+
+        def weiter(urteil):
+            ergebnis.update(urteil)
+            if not urteil.get("handled") and (taste == 0x74 or (strg and taste == ord("R"))):
+                # The engine's own reload keys; the protocol's key events reach only the
+                # page, not the browser's accelerators (model).
+                self.senden("Page.reload", {}, self.sitzung)
+            elif not urteil.get("handled"):
+                modifikatoren = (2 if strg else 0) | (8 if umschalt else 0) | (1 if alt else 0)
+                for art in ("rawKeyDown", "keyUp"):
+                    self.senden("Input.dispatchKeyEvent",
+                                {"type": art, "modifiers": modifikatoren,
+                                 "windowsVirtualKeyCode": taste, "code": code,
+                                 "key": schluessel}, self.sitzung)
+            fertig.set()
+        self._arbeit.put(("test", lambda: self.melden("taste", weiter, taste=taste, strg=strg,
+                                                       umschalt=umschalt, alt=alt)))
+        fertig.wait(20)
+        return ergebnis.get("handled")
 
     def ereignisse(self, art):
         return [e for e in list(self.verlauf) if e.get("ereignis") == art]

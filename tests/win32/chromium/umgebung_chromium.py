@@ -47,11 +47,12 @@ def eigener_namensraum():
 
 @contextlib.contextmanager
 def testlauf(name, seiten, **programm):
-    """The frame of one test: the server with these pages, Chromium behind the mapping,
-    the program set up (not started) to use it; all of it ended however the test ends."""
+    """The frame of one test: the server with these pages (None: no server yet),
+    Chromium behind the mapping, the program set up (not started) to use it; all of it
+    ended however the test ends."""
     eigener_namensraum()
     abbildung = chromium.starten(name)
-    server = Server(seiten)
+    server = Server(seiten) if seiten is not None else None
     zusatz = dict(programm.pop("zusatz", {}), APPHUELLE_STANDIN_CHROMIUM=str(abbildung.port))
     lauf = Programm(name, zusatz=zusatz, **programm)
     abbildung.praefix = lauf.praefix
@@ -62,4 +63,5 @@ def testlauf(name, seiten, **programm):
         if lauf.prozess:
             subprocess.run(["wineserver", "-k"], env=lauf.umgebung(), stderr=subprocess.DEVNULL)
         abbildung.beenden()
-        server.stoppen()
+        if server:
+            server.stoppen()
