@@ -243,6 +243,10 @@ WindowBuilder& WindowBuilder::developer_tools(bool on) {
   options_.developer_tools = on;
   return *this;
 }
+WindowBuilder& WindowBuilder::find_bar(FindBarTexts texts) {
+  options_.find_bar = std::move(texts);
+  return *this;
+}
 namespace {
 
 // Hands over at most one request per user activation, and none that comes without one: a

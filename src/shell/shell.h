@@ -22,6 +22,7 @@
 #include "shell/error.h"
 #include "shell/error_page.h"
 #include "shell/menu.h"
+#include "shell/view_keys.h"
 #include "url/url.h"
 
 namespace shell {
@@ -103,6 +104,8 @@ struct WindowOptions {
   std::optional<ErrorPageTexts> error_page;
   // The engine's developer tools (inspector, F12); off unless asked for.
   bool developer_tools = false;
+  // What users read of the find bar, where the shell draws one (GTK; WebView2 has its own).
+  FindBarTexts find_bar;
 };
 
 // --- Messages and the engine -----------------------------------------------------------
@@ -328,6 +331,7 @@ class WindowBuilder {
   WindowBuilder& on_new_window(NewWindowHook hook);
   WindowBuilder& error_page(ErrorPageTexts texts);
   WindowBuilder& developer_tools(bool on);
+  WindowBuilder& find_bar(FindBarTexts texts);
   std::expected<void, Error> build();
 
  private:
