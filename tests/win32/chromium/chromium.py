@@ -234,6 +234,7 @@ class Abbildung:
         self.sitzung = None  # the page's session
         self.haupt = None  # the page's target id, which is its main frame's id
         self.rahmen = {}
+        self.kontexte = {}  # (session, context id) -> [frame id, its document's address]
         self.sitzungen = {}  # session -> target id, every session of the page's frames
         self.skripte = []
         self.user_agent = None
@@ -479,6 +480,8 @@ class Abbildung:
         rahmen = self.rahmen.get(p["frameId"])
         if rahmen:
             rahmen.adresse = p["url"]
+            if (rahmen.sitzung, rahmen.kontext) in self.kontexte:
+                self.kontexte[(rahmen.sitzung, rahmen.kontext)][1] = p["url"]
             if rahmen.kennung == self.haupt:
                 self.melden("quelle", adresse=p["url"], rahmen=None)
 
@@ -572,22 +575,22 @@ class Abbildung:
         if rahmen and daten.get("isDefault"):
             rahmen.kontext = kontext["id"]
             rahmen.sitzung = sitzung
+            # The document's own address, kept with its context: a message it sends after
+            # its frame has moved on still speaks for this document, not the next.
+            self.kontexte[(sitzung, kontext["id"])] = [rahmen.kennung, rahmen.adresse]
 
     def _Runtime_bindingCalled(self, p, sitzung):
-        if p["name"] != BINDUNG:
+        kontext = self.kontexte.get((sitzung, p["executionContextId"]))
+        if p["name"] != BINDUNG or not kontext:
             return
-        for rahmen in self.rahmen.values():
-            if rahmen.sitzung == sitzung and rahmen.kontext == p["executionContextId"]:
-                break
-        else:
-            return
+        kennung, adresse = kontext
+        rahmen = self.rahmen.get(kennung)
         # The top document's messages go to the view, its own frames' to each frame;
         # deeper frames reach nobody.
-        if rahmen.kennung == self.haupt:
-            self.melden("nachricht", rahmen=None, adresse=rahmen.adresse, json=p["payload"])
-        elif rahmen.gemeldet:
-            self.melden("nachricht", rahmen=rahmen.kennung, adresse=rahmen.adresse,
-                        json=p["payload"])
+        if kennung == self.haupt:
+            self.melden("nachricht", rahmen=None, adresse=adresse, json=p["payload"])
+        elif rahmen and rahmen.gemeldet:
+            self.melden("nachricht", rahmen=kennung, adresse=adresse, json=p["payload"])
 
     def _zustellen(self, kennung, text):
         rahmen = self.rahmen.get(kennung)
