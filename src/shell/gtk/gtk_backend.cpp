@@ -159,6 +159,9 @@ struct NativeWindow {
   GtkBackend* backend;
   WindowRecord shared;
   std::string address;  // the one the window was created with
+  // The top document the engine last committed: while a navigation is still provisional
+  // the view's address already names its target, but the old document still runs.
+  std::string document;
   GtkWidget* window = nullptr;
   GtkWidget* box = nullptr;
   GtkWidget* menubar = nullptr;
@@ -293,6 +296,11 @@ class GtkBackend final : public Backend {
     if (!sandboxed_ && !sandbox_told_) report_notice(app, Notice::PagesWithoutSandbox);
     sandbox_told_ = true;
     auto record = std::make_unique<NativeWindow>(this, app, options);
+    // Before the first view: WebKit takes the program's name from then on for the desktop
+    // entry it names to the notification service, and the application's name is what the
+    // service shows above the web app's notifications.
+    g_set_prgname(app.context().identifier.c_str());
+    g_set_application_name(app.context().product_name.c_str());
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     for (const auto& script : app.context().page_scripts) add_script(content, script);
@@ -347,6 +355,11 @@ class GtkBackend final : public Backend {
     g_signal_connect(view, "create", G_CALLBACK(&GtkBackend::on_create), raw);
     g_signal_connect(view, "user-message-received", G_CALLBACK(&GtkBackend::on_user_message), raw);
     g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkBackend::on_decide_policy), raw);
+    g_signal_connect(view, "load-changed", G_CALLBACK(&GtkBackend::on_document_committed), raw);
+    g_signal_connect(view, "permission-request", G_CALLBACK(&GtkBackend::on_permission_request),
+                     raw);
+    g_signal_connect(view, "enter-fullscreen", G_CALLBACK(&GtkBackend::on_enter_fullscreen), raw);
+    g_signal_connect(view, "show-notification", G_CALLBACK(&GtkBackend::on_show_notification), raw);
     g_signal_connect(record->window, "destroy", G_CALLBACK(&GtkBackend::on_window_destroy), raw);
     connect_error_page(*raw);
     g_signal_connect(record->window, "key-press-event", G_CALLBACK(&GtkBackend::on_view_key), raw);
@@ -602,6 +615,90 @@ class GtkBackend final : public Backend {
     webkit_policy_decision_ignore(decision);
     on_create(nullptr, action, data);
     return TRUE;
+  }
+
+  // --- What a page asks of the engine ----------------------------------------------------
+
+  static void on_document_committed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    const char* uri = webkit_web_view_get_uri(view);
+    static_cast<NativeWindow*>(data)->document = uri ? uri : "";
+  }
+
+  static PermissionKind permission_kind(WebKitPermissionRequest* request) {
+    if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return PermissionKind::Notifications;
+    if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return PermissionKind::Geolocation;
+    if (WEBKIT_IS_POINTER_LOCK_PERMISSION_REQUEST(request)) return PermissionKind::PointerLock;
+    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return PermissionKind::ClipboardRead;
+    if (WEBKIT_IS_WEBSITE_DATA_ACCESS_PERMISSION_REQUEST(request))
+      return PermissionKind::StorageAccess;
+    if (WEBKIT_IS_MEDIA_KEY_SYSTEM_PERMISSION_REQUEST(request)) return PermissionKind::MediaKeys;
+    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+      auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+      if (webkit_user_media_permission_is_for_display_device(media))
+        return PermissionKind::ScreenCapture;
+      return webkit_user_media_permission_is_for_video_device(media) ? PermissionKind::Camera
+                                                                     : PermissionKind::Microphone;
+    }
+    // Listing the devices names the camera and microphone the page could ask for.
+    if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) return PermissionKind::Camera;
+    return PermissionKind::Other;
+  }
+
+  // What the engine lets a request stand for. WebKit names the requesting frame for none
+  // of them. It asks for notifications only for a document of the top document's origin
+  // (it refuses a frame of another origin by itself), and goes full screen for a frame of
+  // another origin only where the top document's allowfullscreen lets it: both stand for
+  // the top document. Any other request may come from any frame, so it comes from a caller
+  // without an address, which the shell denies whatever the table says.
+  static Caller requester(const NativeWindow& window, PermissionKind kind) {
+    if (kind == PermissionKind::Notifications || kind == PermissionKind::FullScreen)
+      return window.shared.caller(window.document, true);
+    return window.shared.caller("", false);
+  }
+
+  // Answered at once, never with a prompt; WebKit keeps an answer for the session only, and
+  // nothing of it on disk.
+  static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
+                                        gpointer data) {
+    auto* window = static_cast<NativeWindow*>(data);
+    PermissionKind kind = permission_kind(request);
+    if (window->shared.permission_granted(kind, requester(*window, kind)))
+      webkit_permission_request_allow(request);
+    else
+      webkit_permission_request_deny(request);
+    return TRUE;
+  }
+
+  // TRUE keeps the window as it is.
+  static gboolean on_enter_fullscreen(WebKitWebView*, gpointer data) {
+    auto* window = static_cast<NativeWindow*>(data);
+    return !window->shared.permission_granted(PermissionKind::FullScreen,
+                                              requester(*window, PermissionKind::FullScreen));
+  }
+
+  // WebKit shows the notification through the desktop's notification service itself, under
+  // the application's name and with the program's desktop entry, from which the desktop
+  // takes the icon; a click on it reaches the page as the notification's click. A
+  // notification of a document that is no longer admitted (the top has navigated away
+  // since the grant) is closed unshown.
+  static gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification,
+                                       gpointer data) {
+    auto* window = static_cast<NativeWindow*>(data);
+    if (!window->shared.permission_granted(PermissionKind::Notifications,
+                                           requester(*window, PermissionKind::Notifications))) {
+      webkit_notification_close(notification);
+      return TRUE;
+    }
+    // Tied to the window: a notification clicked after the window has gone does nothing.
+    g_signal_connect_object(notification, "clicked",
+                            G_CALLBACK(&GtkBackend::on_notification_clicked), window->window,
+                            GConnectFlags{});
+    return FALSE;
+  }
+
+  static void on_notification_clicked(WebKitNotification*, gpointer window) {
+    gtk_window_present(GTK_WINDOW(window));
   }
 
   // --- The shell's page for a main document that did not load, and the view's keys --------
