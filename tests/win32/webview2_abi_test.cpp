@@ -45,6 +45,9 @@ TEST(WebView2Abi, WebViewLevels) {
   SLOT(ICoreWebView2, Reload, 31);
   SLOT(ICoreWebView2, CallDevToolsProtocolMethod, 36);
   SLOT(ICoreWebView2, add_NewWindowRequested, 44);
+  SLOT(ICoreWebView2, add_PermissionRequested, 23);
+  SLOT(ICoreWebView2, add_ContainsFullScreenElementChanged, 52);
+  SLOT(ICoreWebView2, get_ContainsFullScreenElement, 54);
   SLOT(ICoreWebView2, remove_WindowCloseRequested, 60);
   SLOT(ICoreWebView2_2, add_WebResourceResponseReceived, 61);
   SLOT(ICoreWebView2_2, get_Environment, 67);
@@ -86,6 +89,12 @@ TEST(WebView2Abi, EventArguments) {
   SLOT(ICoreWebView2ProcessFailedEventArgs, get_ProcessFailedKind, 3);
   SLOT(ICoreWebView2ProcessFailedEventArgs2, get_Reason, 4);
   SLOT(ICoreWebView2ProcessFailedEventArgs2, get_FrameInfosForFailedProcess, 7);
+  SLOT(ICoreWebView2PermissionRequestedEventArgs, get_Uri, 3);
+  SLOT(ICoreWebView2PermissionRequestedEventArgs, get_PermissionKind, 4);
+  SLOT(ICoreWebView2PermissionRequestedEventArgs, put_State, 7);
+  SLOT(ICoreWebView2PermissionRequestedEventArgs, GetDeferral, 8);
+  SLOT(ICoreWebView2PermissionRequestedEventArgs2, put_Handled, 10);
+  SLOT(ICoreWebView2PermissionRequestedEventArgs3, put_SavesInProfile, 12);
 }
 
 TEST(WebView2Abi, DownloadsAndFrames) {
@@ -135,6 +144,8 @@ TEST(WebView2Abi, HandlersInvokeAtSlotThree) {
   SLOT(ICoreWebView2FrameNavigationStartingEventHandler, Invoke, 3);
   SLOT(ICoreWebView2ContentLoadingEventHandler, Invoke, 3);
   SLOT(ICoreWebView2FrameContentLoadingEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2PermissionRequestedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2ContainsFullScreenElementChangedEventHandler, Invoke, 3);
 }
 
 // IIDs as the sheet gives them, for the interfaces reached by QueryInterface.
@@ -167,6 +178,12 @@ TEST(WebView2Abi, InterfaceIds) {
       {__uuidof(ICoreWebView2ProcessFailedEventHandler), "79e0aea4-990b-42d9-aa1d-0fcc2e5bc7f1"},
       {__uuidof(ICoreWebView2ProcessFailedEventArgs), "8155a9a4-1474-4a86-8cae-151b0fa6b8ca"},
       {__uuidof(ICoreWebView2ProcessFailedEventArgs2), "4dab9422-46fa-4c3e-a5d2-41d2071d3680"},
+      {__uuidof(ICoreWebView2PermissionRequestedEventHandler),
+       "15e1c6a3-c72a-4df3-91d7-d097fbec6bfd"},
+      {__uuidof(ICoreWebView2PermissionRequestedEventArgs3),
+       "e61670bc-3dce-4177-86d2-c629ae3cb6ac"},
+      {__uuidof(ICoreWebView2ContainsFullScreenElementChangedEventHandler),
+       "e45d98b1-afef-45be-8baf-6c7728867f73"},
   };
   for (const auto& c : cases) EXPECT_EQ(guid_text(c.iid), c.text);
 }
