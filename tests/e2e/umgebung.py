@@ -23,12 +23,13 @@ import urllib.parse
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from faelle import KENNUNG, UA, ende, fehler, pruefen, warten  # noqa: E402,F401
 
-PROGRAMM = os.environ["E2E_PROGRAMM"]
-MODUL = os.environ["E2E_MODUL"]
+PROGRAMM = os.environ.get("E2E_PROGRAMM", "")
+MODUL = os.environ.get("E2E_MODUL", "")
 
 
 class Server:
-    """The test web server. Pages come from a dict; every request is recorded; the slow,
+    """The test web server. Pages come from a dict (a text, or a text and its header
+    lines); every request is recorded; the slow,
     aborted and length-less downloads wait for the test to release them, so no case
     depends on time."""
 
@@ -76,7 +77,10 @@ class Server:
                     inhalt = server.seiten[pfad]
                     if callable(inhalt):
                         inhalt = inhalt(host)
-                    return self.senden(200, "text/html; charset=utf-8", inhalt.encode())
+                    kopf = ()
+                    if isinstance(inhalt, tuple):  # a page with header lines of its own
+                        inhalt, kopf = inhalt
+                    return self.senden(200, "text/html; charset=utf-8", inhalt.encode(), kopf)
                 teile = pfad.strip("/").split("/")
                 if teile[0] == "datei":  # a plain download, named by its URL
                     return self.senden(200, "application/octet-stream",
