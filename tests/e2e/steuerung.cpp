@@ -320,6 +320,16 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
     return;
   }
   if (wort == "ziehquelle") return antworten(ziehquelle_zeigen(argument));
+  if (wort == "aktiv") {
+    // Whether the program's window has the focus; "wegsehen" gives it to a window of this
+    // module's first, as the user does by working in another program.
+    if (argument == "wegsehen") {
+      ziehquelle_zeigen("file:///");
+      gtk_window_present(GTK_WINDOW(ziehquelle));
+    }
+    if (fenster.empty()) return antworten(json{{"fehler", "kein Fenster"}});
+    return antworten(static_cast<bool>(gtk_window_is_active(fenster.front().first)));
+  }
   if (wort == "vollbild") {
     // How often the shell let WebKit take the window to full screen: this handler, connected
     // after the shell's, runs only when the shell's lets the signal go on. The first call

@@ -307,6 +307,23 @@ class Programm:
         return status, fehlerausgabe
 
 
+class Sitzungsbus:
+    """A dbus-daemon of the test's own, as the program's session bus."""
+
+    def __init__(self):
+        self.ordner = tempfile.mkdtemp(prefix="e2e-bus-")
+        self.adresse = "unix:path=" + os.path.join(self.ordner, "bus")
+        self.daemon = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--address=" + self.adresse,
+             "--print-address=1"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.daemon.stdout.readline()  # listening
+
+    def stoppen(self):
+        self.daemon.kill()
+        self.daemon.wait()
+        shutil.rmtree(self.ordner, ignore_errors=True)
+
+
 _xvfb = None
 
 
