@@ -68,8 +68,13 @@ def main():
                               "Abbruch")[0]
         pruefen("abgebrochene Übertragung: unterbrochen gemeldet", ende_abbruch["erfolg"], False)
         pruefen("abgebrochene Übertragung: keine Datei", "kaputt.zip" in os.listdir(export), False)
-        pruefen("keine temporäre Datei bleibt",
-                [n for n in os.listdir(export) if n.startswith(".")], [])
+        # The program removes its temporary name in the background.
+        temporaer = lambda: [n for n in os.listdir(export) if n.startswith(".")]  # noqa: E731
+        try:
+            warten(lambda: not temporaer(), 10, "temporäre Dateien weg")
+        except TimeoutError:
+            pass
+        pruefen("keine temporäre Datei bleibt", temporaer(), [])
         pruefen("die Seite bleibt", abbildung.js("return location.pathname;"), "/seite")
         programm.schliessen()
     ende()
