@@ -238,6 +238,12 @@ WindowBuilder& WindowBuilder::developer_tools(bool on) {
   options_.developer_tools = on;
   return *this;
 }
+WindowBuilder& WindowBuilder::remember_state(std::optional<WindowState> remembered,
+                                             WindowStateSink sink) {
+  options_.remembered_state = remembered;
+  options_.state_sink = std::move(sink);
+  return *this;
+}
 namespace {
 
 // Hands over at most one request per user activation, and none that comes without one: a
@@ -329,6 +335,10 @@ std::expected<void, Error> run(App app) {
       core.backend->quit();
     }
   });
+  // The process ends without destructors: a window's state that has not rested yet is
+  // handed over now, or it would be lost.
+  for (const auto& keeper : core.state_keepers)
+    if (auto held = keeper.lock()) held->flush();
   if (failed) return std::unexpected(std::move(*failed));
   return {};
 }

@@ -68,13 +68,16 @@ class Server:
             def do_GET(self):
                 host = self.headers.get("Host")
                 with server.lock:
-                    server.anfragen.append((host, self.path, self.headers.get("User-Agent")))
+                    server.anfragen.append((host, self.path, self.headers.get("User-Agent"),
+                                            self.headers.get("Cookie")))
                 pfad = urllib.parse.urlsplit(self.path).path
                 if pfad in server.seiten:
                     inhalt = server.seiten[pfad]
                     if callable(inhalt):
                         inhalt = inhalt(host)
-                    return self.senden(200, "text/html; charset=utf-8", inhalt.encode())
+                    # A page with header lines of its own: (text, [(name, value), ...]).
+                    inhalt, kopf = inhalt if isinstance(inhalt, tuple) else (inhalt, ())
+                    return self.senden(200, "text/html; charset=utf-8", inhalt.encode(), kopf)
                 teile = pfad.strip("/").split("/")
                 if teile[0] == "datei":  # a plain download, named by its URL
                     return self.senden(200, "application/octet-stream",
@@ -282,20 +285,15 @@ class Programm:
         return status, fehlerausgabe
 
 
-_xvfb = None
-
-
-def anzeige_sichern():
-    """Starts an X server of our own when the test runs without a display."""
-    global _xvfb
-    if os.environ.get("DISPLAY"):
-        return
+def eigene_anzeige(groesse="1920x1200"):
+    """An X server of the test's own with one screen of this size, ended with the test;
+    its display name."""
     lesen, schreiben = os.pipe()
-    _xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0",
-                              "1920x1200x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
-                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-    atexit.register(_xvfb.terminate)
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0",
+                             f"{groesse}x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    atexit.register(xvfb.terminate)
     os.close(schreiben)
     nummer = b""
     while not nummer.endswith(b"\n"):
@@ -303,7 +301,14 @@ def anzeige_sichern():
         if not teil:
             raise RuntimeError("Xvfb startet nicht")
         nummer += teil
-    os.environ["DISPLAY"] = ":" + nummer.decode().strip()
+    os.close(lesen)
+    return ":" + nummer.decode().strip()
+
+
+def anzeige_sichern():
+    """Starts an X server of our own when the test runs without a display."""
+    if not os.environ.get("DISPLAY"):
+        os.environ["DISPLAY"] = eigene_anzeige()
 
 
 def aufraeumen(*programme):

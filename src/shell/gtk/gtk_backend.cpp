@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "shell/gtk/launcher_entry.h"
+#include "shell/placement.h"
 #include "shell/platform.h"
 #include "shell/progress.h"
 #include "shell/view_keys.h"
@@ -130,6 +131,8 @@ struct NativeWindow {
   bool loading_error_page = false;
   guint retry_timer = 0;
   bool developer_tools = false;
+  // The rectangle the window has when neither maximized nor minimized, once known.
+  std::optional<DesktopRect> normal;
 };
 
 struct StandardAction {
@@ -159,6 +162,7 @@ class GtkBackend final : public Backend {
     // setting or variable can point the engine at another one.
     if (auto folder = web_extension_folder())
       webkit_web_context_set_web_extensions_directory(context, folder->c_str());
+    keep_cookies(context);
     g_signal_connect(context, "download-started", G_CALLBACK(&GtkBackend::on_download_started),
                      this);
     g_signal_connect(g_network_monitor_get_default(), "network-changed",
@@ -270,27 +274,20 @@ class GtkBackend final : public Backend {
     gtk_window_add_accel_group(GTK_WINDOW(record->window), accel_group(*record));
     attach_menubar(*record);
 
-    // GTK measures in logical pixels and applies the display's scale itself. The sizes
-    // are the web view's: the menu bar comes on top, as the frame would on Windows.
-    if (options.min_inner_size)
-      gtk_widget_set_size_request(view, static_cast<int>(options.min_inner_size->width),
-                                  static_cast<int>(options.min_inner_size->height));
-    if (options.inner_size) {
-      int menubar_height = 0;
-      if (record->menubar) {
-        gtk_widget_show_all(record->menubar);
-        gtk_widget_get_preferred_height(record->menubar, nullptr, &menubar_height);
-      }
-      gtk_window_set_default_size(GTK_WINDOW(record->window),
-                                  static_cast<int>(options.inner_size->width),
-                                  static_cast<int>(options.inner_size->height) + menubar_height);
-    }
+    place(*record, options);
 
     NativeWindow* raw = record.get();
     g_signal_connect(view, "create", G_CALLBACK(&GtkBackend::on_create), raw);
     g_signal_connect(view, "user-message-received", G_CALLBACK(&GtkBackend::on_user_message), raw);
     g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkBackend::on_decide_policy), raw);
     g_signal_connect(record->window, "destroy", G_CALLBACK(&GtkBackend::on_window_destroy), raw);
+    if (raw->shared.remembers_state()) {
+      g_signal_connect(record->window, "configure-event", G_CALLBACK(&GtkBackend::on_configure),
+                       raw);
+      g_signal_connect(record->window, "window-state-event",
+                       G_CALLBACK(&GtkBackend::on_window_state), raw);
+      g_signal_connect(view, "notify::zoom-level", G_CALLBACK(&GtkBackend::on_zoom), raw);
+    }
     connect_error_page(*raw);
     g_signal_connect(record->window, "key-press-event", G_CALLBACK(&GtkBackend::on_view_key), raw);
     windows_.push_back(std::move(record));
@@ -344,6 +341,25 @@ class GtkBackend final : public Backend {
   }
 
  private:
+  // The engine keeps the sites' storage in the program's data folder but its cookies in
+  // memory only, so a user signed in to a site would be signed out at every start. Kept
+  // beside the rest, in the engine's own store; a cookie without an expiry still ends
+  // with the run. NOTE: the default context names no base folder of its own; its data go
+  // to the user's data folder joined with the program's name as GLib had it when the
+  // context was made, which is now.
+  static void keep_cookies(WebKitWebContext* context) {
+    WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(context);
+    if (!data || webkit_website_data_manager_is_ephemeral(data) || !g_get_prgname()) return;
+    const gchar* base = webkit_website_data_manager_get_base_data_directory(data);
+    gchar* file =
+        base ? g_build_filename(base, "cookies.sqlite", nullptr)
+             : g_build_filename(g_get_user_data_dir(), g_get_prgname(), "cookies.sqlite", nullptr);
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_website_data_manager_get_cookie_manager(data), file,
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    g_free(file);
+  }
+
   static void add_script(WebKitUserContentManager* content, std::string_view source) {
     std::string text(source);
     WebKitUserScript* script =
@@ -351,6 +367,96 @@ class GtkBackend final : public Backend {
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+  }
+
+  // --- Where the window opens, how large, and what it reports of itself ----------------
+
+  static std::vector<MonitorArea> monitors() {
+    std::vector<MonitorArea> list;
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+      GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+      GdkRectangle area{};
+      gdk_monitor_get_workarea(monitor, &area);
+      list.push_back({{area.x, area.y, area.width, area.height}, monitor == primary});
+    }
+    return list;
+  }
+
+  // GTK measures in logical pixels and applies the display's scale itself, the work areas
+  // too. The sizes are the web view's: the menu bar comes on top, as the frame would on
+  // Windows; the window manager's decorations, which GTK does not know before the window
+  // is shown, come on top of that.
+  static void place(NativeWindow& window, const WindowOptions& options) {
+    int menubar_height = 0;
+    if (window.menubar) {
+      gtk_widget_show_all(window.menubar);
+      gtk_widget_get_preferred_height(window.menubar, nullptr, &menubar_height);
+    }
+    const LogicalSize frame{0, static_cast<double>(menubar_height)};
+    auto screens = monitors();
+    auto room = [](const std::optional<MonitorArea>& monitor) {
+      if (!monitor) return LogicalSize{1e9, 1e9};
+      return LogicalSize{static_cast<double>(monitor->work_area.width),
+                         static_cast<double>(monitor->work_area.height)};
+    };
+    std::optional<LogicalSize> inner;
+    if (options.inner_size)
+      inner = fit_inner_size(*options.inner_size, room(monitor_for(std::nullopt, screens)), frame);
+    int initial_width = inner ? static_cast<int>(inner->width) : 0;
+    int initial_height = inner ? static_cast<int>(inner->height) + menubar_height : 0;
+    Placement placement =
+        place_window(options.remembered_state, screens, initial_width, initial_height);
+    GtkWindow* native = GTK_WINDOW(window.window);
+    if (options.min_inner_size) {
+      LogicalSize least = fit_inner_size(*options.min_inner_size,
+                                         room(monitor_for(placement.rect, screens)), frame);
+      gtk_widget_set_size_request(GTK_WIDGET(window.webview), static_cast<int>(least.width),
+                                  static_cast<int>(least.height));
+    }
+    if (placement.rect) {
+      gtk_window_move(native, placement.rect->x, placement.rect->y);
+      gtk_window_set_default_size(native, placement.rect->width, placement.rect->height);
+      window.normal = placement.rect;
+    } else if (inner) {
+      gtk_window_set_default_size(native, initial_width, initial_height);
+    }
+    if (placement.maximized) gtk_window_maximize(native);
+    if (placement.zoom) webkit_web_view_set_zoom_level(window.webview, *placement.zoom);
+  }
+
+  // What the window is like now, for the shell to remember; the rectangle only while the
+  // window is in its normal state, so that a maximized one goes back to where it was.
+  static void report_state(NativeWindow& window) {
+    GdkWindow* native = gtk_widget_get_window(window.window);
+    if (!native) return;
+    GdkWindowState state = gdk_window_get_state(native);
+    if (state & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN)) return;
+    bool maximized = (state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    if (!maximized && !(state & (GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_TILED))) {
+      DesktopRect rect;
+      gtk_window_get_position(GTK_WINDOW(window.window), &rect.x, &rect.y);
+      gtk_window_get_size(GTK_WINDOW(window.window), &rect.width, &rect.height);
+      window.normal = rect;
+    }
+    if (!window.normal) return;
+    window.shared.state_changed(
+        {*window.normal, maximized, webkit_web_view_get_zoom_level(window.webview)});
+  }
+
+  static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
+    report_state(*static_cast<NativeWindow*>(data));
+    return FALSE;
+  }
+
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer data) {
+    report_state(*static_cast<NativeWindow*>(data));
+    return FALSE;
+  }
+
+  static void on_zoom(GObject*, GParamSpec*, gpointer data) {
+    report_state(*static_cast<NativeWindow*>(data));
   }
 
   GtkAccelGroup* accel_group(NativeWindow& window) {
