@@ -167,10 +167,16 @@ std::optional<MonitorArea> monitor_for(const std::optional<DesktopRect>& rect,
 
 Placement place_window(const std::optional<WindowState>& remembered,
                        const std::vector<MonitorArea>& monitors, int initial_width,
-                       int initial_height) {
+                       int initial_height, int invisible_border) {
   if (!remembered) return {};
   Placement placement{std::nullopt, remembered->maximized, remembered->zoom};
-  if (on_work_areas(remembered->normal, monitors)) {
+  std::vector<MonitorArea> reach = monitors;
+  for (auto& monitor : reach) {
+    monitor.work_area.x -= invisible_border;
+    monitor.work_area.width += 2 * invisible_border;
+    monitor.work_area.height += invisible_border;
+  }
+  if (on_work_areas(remembered->normal, reach)) {
     placement.rect = remembered->normal;
     return placement;
   }

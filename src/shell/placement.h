@@ -52,7 +52,9 @@ bool on_work_areas(const DesktopRect& rect, const std::vector<MonitorArea>& moni
 // initial size; a remembered rectangle still on the monitors' work areas is used as it is;
 // one that is not (a monitor gone, the resolution lower) gives way to the initial size
 // centred on the primary monitor's work area. The maximized state and the zoom are
-// taken either way.
+// taken either way. `invisible_border`: how far a window's outer rectangle reaches
+// beyond what is seen of it on the left, the right and below (Windows' resizing border),
+// and so beyond a work area that the window is pushed against.
 struct Placement {
   std::optional<DesktopRect> rect;  // nullopt: the window system places the initial size
   bool maximized = false;
@@ -60,7 +62,7 @@ struct Placement {
 };
 Placement place_window(const std::optional<WindowState>& remembered,
                        const std::vector<MonitorArea>& monitors, int initial_width,
-                       int initial_height);
+                       int initial_height, int invisible_border = 0);
 
 // The monitor a window at `rect` opens on: the one whose work area holds most of it, the
 // primary one when none does (or nullopt without monitors).

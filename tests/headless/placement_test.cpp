@@ -155,6 +155,22 @@ TEST(PlaceWindow, MonitorLayouts) {
     EXPECT_TRUE(placement.maximized) << c.name;
     EXPECT_EQ(placement.zoom, 1.25) << c.name;
   }
+  // Windows' invisible resizing border: a window pushed against the left, right and lower
+  // edge reaches that far beyond the work area, and still counts as on it; the centred
+  // initial size is centred on the work area itself.
+  const int border = 8;
+  for (const auto& [rect, on] : std::vector<std::pair<DesktopRect, bool>>{
+           {{-8, 0, 1936, 1048}, true},        // pushed against three edges
+           {{-9, 0, 1000, 800}, false},        // further out on the left
+           {{0, -1, 1000, 800}, false},        // above: the title bar is seen there
+           {{1000, 300, 928, 749}, false}}) {  // below
+    auto placement =
+        shell::place_window(WindowState{rect, false, 1.0}, {full_hd}, width, height, border);
+    const DesktopRect centred{240, 58, 1440, 924};
+    EXPECT_EQ(placement.rect, on ? rect : centred)
+        << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
+  }
+
   // Nothing remembered: as without the rule, the window system's place and the engine's zoom.
   auto first = shell::place_window(std::nullopt, {full_hd}, width, height);
   EXPECT_FALSE(first.rect);
