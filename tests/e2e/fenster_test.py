@@ -8,7 +8,7 @@ import os
 import re
 import subprocess
 
-from umgebung import KENNUNG, eigene_anzeige, ende, pruefen, testlauf, warten
+from umgebung import KENNUNG, eigene_anzeige, ende, fensterzustand, pruefen, testlauf, warten
 
 APP = "<!doctype html><meta charset=utf-8><title>App</title><body>die App"
 ADRESSE = ["--adresse", "http://127.0.0.1:8100/app"]
@@ -30,12 +30,7 @@ def zustandsdatei(programm):
 
 
 def gemerkt(programm):
-    """The state file as key -> value, or None while there is none."""
-    try:
-        with open(zustandsdatei(programm)) as f:
-            return dict(zeile.split(" ", 1) for zeile in f.read().splitlines())
-    except FileNotFoundError:
-        return None
+    return fensterzustand(zustandsdatei(programm))
 
 
 def main():

@@ -21,7 +21,7 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from faelle import KENNUNG, UA, ende, fehler, pruefen, warten  # noqa: E402,F401
+from faelle import KENNUNG, UA, ende, fehler, fensterzustand, pruefen, warten  # noqa: E402,F401
 
 PROGRAMM = os.environ["E2E_PROGRAMM"]
 MODUL = os.environ["E2E_MODUL"]

@@ -7,7 +7,8 @@ The export folder's file is never touched."""
 import os
 import re
 
-from umgebung_win32 import KENNUNG, Programm, aufraeumen, ende, pruefen, warten
+from umgebung_win32 import (KENNUNG, Programm, aufraeumen, ende, fensterzustand, pruefen,
+                            warten)
 
 
 def zustandsdatei(programm):
@@ -15,11 +16,7 @@ def zustandsdatei(programm):
 
 
 def gemerkt(programm):
-    try:
-        with open(zustandsdatei(programm)) as f:
-            return dict(zeile.split(" ", 1) for zeile in f.read().splitlines())
-    except FileNotFoundError:
-        return None
+    return fensterzustand(zustandsdatei(programm))
 
 
 def merken(programm, text):

@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from faelle import KENNUNG, UA, ende, fehler, pruefen, warten  # noqa: E402,F401
+from faelle import KENNUNG, UA, ende, fehler, fensterzustand, pruefen, warten  # noqa: E402,F401
 
 PROGRAMM = os.environ.get("WIN32_PROGRAMM", "")
 STANDIN = os.environ.get("WIN32_STANDIN", "")
