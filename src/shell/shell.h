@@ -212,6 +212,42 @@ class AccessCheck {
                                             const std::optional<url::Url>& page) const = 0;
 };
 
+// --- Permissions a page asks of the engine -------------------------------------------
+
+// What a page asks of the engine beyond what every page has: the engine's permission
+// requests, and full screen, which engines grant on a click without asking.
+enum class PermissionKind {
+  Notifications,   // desktop notifications
+  ClipboardRead,   // reading the clipboard without the user pasting
+  ClipboardWrite,  // writing the clipboard from script
+  Camera,
+  Microphone,
+  ScreenCapture,  // the screen or a window as a media stream
+  Geolocation,
+  Midi,
+  StorageAccess,  // a frame's own storage under another top
+  PointerLock,
+  FullScreen,
+  MediaKeys,  // encrypted media's key systems
+  Other,      // a kind the engine names and the shell does not know
+};
+
+// The kind's name in tables and for people: lower case with hyphens.
+std::string_view permission_name(PermissionKind kind);
+
+// Decides whether a page may have a permission of a kind.
+class PermissionCheck {
+ public:
+  virtual ~PermissionCheck() = default;
+  // `page` is calling_page() of the requesting document: the window's page.
+  virtual bool grants(PermissionKind kind, std::string_view window, std::string_view webview,
+                      const url::Url& page) const = 0;
+};
+
+// The shell's rule for one request, as backend.h's permission_granted() applies it with
+// the application's check (nullptr: denied).
+bool permission_granted(const PermissionCheck* check, PermissionKind kind, const Caller& caller);
+
 // Facilities that can be registered; they add their page scripts and their commands.
 enum class Facility { Dialog, Opener };
 
@@ -234,6 +270,8 @@ struct Context {
   // The name of the program's desktop entry without ".desktop", where the platform has
   // them: a dock finds the launcher whose downloads it shows by it. Empty: none.
   std::string desktop_id;
+  // What the pages may ask of the engine; without, every request is denied.
+  std::shared_ptr<const PermissionCheck> permissions;
 };
 
 // --- The application handle ------------------------------------------------------------

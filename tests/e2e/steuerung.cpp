@@ -295,6 +295,22 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
     return;
   }
   if (wort == "ziehquelle") return antworten(ziehquelle_zeigen(argument));
+  if (wort == "vollbild") {
+    // How often the shell let WebKit take the window to full screen: this handler, connected
+    // after the shell's, runs only when the shell's lets the signal go on. The first call
+    // starts counting.
+    static int zaehler = -1;
+    if (zaehler < 0 && !fenster.empty()) {
+      zaehler = 0;
+      g_signal_connect(fenster.front().second, "enter-fullscreen",
+                       G_CALLBACK(+[](WebKitWebView*, gpointer) -> gboolean {
+                         ++zaehler;
+                         return FALSE;
+                       }),
+                       nullptr);
+    }
+    return antworten(zaehler);
+  }
   if (wort == "skriptdialoge") {
     if (argument == "beobachten" && !fenster.empty())
       g_signal_connect(fenster.front().second, "script-dialog", G_CALLBACK(&skriptdialog), nullptr);
