@@ -219,7 +219,7 @@ class GtkBackend final : public Backend {
       webkit_web_context_set_sandbox_enabled(context, TRUE);
       if (folder) webkit_web_context_add_path_to_sandbox(context, folder->c_str(), TRUE);
     }
-    keep_cookies(context);
+    cookie_file_ = cookie_file(context);
     g_signal_connect(context, "download-started", G_CALLBACK(&GtkBackend::on_download_started),
                      this);
     g_signal_connect(g_network_monitor_get_default(), "network-changed",
@@ -305,6 +305,7 @@ class GtkBackend final : public Backend {
     // service shows above the web app's notifications.
     g_set_prgname(app.context().identifier.c_str());
     g_set_application_name(app.context().product_name.c_str());
+    keep_cookies();
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     for (const auto& script : app.context().page_scripts) add_script(content, script);
@@ -416,18 +417,32 @@ class GtkBackend final : public Backend {
   // beside the rest, in the engine's own store; a cookie without an expiry still ends
   // with the run. NOTE: the default context names no base folder of its own; its data go
   // to the user's data folder joined with the program's name as GLib had it when the
-  // context was made, which is now.
-  static void keep_cookies(WebKitWebContext* context) {
+  // context was made, so the file is named then. Empty: the context keeps nothing.
+  static std::string cookie_file(WebKitWebContext* context) {
     WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(context);
-    if (!data || webkit_website_data_manager_is_ephemeral(data) || !g_get_prgname()) return;
-    const gchar* base = webkit_website_data_manager_get_base_data_directory(data);
-    gchar* file =
-        base ? g_build_filename(base, "cookies.sqlite", nullptr)
-             : g_build_filename(g_get_user_data_dir(), g_get_prgname(), "cookies.sqlite", nullptr);
+    if (!data || webkit_website_data_manager_is_ephemeral(data)) return {};
+    if (const gchar* base = webkit_website_data_manager_get_base_data_directory(data))
+      return take_string(g_build_filename(base, "cookies.sqlite", nullptr));
+    if (!g_get_prgname()) return {};
+    return take_string(
+        g_build_filename(g_get_user_data_dir(), g_get_prgname(), "cookies.sqlite", nullptr));
+  }
+
+  // Once, after the program's name is the identifier: the store starts the engine's network
+  // process, which takes the name it gives the notification service from then on.
+  void keep_cookies() {
+    if (cookie_file_.empty()) return;
+    // The engine makes its data folder only once it writes there; the store opens its
+    // file at once.
+    gchar* folder = g_path_get_dirname(cookie_file_.c_str());
+    g_mkdir_with_parents(folder, 0700);
+    g_free(folder);
+    WebKitWebsiteDataManager* data =
+        webkit_web_context_get_website_data_manager(webkit_web_context_get_default());
     webkit_cookie_manager_set_persistent_storage(
-        webkit_website_data_manager_get_cookie_manager(data), file,
+        webkit_website_data_manager_get_cookie_manager(data), cookie_file_.c_str(),
         WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    g_free(file);
+    cookie_file_.clear();
   }
 
   static void add_script(WebKitUserContentManager* content, std::string_view source) {
@@ -1153,6 +1168,7 @@ class GtkBackend final : public Backend {
   bool sandboxed_ = false;
   bool sandbox_told_ = false;
   bool quit_requested_ = false;
+  std::string cookie_file_;  // where the cookies go, until the store is set
   std::optional<Menu> menu_;
   MenuTexts menu_texts_;
   std::vector<std::unique_ptr<NativeWindow>> windows_;
