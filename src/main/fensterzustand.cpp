@@ -1,7 +1,6 @@
 #include "main/fensterzustand.h"
 
-#include <cstdint>
-#include <filesystem>
+#include <cstddef>
 #include <string>
 
 #include "exportordner/fileops.h"
@@ -17,7 +16,7 @@ namespace fileops = exportordner::fileops;
 
 // Far above the few lines the program writes; a larger file is none of ours, and is not
 // read into memory to find that out.
-constexpr std::uintmax_t FENSTERDATEI_HOECHSTENS = 4096;
+constexpr std::size_t FENSTERDATEI_HOECHSTENS = 4096;
 
 std::optional<shell::Path> fensterdatei_pfad(const shell::App& app) {
   auto ordner = app.config_dir();
@@ -34,23 +33,21 @@ void unlesbar(const shell::Path& datei, std::string_view grund) {
 
 std::optional<shell::WindowState> fensterzustand_lesen(const shell::App& app) {
   auto datei = fensterdatei_pfad(app);
-  if (!datei) return std::nullopt;
-  // Asked before opening: a FIFO or a device in the file's place would hold the start.
-  std::error_code fehler;
-  auto status = std::filesystem::status(*datei, fehler);
-  if (!std::filesystem::exists(status)) return std::nullopt;  // a first start
-  if (!std::filesystem::is_regular_file(status)) {
-    unlesbar(*datei, "keine Datei");
-    return std::nullopt;
-  }
-  auto groesse = std::filesystem::file_size(*datei, fehler);
-  if (fehler || groesse > FENSTERDATEI_HOECHSTENS) {
-    unlesbar(*datei, "zu groß");
-    return std::nullopt;
-  }
-  auto inhalt = fileops::read_file(*datei);
+  if (!datei || !fileops::name_taken(*datei)) return std::nullopt;  // a first start
+  // Neither a FIFO nor a device under the name may hold the start.
+  auto inhalt = fileops::read_small_file(*datei, FENSTERDATEI_HOECHSTENS);
   if (!inhalt) {
-    unlesbar(*datei, inhalt.error().text());
+    switch (inhalt.error().kind) {
+      case fileops::ReadError::Kind::Failed:
+        unlesbar(*datei, inhalt.error().os.text());
+        break;
+      case fileops::ReadError::Kind::NotRegularFile:
+        unlesbar(*datei, "keine gewöhnliche Datei");
+        break;
+      case fileops::ReadError::Kind::TooLarge:
+        unlesbar(*datei, "zu groß");
+        break;
+    }
     return std::nullopt;
   }
   auto zustand = shell::parse_window_state(*inhalt);

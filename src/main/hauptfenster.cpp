@@ -64,6 +64,7 @@ std::expected<void, shell::Error> hauptfenster_erstellen(shell::App& app) {
       .error_page(fehlerseite_texte())
       .developer_tools(entwicklerwerkzeuge_an())
       .remember_state(fensterzustand_lesen(app), fensterzustand_merker(app))
+      .find_bar(suchleiste_texte())
       .build();
 }
 

@@ -14,6 +14,16 @@ shell::MenuTexts menuetexte() {
   return texte;
 }
 
+shell::FindBarTexts suchleiste_texte() {
+  shell::FindBarTexts texte;
+  texte.placeholder = "Auf der Seite suchen";
+  texte.previous = "Vorheriger Treffer";
+  texte.next = "Nächster Treffer";
+  texte.not_found = "Nicht gefunden";
+  texte.matches = "{} Treffer";
+  return texte;
+}
+
 std::string fehlertext(const shell::Error& fehler) {
   using Art = shell::ErrorKind;
   switch (fehler.kind) {
@@ -71,6 +81,11 @@ int lauf_beenden(const std::expected<void, shell::Error>& ende) {
   if (ende) return 0;
   berichten("App-Hülle: Einrichtung fehlgeschlagen: " + fehlertext(ende.error()));
   return STATUS_GESCHEITERT;
+}
+
+std::string ausgabefehler_zeile(int code) {
+  return "App-Hülle: Ausgabe nicht geschrieben (" + platform::system_message(code) + " (os error " +
+         std::to_string(code) + "))";
 }
 
 void berichten(std::string_view zeile) {

@@ -58,6 +58,7 @@ struct AppCore {
   TaskSet tasks;
   // The windows' state keepers, flushed when the loop ends; on the event-loop thread only.
   std::vector<std::weak_ptr<StateKeeper>> state_keepers;
+  EndHolds end_holds;
 };
 
 }  // namespace shell::detail

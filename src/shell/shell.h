@@ -22,6 +22,7 @@
 #include "shell/error.h"
 #include "shell/error_page.h"
 #include "shell/menu.h"
+#include "shell/view_keys.h"
 #include "url/url.h"
 
 namespace shell {
@@ -131,6 +132,8 @@ struct WindowOptions {
   // where its changes go; without a sink nothing is reported.
   std::optional<WindowState> remembered_state;
   WindowStateSink state_sink;
+  // What users read of the find bar, where the shell draws one (GTK; WebView2 has its own).
+  FindBarTexts find_bar;
 };
 
 // --- Messages and the engine -----------------------------------------------------------
@@ -319,6 +322,11 @@ class App {
 
   // Background task: runs on a thread of its own, never on the event loop.
   void spawn(std::function<void()> task);
+  // Holds the end of the process back while the returned object lives, from any thread,
+  // but never longer than a short while (end_process): for quick work that an end in its
+  // middle would leave half done. Empty once the process has begun to end: then do not
+  // begin.
+  [[nodiscard]] std::shared_ptr<const void> hold_end() const;
   // Runs on the event-loop thread; run_on_loop waits until it is done (directly when
   // already on that thread).
   void post(std::function<void()> task);
@@ -352,6 +360,7 @@ class WindowBuilder {
   WindowBuilder& error_page(ErrorPageTexts texts);
   WindowBuilder& developer_tools(bool on);
   WindowBuilder& remember_state(std::optional<WindowState> remembered, WindowStateSink sink);
+  WindowBuilder& find_bar(FindBarTexts texts);
   std::expected<void, Error> build();
 
  private:
@@ -389,11 +398,11 @@ class Builder {
 std::expected<void, Error> run(App app);
 
 // The end of the process, once run() has returned, with the status the application chose.
-// The background tasks still running (a call waiting for its folder dialog, a dialog's
-// answer waiting for the ended loop) are abandoned, not joined: one may wait for ever.
-// The standard streams are flushed, and the process exits without running destructors,
-// since an abandoned task may still be using the application; the engine's processes end
-// with it.
+// It waits up to 2 s for the holds of App::hold_end to go. The background tasks still running (a
+// call waiting for its folder dialog, a dialog's answer waiting for the ended loop) are abandoned,
+// not joined: one may wait for ever. The standard streams are flushed, and the process exits
+// without running destructors, since an abandoned task may still be using the application; the
+// engine's processes end with it.
 [[noreturn]] void end_process(const App& app, int status);
 
 }  // namespace shell

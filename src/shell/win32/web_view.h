@@ -70,6 +70,13 @@ struct NavigationEnd {
   bool own_page = false;  // the shell's own page, shown by show_html()
 };
 
+// A page's permission request, as the engine names it.
+struct PermissionAsk {
+  COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
+  std::wstring uri;         // the engine's address of the requesting content
+  std::wstring top_source;  // the engine's address of the top document at that moment
+};
+
 struct WebViewEvents {
   std::function<void(const WebMessage&)> message;
   std::function<void(const EngineWindowRequest&)> new_window;
@@ -84,6 +91,11 @@ struct WebViewEvents {
   std::function<bool(const std::wstring& uri)> top_navigation_starting;
   // The view's zoom factor has changed (the user's Ctrl+Plus, which the engine handles).
   std::function<void(double factor)> zoom_changed;
+  // Answers a permission request at once: true allows, false denies; never a prompt.
+  std::function<bool(const PermissionAsk&)> permission;
+  // The page has an element in full screen (true) or none any more, with the top document's
+  // address; the engine itself keeps full screen inside the view.
+  std::function<void(bool contains, const std::wstring& top_source)> full_screen;
 };
 
 struct WebViewSettings {
@@ -117,6 +129,8 @@ class WebView {
   // back, then the key Ctrl+`key` with the command.
   void editing_command(std::string_view command, char key);
   void navigate(const std::wstring& uri);
+  // One step back (-1) or forward (+1) through the view's history, where it has one.
+  void go(int direction);
   // A page of the shell's own as the top document (about:blank, not the site's address).
   void show_html(const std::wstring& html);
   // Whether the engine's web view level has frames and downloads.
@@ -131,6 +145,7 @@ class WebView {
   void on_frame(ICoreWebView2Frame* frame);
   void on_download(ICoreWebView2DownloadStartingEventArgs* args);
   void watch_navigations();
+  void watch_permissions();
 
   HWND parent_;
   WebViewEvents events_;
