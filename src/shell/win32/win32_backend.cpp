@@ -629,441 +629,440 @@ class Win32Backend final : public Backend {
       window.normal = desktop_rect(outer);
     }
     if (window.normal) window.shared.state_changed({*window.normal, maximized, window.zoom});
-    // The whole monitor, without frame and menu bar, and back to what the window was.
-    static void set_full_screen(Window & window, bool on) {
-      if (on == window.full_screen.has_value()) return;
-      HWND hwnd = window.hwnd;
-      if (!on) {
-        Window::Framed framed = *window.full_screen;
-        window.full_screen.reset();
-        SetWindowLongPtrW(hwnd, GWL_STYLE, framed.style);
-        SetMenu(hwnd, window.menu);
-        SetWindowPlacement(hwnd, &framed.placement);
-        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
-        return;
-      }
-      Window::Framed framed;
-      framed.style = GetWindowLongPtrW(hwnd, GWL_STYLE);
-      framed.placement.length = sizeof(WINDOWPLACEMENT);
-      MONITORINFO monitor{};
-      monitor.cbSize = sizeof(MONITORINFO);
-      if (!GetWindowPlacement(hwnd, &framed.placement) ||
-          !GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor))
-        return;
-      window.full_screen = framed;
-      SetMenu(hwnd, nullptr);
-      SetWindowLongPtrW(hwnd, GWL_STYLE, framed.style & ~WS_OVERLAPPEDWINDOW);
-      const RECT& area = monitor.rcMonitor;
-      SetWindowPos(hwnd, HWND_TOP, area.left, area.top, area.right - area.left,
-                   area.bottom - area.top, SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
-    }
+  }
 
-    LRESULT handle(Window & window, UINT message, WPARAM wparam, LPARAM lparam) {
-      if (message == Taskbar::button_created_message()) {
-        taskbar_.button_created(window.hwnd);
+  // The whole monitor, without frame and menu bar, and back to what the window was.
+  static void set_full_screen(Window& window, bool on) {
+    if (on == window.full_screen.has_value()) return;
+    HWND hwnd = window.hwnd;
+    if (!on) {
+      Window::Framed framed = *window.full_screen;
+      window.full_screen.reset();
+      SetWindowLongPtrW(hwnd, GWL_STYLE, framed.style);
+      SetMenu(hwnd, window.menu);
+      SetWindowPlacement(hwnd, &framed.placement);
+      SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+      return;
+    }
+    Window::Framed framed;
+    framed.style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+    framed.placement.length = sizeof(WINDOWPLACEMENT);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(MONITORINFO);
+    if (!GetWindowPlacement(hwnd, &framed.placement) ||
+        !GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor))
+      return;
+    window.full_screen = framed;
+    SetMenu(hwnd, nullptr);
+    SetWindowLongPtrW(hwnd, GWL_STYLE, framed.style & ~WS_OVERLAPPEDWINDOW);
+    const RECT& area = monitor.rcMonitor;
+    SetWindowPos(hwnd, HWND_TOP, area.left, area.top, area.right - area.left,
+                 area.bottom - area.top, SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+  }
+
+  LRESULT handle(Window& window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == Taskbar::button_created_message()) {
+      taskbar_.button_created(window.hwnd);
+      return 0;
+    }
+    switch (message) {
+      case WM_COMMAND:
+        if (HIWORD(wparam) == 0 || HIWORD(wparam) == 1) on_command(window, LOWORD(wparam));
+        return 0;
+      case WM_SIZE:
+        if (window.view) window.view->resize();
+        report_state(window);
+        return 0;
+      case WM_TIMER:
+        if (wparam != kRetryTimer) break;
+        KillTimer(window.hwnd, kRetryTimer);
+        retry(window);
+        return 0;
+      case WM_MOVE:
+        if (window.view) window.view->parent_moved();
+        report_state(window);
+        return 0;
+      case WM_SETFOCUS:
+        if (window.view) window.view->focus();
+        return 0;
+      case WM_GETMINMAXINFO:
+        if (window.min_inner_size) {
+          // Fitted to the monitor the window is on now, which may have changed.
+          UINT dpi = GetDpiForWindow(window.hwnd);
+          MONITORINFO on{};
+          on.cbSize = sizeof(on);
+          std::optional<MonitorArea> monitor;
+          if (GetMonitorInfoW(MonitorFromWindow(window.hwnd, MONITOR_DEFAULTTONEAREST), &on))
+            monitor = MonitorArea{desktop_rect(on.rcWork), false};
+          SIZE least = outer_size(window.hwnd,
+                                  fitted(window.hwnd, *window.min_inner_size, monitor, dpi), dpi);
+          auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+          info->ptMinTrackSize = {least.cx, least.cy};
+        }
+        return 0;
+      case WM_DPICHANGED: {
+        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+        SetWindowPos(window.hwnd, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
       }
-      switch (message) {
-        case WM_COMMAND:
-          if (HIWORD(wparam) == 0 || HIWORD(wparam) == 1) on_command(window, LOWORD(wparam));
-          return 0;
-        case WM_SIZE:
-          if (window.view) window.view->resize();
-          report_state(window);
-          return 0;
-        case WM_TIMER:
-          if (wparam != kRetryTimer) break;
-          KillTimer(window.hwnd, kRetryTimer);
-          retry(window);
-          return 0;
-        case WM_MOVE:
-          if (window.view) window.view->parent_moved();
-          report_state(window);
-          return 0;
-        case WM_SETFOCUS:
-          if (window.view) window.view->focus();
-          return 0;
-        case WM_GETMINMAXINFO:
-          if (window.min_inner_size) {
-            // Fitted to the monitor the window is on now, which may have changed.
-            UINT dpi = GetDpiForWindow(window.hwnd);
-            MONITORINFO on{};
-            on.cbSize = sizeof(on);
-            std::optional<MonitorArea> monitor;
-            if (GetMonitorInfoW(MonitorFromWindow(window.hwnd, MONITOR_DEFAULTTONEAREST), &on))
-              monitor = MonitorArea{desktop_rect(on.rcWork), false};
-            SIZE least = outer_size(window.hwnd,
-                                    fitted(window.hwnd, *window.min_inner_size, monitor, dpi), dpi);
-            auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
-            info->ptMinTrackSize = {least.cx, least.cy};
-          }
-          return 0;
-        case WM_DPICHANGED: {
-          const auto* suggested = reinterpret_cast<const RECT*>(lparam);
-          SetWindowPos(window.hwnd, nullptr, suggested->left, suggested->top,
-                       suggested->right - suggested->left, suggested->bottom - suggested->top,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
-          return 0;
+      case WM_DESTROY: {
+        SetWindowLongPtrW(window.hwnd, GWLP_USERDATA, 0);
+        std::unique_ptr<Window> gone;
+        for (auto& entry : windows_)
+          if (entry.get() == &window) gone = std::move(entry);
+        std::erase(windows_, nullptr);
+        gone->view.reset();
+        if (gone->menu) {
+          SetMenu(gone->hwnd, nullptr);
+          DestroyMenu(gone->menu);
         }
-        case WM_DESTROY: {
-          SetWindowLongPtrW(window.hwnd, GWLP_USERDATA, 0);
-          std::unique_ptr<Window> gone;
-          for (auto& entry : windows_)
-            if (entry.get() == &window) gone = std::move(entry);
-          std::erase(windows_, nullptr);
-          gone->view.reset();
-          if (gone->menu) {
-            SetMenu(gone->hwnd, nullptr);
-            DestroyMenu(gone->menu);
-          }
-          if (auto app = gone->shared.app()) window_closed(*app, gone->shared.label());
-          return 0;
-        }
+        if (auto app = gone->shared.app()) window_closed(*app, gone->shared.label());
+        return 0;
       }
-      return DefWindowProcW(window.hwnd, message, wparam, lparam);
     }
+    return DefWindowProcW(window.hwnd, message, wparam, lparam);
+  }
 
-    std::thread::id loop_thread_;
-    HWND loop_window_;
-    std::mutex tasks_mutex_;
-    std::deque<std::function<void()>> tasks_;
-    bool quit_requested_ = false;
+  std::thread::id loop_thread_;
+  HWND loop_window_;
+  std::mutex tasks_mutex_;
+  std::deque<std::function<void()>> tasks_;
+  bool quit_requested_ = false;
 
-    std::optional<Menu> menu_;
-    MenuTexts menu_texts_;
-    std::vector<MenuAction> actions_;  // by command - kFirstCommand
-    std::vector<std::pair<const MenuItem*, UINT>> item_commands_;
-    HACCEL accelerators_ = nullptr;
-    std::string mnemonic_keys_;  // the menu bar titles' Alt keys, in lower case
+  std::optional<Menu> menu_;
+  MenuTexts menu_texts_;
+  std::vector<MenuAction> actions_;  // by command - kFirstCommand
+  std::vector<std::pair<const MenuItem*, UINT>> item_commands_;
+  HACCEL accelerators_ = nullptr;
+  std::string mnemonic_keys_;  // the menu bar titles' Alt keys, in lower case
 
-    bool network_connected_ = true;
-    HANDLE network_notification_ = nullptr;
+  bool network_connected_ = true;
+  HANDLE network_notification_ = nullptr;
 
-    std::vector<std::unique_ptr<Window>> windows_;
-    std::uint64_t next_serial_ = 1;
-    std::optional<Engine> engine_;
+  std::vector<std::unique_ptr<Window>> windows_;
+  std::uint64_t next_serial_ = 1;
+  std::optional<Engine> engine_;
 
-    Taskbar taskbar_{[this] {
-      std::vector<HWND> shown;
-      for (auto& window : windows_) shown.push_back(window->hwnd);
-      return shown;
-    }};
-    std::map<UINT_PTR, std::function<void()>> timers_;
-    UINT_PTR next_timer_ = 1;
+  Taskbar taskbar_{[this] {
+    std::vector<HWND> shown;
+    for (auto& window : windows_) shown.push_back(window->hwnd);
+    return shown;
+  }};
+  std::map<UINT_PTR, std::function<void()>> timers_;
+  UINT_PTR next_timer_ = 1;
+};
+
+LRESULT CALLBACK Win32Backend::window_procedure(HWND hwnd, UINT message, WPARAM wparam,
+                                                LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    static_cast<Window*>(create->lpCreateParams)->hwnd = hwnd;
+  }
+  auto* window = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!window) return DefWindowProcW(hwnd, message, wparam, lparam);
+  return window->backend->handle(*window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK loop_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kTaskMessage) {
+    if (auto* backend = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+      backend->run_next_task();
+    return 0;
+  }
+  if (message == WM_TIMER) {
+    if (auto* backend = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+      backend->run_timer(wparam);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+std::optional<Path> Win32Backend::run_folder_dialog(const FolderDialog& dialog) {
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
+    return std::nullopt;
+  std::optional<Path> chosen;
+  {
+    ComPtr<IFileOpenDialog> chooser;
+    if (SUCCEEDED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_PPV_ARGS(&chooser)))) {
+      FILEOPENDIALOGOPTIONS options = 0;
+      chooser->GetOptions(&options);
+      // NOTE: the folder chooser always lets the user create folders; there is no
+      // option that would allow it more.
+      chooser->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+      chooser->SetTitle(platform::utf8_to_utf16(dialog.title).c_str());
+      if (dialog.start_folder) {
+        ComPtr<IShellItem> folder;
+        if (SUCCEEDED(SHCreateItemFromParsingName(dialog.start_folder->c_str(), nullptr,
+                                                  IID_PPV_ARGS(&folder))))
+          chooser->SetFolder(folder.Get());
+      }
+      ComPtr<IShellItem> result;
+      PWSTR path = nullptr;
+      if (SUCCEEDED(chooser->Show(nullptr)) && SUCCEEDED(chooser->GetResult(&result)) &&
+          SUCCEEDED(result->GetDisplayName(SIGDN_FILESYSPATH, &path)) && path)
+        chosen = Path(take_co_string(path));
+    }
+  }
+  CoUninitialize();
+  return chosen;
+}
+
+// Every download of the engine counts for the indicator, whatever its hook says. The
+// engine gives the bytes (and the size it knows) from the start, which starts it there.
+void report_download_bytes(Window& window, const DownloadBytes& bytes) {
+  auto app = window.shared.app();
+  if (!app) return;
+  auto received = static_cast<std::uint64_t>(std::max<std::int64_t>(bytes.received, 0));
+  std::optional<std::uint64_t> total;
+  if (bytes.total >= 0) total = static_cast<std::uint64_t>(bytes.total);
+  download_received(*app, bytes.id, received, total);
+}
+
+void report_download_ended(Window& window, const DownloadEnd& end) {
+  if (auto app = window.shared.app()) download_ended(*app, end.id, end.success);
+}
+
+PermissionKind permission_kind(COREWEBVIEW2_PERMISSION_KIND kind) {
+  switch (kind) {
+    case COREWEBVIEW2_PERMISSION_KIND_MICROPHONE:
+      return PermissionKind::Microphone;
+    case COREWEBVIEW2_PERMISSION_KIND_CAMERA:
+      return PermissionKind::Camera;
+    case COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION:
+      return PermissionKind::Geolocation;
+    case COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS:
+      return PermissionKind::Notifications;
+    case COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ:
+      return PermissionKind::ClipboardRead;
+    case COREWEBVIEW2_PERMISSION_KIND_MIDI_SYSTEM_EXCLUSIVE_MESSAGES:
+      return PermissionKind::Midi;
+    default:
+      // Sensors, several automatic downloads, files, autoplay, local fonts, window
+      // management, and whatever a newer engine adds.
+      return PermissionKind::Other;
+  }
+}
+
+WebViewEvents Win32Backend::events_for(Window& window) {
+  WebViewEvents events;
+  events.message = [this, &window](const WebMessage& message) { on_message(window, message); };
+  events.new_window = [&window](const EngineWindowRequest& request) {
+    NewWindowRequest event;
+    event.address = platform::utf16_to_utf8(request.uri);
+    event.features = {request.x, request.y, request.width, request.height};
+    // The engine consumes the user activation with the request it grants it to, so a
+    // later request of the same click is no longer user-initiated: each user-initiated
+    // request counts as an activation of its own.
+    event.user_activation = request.user_initiated;
+    if (request.user_initiated) ++window.activations;
+    event.activation = window.activations;
+    window.shared.new_window(event);
   };
+  events.download_starting = [&window](const DownloadStart& start) -> std::optional<std::wstring> {
+    if (!window.shared.has_download_hook()) return std::nullopt;
+    // The engine names no suggestion apart from its proposed path: the name is that
+    // path's last component, as the engine made it from the server's or the page's.
+    Path proposed(start.proposed_path);
+    std::string url = platform::utf16_to_utf8(start.uri),
+                name = platform::utf16_to_utf8(proposed.filename().wstring());
+    DownloadRequested event{start.id, url, name,
+                            proposed.empty() ? std::nullopt : std::optional<Path>(proposed)};
+    auto destination = window.shared.download_requested(event);
+    if (!destination) return std::nullopt;
+    return destination->wstring();
+  };
+  events.download_finished = [&window](const DownloadEnd& end) {
+    report_download_ended(window, end);
+    if (!window.shared.has_download_hook()) return;
+    std::string url = platform::utf16_to_utf8(end.uri);
+    DownloadFinished event{
+        end.id, url, end.path ? std::optional<Path>(Path(*end.path)) : std::nullopt, end.success};
+    window.shared.download_finished(event);
+  };
+  events.download_bytes = [&window](const DownloadBytes& bytes) {
+    report_download_bytes(window, bytes);
+  };
+  events.key = [this, &window](UINT key, LPARAM lparam, bool system) {
+    return on_engine_key(window, key, lparam, system);
+  };
+  events.navigation_completed = [this, &window](const NavigationEnd& end) {
+    on_navigation_completed(window, end);
+  };
+  // A file dropped onto a page that does not take it: the engine would replace the page.
+  events.top_navigation_starting = [&window](const std::wstring& uri) {
+    return top_level_navigation_refused(window.address, platform::utf16_to_utf8(uri));
+  };
+  events.zoom_changed = [&window](double factor) {
+    window.zoom = factor;
+    report_state(window);
+  };
+  // The engine names the requesting content's address, not its frame, and gives no verdict
+  // on origins: the shell compares that address's origin with the top document's, so that
+  // a frame of another origin is nobody's page.
+  events.permission = [&window](const PermissionAsk& ask) {
+    Caller caller = window.shared.caller(platform::utf16_to_utf8(ask.uri), false);
+    caller.top_address = platform::utf16_to_utf8(ask.top_source);
+    return window.shared.permission_granted(permission_kind(ask.kind), caller);
+  };
+  // The engine keeps a full-screen element inside the view; the window covers the monitor
+  // only for the top document the grant names. The engine lets a frame of another origin
+  // go full screen only where its top document allows it (allowfullscreen), so the change
+  // stands for the top document. Leaving full screen always gives the window back.
+  events.full_screen = [&window](bool contains, const std::wstring& top_source) {
+    set_full_screen(
+        window, contains && window.shared.permission_granted(
+                                PermissionKind::FullScreen,
+                                window.shared.caller(platform::utf16_to_utf8(top_source), true)));
+  };
+  return events;
+}
 
-  LRESULT CALLBACK Win32Backend::window_procedure(HWND hwnd, UINT message, WPARAM wparam,
-                                                  LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-      auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-      static_cast<Window*>(create->lpCreateParams)->hwnd = hwnd;
-    }
-    auto* window = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!window) return DefWindowProcW(hwnd, message, wparam, lparam);
-    return window->backend->handle(*window, message, wparam, lparam);
+// A bridge call: command and arguments are the page's; where it comes from is what the
+// engine says of the sending document, never anything the message says.
+void Win32Backend::on_message(Window& window, const WebMessage& message) {
+  auto call = parse_bridge_call(platform::utf16_to_utf8(message.json));
+  if (!call) return;  // without an id there is nobody to answer
+  auto app = window.shared.app();
+  if (!app) return;
+  Caller caller = window.shared.caller(platform::utf16_to_utf8(message.source), message.frame == 0);
+  // The engine gives no verdict on the origins; the shell compares them.
+  caller.top_address = platform::utf16_to_utf8(message.top_source);
+  // The reply goes to the calling document only: if its frame (or the top) has moved on
+  // meanwhile, the view drops it.
+  ReplySender send = [this, serial = window.serial, frame = message.frame,
+                      document = message.document, id = std::move(call->id)](Reply reply) {
+    if (Window* target = window_by_serial(serial); target && target->view)
+      target->view->post_reply(
+          frame, document, platform::utf8_to_utf16(bridge_reply(id, reply.resolved, reply.json)));
+  };
+  receive_call(*app, caller, call->command_literal, call->arguments, std::move(send));
+}
+
+std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions options) {
+  std::wstring title = platform::utf8_to_utf16(options.title);
+  const auto runtime_missing = std::unexpected(Error{ErrorKind::RuntimeMissing, "WebView2"});
+  if (!engine_) engine_ = Engine::find();
+  if (!engine_) return runtime_missing;
+
+  auto record = std::make_unique<Window>(this, next_serial_++, app, options);
+  Window* window = record.get();
+  windows_.push_back(std::move(record));
+
+  HWND hwnd = CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), window);
+  if (!hwnd) {
+    std::erase_if(windows_, [&](const auto& w) { return w.get() == window; });
+    return std::unexpected(
+        Error{ErrorKind::WindowFailed, platform::system_message(static_cast<int>(GetLastError()))});
   }
+  attach_menu(*window);
 
-  LRESULT CALLBACK loop_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == kTaskMessage) {
-      if (auto* backend = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
-        backend->run_next_task();
-      return 0;
-    }
-    if (message == WM_TIMER) {
-      if (auto* backend = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
-        backend->run_timer(wparam);
-      return 0;
-    }
-    return DefWindowProcW(hwnd, message, wparam, lparam);
-  }
-
-  std::optional<Path> Win32Backend::run_folder_dialog(const FolderDialog& dialog) {
-    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
-      return std::nullopt;
-    std::optional<Path> chosen;
-    {
-      ComPtr<IFileOpenDialog> chooser;
-      if (SUCCEEDED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
-                                     IID_PPV_ARGS(&chooser)))) {
-        FILEOPENDIALOGOPTIONS options = 0;
-        chooser->GetOptions(&options);
-        // NOTE: the folder chooser always lets the user create folders; there is no
-        // option that would allow it more.
-        chooser->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
-        chooser->SetTitle(platform::utf8_to_utf16(dialog.title).c_str());
-        if (dialog.start_folder) {
-          ComPtr<IShellItem> folder;
-          if (SUCCEEDED(SHCreateItemFromParsingName(dialog.start_folder->c_str(), nullptr,
-                                                    IID_PPV_ARGS(&folder))))
-            chooser->SetFolder(folder.Get());
-        }
-        ComPtr<IShellItem> result;
-        PWSTR path = nullptr;
-        if (SUCCEEDED(chooser->Show(nullptr)) && SUCCEEDED(chooser->GetResult(&result)) &&
-            SUCCEEDED(result->GetDisplayName(SIGDN_FILESYSPATH, &path)) && path)
-          chosen = Path(take_co_string(path));
-      }
-    }
-    CoUninitialize();
-    return chosen;
-  }
-
-  // Every download of the engine counts for the indicator, whatever its hook says. The
-  // engine gives the bytes (and the size it knows) from the start, which starts it there.
-  void report_download_bytes(Window& window, const DownloadBytes& bytes) {
-    auto app = window.shared.app();
-    if (!app) return;
-    auto received = static_cast<std::uint64_t>(std::max<std::int64_t>(bytes.received, 0));
-    std::optional<std::uint64_t> total;
-    if (bytes.total >= 0) total = static_cast<std::uint64_t>(bytes.total);
-    download_received(*app, bytes.id, received, total);
-  }
-
-  void report_download_ended(Window& window, const DownloadEnd& end) {
-    if (auto app = window.shared.app()) download_ended(*app, end.id, end.success);
-  }
-
-  PermissionKind permission_kind(COREWEBVIEW2_PERMISSION_KIND kind) {
-    switch (kind) {
-      case COREWEBVIEW2_PERMISSION_KIND_MICROPHONE:
-        return PermissionKind::Microphone;
-      case COREWEBVIEW2_PERMISSION_KIND_CAMERA:
-        return PermissionKind::Camera;
-      case COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION:
-        return PermissionKind::Geolocation;
-      case COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS:
-        return PermissionKind::Notifications;
-      case COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ:
-        return PermissionKind::ClipboardRead;
-      case COREWEBVIEW2_PERMISSION_KIND_MIDI_SYSTEM_EXCLUSIVE_MESSAGES:
-        return PermissionKind::Midi;
-      default:
-        // Sensors, several automatic downloads, files, autoplay, local fonts, window
-        // management, and whatever a newer engine adds.
-        return PermissionKind::Other;
-    }
-  }
-
-  WebViewEvents Win32Backend::events_for(Window& window) {
-    WebViewEvents events;
-    events.message = [this, &window](const WebMessage& message) { on_message(window, message); };
-    events.new_window = [&window](const EngineWindowRequest& request) {
-      NewWindowRequest event;
-      event.address = platform::utf16_to_utf8(request.uri);
-      event.features = {request.x, request.y, request.width, request.height};
-      // The engine consumes the user activation with the request it grants it to, so a
-      // later request of the same click is no longer user-initiated: each user-initiated
-      // request counts as an activation of its own.
-      event.user_activation = request.user_initiated;
-      if (request.user_initiated) ++window.activations;
-      event.activation = window.activations;
-      window.shared.new_window(event);
-    };
-    events.download_starting =
-        [&window](const DownloadStart& start) -> std::optional<std::wstring> {
-      if (!window.shared.has_download_hook()) return std::nullopt;
-      // The engine names no suggestion apart from its proposed path: the name is that
-      // path's last component, as the engine made it from the server's or the page's.
-      Path proposed(start.proposed_path);
-      std::string url = platform::utf16_to_utf8(start.uri),
-                  name = platform::utf16_to_utf8(proposed.filename().wstring());
-      DownloadRequested event{start.id, url, name,
-                              proposed.empty() ? std::nullopt : std::optional<Path>(proposed)};
-      auto destination = window.shared.download_requested(event);
-      if (!destination) return std::nullopt;
-      return destination->wstring();
-    };
-    events.download_finished = [&window](const DownloadEnd& end) {
-      report_download_ended(window, end);
-      if (!window.shared.has_download_hook()) return;
-      std::string url = platform::utf16_to_utf8(end.uri);
-      DownloadFinished event{
-          end.id, url, end.path ? std::optional<Path>(Path(*end.path)) : std::nullopt, end.success};
-      window.shared.download_finished(event);
-    };
-    events.download_bytes = [&window](const DownloadBytes& bytes) {
-      report_download_bytes(window, bytes);
-    };
-    events.key = [this, &window](UINT key, LPARAM lparam, bool system) {
-      return on_engine_key(window, key, lparam, system);
-    };
-    events.navigation_completed = [this, &window](const NavigationEnd& end) {
-      on_navigation_completed(window, end);
-    };
-    // A file dropped onto a page that does not take it: the engine would replace the page.
-    events.top_navigation_starting = [&window](const std::wstring& uri) {
-      return top_level_navigation_refused(window.address, platform::utf16_to_utf8(uri));
-    };
-    events.zoom_changed = [&window](double factor) {
-      window.zoom = factor;
-      report_state(window);
-    };
-    // The engine names the requesting content's address, not its frame, and gives no verdict
-    // on origins: the shell compares that address's origin with the top document's, so that
-    // a frame of another origin is nobody's page.
-    events.permission = [&window](const PermissionAsk& ask) {
-      Caller caller = window.shared.caller(platform::utf16_to_utf8(ask.uri), false);
-      caller.top_address = platform::utf16_to_utf8(ask.top_source);
-      return window.shared.permission_granted(permission_kind(ask.kind), caller);
-    };
-    // The engine keeps a full-screen element inside the view; the window covers the monitor
-    // only for the top document the grant names. The engine lets a frame of another origin
-    // go full screen only where its top document allows it (allowfullscreen), so the change
-    // stands for the top document. Leaving full screen always gives the window back.
-    events.full_screen = [&window](bool contains, const std::wstring& top_source) {
-      set_full_screen(
-          window, contains && window.shared.permission_granted(
-                                  PermissionKind::FullScreen,
-                                  window.shared.caller(platform::utf16_to_utf8(top_source), true)));
-    };
-    return events;
-  }
-
-  // A bridge call: command and arguments are the page's; where it comes from is what the
-  // engine says of the sending document, never anything the message says.
-  void Win32Backend::on_message(Window& window, const WebMessage& message) {
-    auto call = parse_bridge_call(platform::utf16_to_utf8(message.json));
-    if (!call) return;  // without an id there is nobody to answer
-    auto app = window.shared.app();
-    if (!app) return;
-    Caller caller =
-        window.shared.caller(platform::utf16_to_utf8(message.source), message.frame == 0);
-    // The engine gives no verdict on the origins; the shell compares them.
-    caller.top_address = platform::utf16_to_utf8(message.top_source);
-    // The reply goes to the calling document only: if its frame (or the top) has moved on
-    // meanwhile, the view drops it.
-    ReplySender send = [this, serial = window.serial, frame = message.frame,
-                        document = message.document, id = std::move(call->id)](Reply reply) {
-      if (Window* target = window_by_serial(serial); target && target->view)
-        target->view->post_reply(
-            frame, document, platform::utf8_to_utf16(bridge_reply(id, reply.resolved, reply.json)));
-    };
-    receive_call(*app, caller, call->command_literal, call->arguments, std::move(send));
-  }
-
-  std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions options) {
-    std::wstring title = platform::utf8_to_utf16(options.title);
-    const auto runtime_missing = std::unexpected(Error{ErrorKind::RuntimeMissing, "WebView2"});
-    if (!engine_) engine_ = Engine::find();
-    if (!engine_) return runtime_missing;
-
-    auto record = std::make_unique<Window>(this, next_serial_++, app, options);
-    Window* window = record.get();
-    windows_.push_back(std::move(record));
-
-    HWND hwnd = CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), window);
-    if (!hwnd) {
-      std::erase_if(windows_, [&](const auto& w) { return w.get() == window; });
-      return std::unexpected(Error{ErrorKind::WindowFailed,
-                                   platform::system_message(static_cast<int>(GetLastError()))});
-    }
-    attach_menu(*window);
-
-    // The inner size at the DPI of the monitor the window is on, fitted to the primary
-    // monitor's work area; the frame and the menu bar come on top of it. A second pass takes
-    // up what the system measures differently. A remembered place is the outer rectangle.
-    UINT dpi = GetDpiForWindow(hwnd);
-    auto screens = monitors();
-    std::optional<LogicalSize> inner;
-    if (options.inner_size)
-      inner = fitted(hwnd, *options.inner_size, monitor_for(std::nullopt, screens), dpi);
-    SIZE initial = inner ? outer_size(hwnd, *inner, dpi) : SIZE{0, 0};
-    Placement placement = place_window(options.remembered_state, screens, initial.cx, initial.cy,
-                                       invisible_border(dpi));
-    if (placement.rect) {
-      SetWindowPos(hwnd, nullptr, placement.rect->x, placement.rect->y, placement.rect->width,
-                   placement.rect->height, SWP_NOZORDER | SWP_NOACTIVATE);
-    } else if (inner) {
-      SetWindowPos(hwnd, nullptr, 0, 0, initial.cx, initial.cy,
+  // The inner size at the DPI of the monitor the window is on, fitted to the primary
+  // monitor's work area; the frame and the menu bar come on top of it. A second pass takes
+  // up what the system measures differently. A remembered place is the outer rectangle.
+  UINT dpi = GetDpiForWindow(hwnd);
+  auto screens = monitors();
+  std::optional<LogicalSize> inner;
+  if (options.inner_size)
+    inner = fitted(hwnd, *options.inner_size, monitor_for(std::nullopt, screens), dpi);
+  SIZE initial = inner ? outer_size(hwnd, *inner, dpi) : SIZE{0, 0};
+  Placement placement = place_window(options.remembered_state, screens, initial.cx, initial.cy,
+                                     invisible_border(dpi));
+  if (placement.rect) {
+    SetWindowPos(hwnd, nullptr, placement.rect->x, placement.rect->y, placement.rect->width,
+                 placement.rect->height, SWP_NOZORDER | SWP_NOACTIVATE);
+  } else if (inner) {
+    SetWindowPos(hwnd, nullptr, 0, 0, initial.cx, initial.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    int dx = scaled(inner->width, dpi) - (client.right - client.left);
+    int dy = scaled(inner->height, dpi) - (client.bottom - client.top);
+    if (dx || dy)
+      SetWindowPos(hwnd, nullptr, 0, 0, initial.cx + dx, initial.cy + dy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      RECT client{};
-      GetClientRect(hwnd, &client);
-      int dx = scaled(inner->width, dpi) - (client.right - client.left);
-      int dy = scaled(inner->height, dpi) - (client.bottom - client.top);
-      if (dx || dy)
-        SetWindowPos(hwnd, nullptr, 0, 0, initial.cx + dx, initial.cy + dy,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    if (placement.zoom) window->zoom = *placement.zoom;
-    ShowWindow(hwnd, placement.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
-    UpdateWindow(hwnd);
-
-    // The web view: the engine answers asynchronously; the loop runs meanwhile, so that
-    // creation failures still reach the caller as this window's failure.
-    WebViewSettings settings;
-    if (auto base = platform::known_folder(platform::KnownFolder::LocalAppData))
-      settings.user_data_folder =
-          (*base / platform::utf8_to_utf16(app.context().identifier) / L"EBWebView").wstring();
-    if (options.user_agent) settings.user_agent = platform::utf8_to_utf16(*options.user_agent);
-    settings.scripts.push_back(platform::utf8_to_utf16(hardening_script()));
-    settings.scripts.push_back(transport_script());
-    for (const auto& script : app.context().page_scripts)
-      settings.scripts.push_back(platform::utf8_to_utf16(script));
-    settings.address = platform::utf8_to_utf16(options.address);
-    settings.developer_tools = options.developer_tools;
-    settings.own_error_page = options.error_page.has_value();
-    settings.zoom = placement.zoom;
-    if (options.error_page)
-      window->error_page.emplace(std::move(*options.error_page), options.address);
-
-    window->view = std::make_unique<WebView>(hwnd, events_for(*window));
-    auto outcome = std::make_shared<std::optional<HRESULT>>();
-    window->view->start(*engine_, std::move(settings),
-                        [outcome](HRESULT result) { *outcome = result; });
-    std::uint64_t serial = window->serial;
-    MSG message;
-    while (!*outcome && !quit_requested_ && window_by_serial(serial)) {
-      if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
-        PostQuitMessage(static_cast<int>(message.wParam));
-        break;
-      }
-      dispatch(message);
-    }
-    if (!window_by_serial(serial) || !*outcome) return {};  // closed before the engine was ready
-    if (HRESULT result = **outcome; FAILED(result)) {
-      DestroyWindow(hwnd);
-      if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return runtime_missing;
-      wchar_t code[16];
-      swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(result));
-      return std::unexpected(Error{ErrorKind::EngineFailed, platform::utf16_to_utf8(code)});
-    }
-    if (!window->view->has_frames_and_downloads())
-      report_notice(app, Notice::EngineLacksFramesAndDownloads);
-    return {};
   }
+  if (placement.zoom) window->zoom = *placement.zoom;
+  ShowWindow(hwnd, placement.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+  UpdateWindow(hwnd);
 
-  bool register_classes(HINSTANCE instance) {
-    WNDCLASSEXW loop{};
-    loop.cbSize = sizeof(loop);
-    loop.lpfnWndProc = &loop_procedure;
-    loop.hInstance = instance;
-    loop.lpszClassName = kLoopClass;
-    if (!RegisterClassExW(&loop)) return false;
+  // The web view: the engine answers asynchronously; the loop runs meanwhile, so that
+  // creation failures still reach the caller as this window's failure.
+  WebViewSettings settings;
+  if (auto base = platform::known_folder(platform::KnownFolder::LocalAppData))
+    settings.user_data_folder =
+        (*base / platform::utf8_to_utf16(app.context().identifier) / L"EBWebView").wstring();
+  if (options.user_agent) settings.user_agent = platform::utf8_to_utf16(*options.user_agent);
+  settings.scripts.push_back(platform::utf8_to_utf16(hardening_script()));
+  settings.scripts.push_back(transport_script());
+  for (const auto& script : app.context().page_scripts)
+    settings.scripts.push_back(platform::utf8_to_utf16(script));
+  settings.address = platform::utf8_to_utf16(options.address);
+  settings.developer_tools = options.developer_tools;
+  settings.own_error_page = options.error_page.has_value();
+  settings.zoom = placement.zoom;
+  if (options.error_page)
+    window->error_page.emplace(std::move(*options.error_page), options.address);
 
-    // The default icon at the large-icon size, 32 where the system reports less than 1.
-    int width = GetSystemMetrics(SM_CXICON), height = GetSystemMetrics(SM_CYICON);
-    if (width < 1) width = 32;
-    if (height < 1) height = 32;
-    WNDCLASSEXW window{};
-    window.cbSize = sizeof(window);
-    window.lpfnWndProc = &Win32Backend::window_procedure;
-    window.hInstance = instance;
-    window.hIcon = static_cast<HICON>(
-        LoadImageW(instance, MAKEINTRESOURCEW(kApplicationIcon), IMAGE_ICON, width, height, 0));
-    window.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    window.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    window.lpszClassName = kWindowClass;
-    return RegisterClassExW(&window) != 0;
+  window->view = std::make_unique<WebView>(hwnd, events_for(*window));
+  auto outcome = std::make_shared<std::optional<HRESULT>>();
+  window->view->start(*engine_, std::move(settings),
+                      [outcome](HRESULT result) { *outcome = result; });
+  std::uint64_t serial = window->serial;
+  MSG message;
+  while (!*outcome && !quit_requested_ && window_by_serial(serial)) {
+    if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    dispatch(message);
   }
+  if (!window_by_serial(serial) || !*outcome) return {};  // closed before the engine was ready
+  if (HRESULT result = **outcome; FAILED(result)) {
+    DestroyWindow(hwnd);
+    if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return runtime_missing;
+    wchar_t code[16];
+    swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(result));
+    return std::unexpected(Error{ErrorKind::EngineFailed, platform::utf16_to_utf8(code)});
+  }
+  if (!window->view->has_frames_and_downloads())
+    report_notice(app, Notice::EngineLacksFramesAndDownloads);
+  return {};
+}
+
+bool register_classes(HINSTANCE instance) {
+  WNDCLASSEXW loop{};
+  loop.cbSize = sizeof(loop);
+  loop.lpfnWndProc = &loop_procedure;
+  loop.hInstance = instance;
+  loop.lpszClassName = kLoopClass;
+  if (!RegisterClassExW(&loop)) return false;
+
+  // The default icon at the large-icon size, 32 where the system reports less than 1.
+  int width = GetSystemMetrics(SM_CXICON), height = GetSystemMetrics(SM_CYICON);
+  if (width < 1) width = 32;
+  if (height < 1) height = 32;
+  WNDCLASSEXW window{};
+  window.cbSize = sizeof(window);
+  window.lpfnWndProc = &Win32Backend::window_procedure;
+  window.hInstance = instance;
+  window.hIcon = static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(kApplicationIcon), IMAGE_ICON, width, height, 0));
+  window.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  window.lpszClassName = kWindowClass;
+  return RegisterClassExW(&window) != 0;
+}
 
 }  // namespace
 
-std::expected<std::unique_ptr<Backend>, Error>
-create_backend() {
+std::expected<std::unique_ptr<Backend>, Error> create_backend() {
   // The manifest declares no DPI awareness: the process sets it before any window exists.
   if (!SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
