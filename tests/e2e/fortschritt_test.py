@@ -7,27 +7,21 @@ a session bus the program shows nothing and runs on."""
 import os
 import re
 import subprocess
-import tempfile
 import threading
 
-from umgebung import (KENNUNG, Programm, Server, anzeige_sichern, aufraeumen, ende, pruefen,
-                      warten)
+from umgebung import (KENNUNG, Programm, Server, Sitzungsbus, anzeige_sichern, aufraeumen, ende,
+                      pruefen, warten)
 
 SEITE = "<!doctype html><meta charset=utf-8><title>Fortschritt</title><body>"
 SCHNITTSTELLE = "com.canonical.Unity.LauncherEntry"
 
 
-class Sitzungsbus:
-    """A dbus-daemon of this test's own and a dbus-monitor on it that collects every
+class Signale(Sitzungsbus):
+    """A session bus of this test's own and a dbus-monitor on it that collects every
     Update of the launcher-entry interface as (path, app URI, properties)."""
 
     def __init__(self):
-        self.ordner = tempfile.mkdtemp(prefix="e2e-bus-")
-        self.adresse = "unix:path=" + os.path.join(self.ordner, "bus")
-        self.daemon = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--address=" + self.adresse,
-             "--print-address=1"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.daemon.stdout.readline()  # listening
+        super().__init__()
         self.signale = []
         self.lock = threading.Lock()
         self.monitor = subprocess.Popen(
@@ -79,9 +73,9 @@ class Sitzungsbus:
         return warten(suchen, sekunden, was)
 
     def stoppen(self):
-        for p in (self.monitor, self.daemon):
-            p.kill()
-            p.wait()
+        self.monitor.kill()
+        self.monitor.wait()
+        super().stoppen()
 
 
 def laden(programm, pfad):
@@ -97,7 +91,7 @@ def zu_sehen(werte):
 def main():
     anzeige_sichern()
     server = Server({"/seite": SEITE})
-    bus = Sitzungsbus()
+    bus = Signale()
     programm = Programm("fortschritt")
     ohne_bus = Programm("fortschritt-ohne-bus")
     try:

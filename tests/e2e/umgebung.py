@@ -23,12 +23,13 @@ import urllib.parse
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from faelle import KENNUNG, UA, ende, fehler, fensterzustand, pruefen, warten  # noqa: E402,F401
 
-PROGRAMM = os.environ["E2E_PROGRAMM"]
-MODUL = os.environ["E2E_MODUL"]
+PROGRAMM = os.environ.get("E2E_PROGRAMM", "")
+MODUL = os.environ.get("E2E_MODUL", "")
 
 
 class Server:
-    """The test web server. Pages come from a dict; every request is recorded; the slow,
+    """The test web server. Pages come from a dict (a text, or a text and its header
+    lines); every request is recorded; the slow,
     aborted and length-less downloads wait for the test to release them, so no case
     depends on time."""
 
@@ -77,8 +78,9 @@ class Server:
                     inhalt = server.seiten[pfad]
                     if callable(inhalt):
                         inhalt = inhalt(host)
-                    # A page with header lines of its own: (text, [(name, value), ...]).
-                    inhalt, kopf = inhalt if isinstance(inhalt, tuple) else (inhalt, ())
+                    kopf = ()
+                    if isinstance(inhalt, tuple):  # a page with header lines of its own
+                        inhalt, kopf = inhalt
                     return self.senden(200, "text/html; charset=utf-8", inhalt.encode(), kopf)
                 teile = pfad.strip("/").split("/")
                 if teile[0] == "datei":  # a plain download, named by its URL
@@ -304,6 +306,23 @@ class Programm:
             status = "hängt"
         fehlerausgabe = self.prozess.stderr.read()
         return status, fehlerausgabe
+
+
+class Sitzungsbus:
+    """A dbus-daemon of the test's own, as the program's session bus."""
+
+    def __init__(self):
+        self.ordner = tempfile.mkdtemp(prefix="e2e-bus-")
+        self.adresse = "unix:path=" + os.path.join(self.ordner, "bus")
+        self.daemon = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--address=" + self.adresse,
+             "--print-address=1"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.daemon.stdout.readline()  # listening
+
+    def stoppen(self):
+        self.daemon.kill()
+        self.daemon.wait()
+        shutil.rmtree(self.ordner, ignore_errors=True)
 
 
 _eigener_socketordner = False
