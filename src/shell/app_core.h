@@ -22,6 +22,9 @@ struct AppCore {
   SetupStep setup;
   MenuTexts menu_texts;
   NoticeHandler notice_handler;
+  EngineFailureHandler engine_failure_handler;
+  // The engine lost after set-up, for good: the end of the run, as a failed set-up is.
+  std::optional<Error> engine_failure;  // on the event-loop thread only
 
   mutable std::mutex registry_mutex;
   std::map<std::type_index, std::shared_ptr<void>> registry;

@@ -235,6 +235,9 @@ enum class Notice {
 };
 using SetupStep = std::function<std::expected<void, Error>(App&)>;
 using NoticeHandler = std::function<void(Notice)>;
+// Told, on the event-loop thread, that a window's web engine failed for good after set-up
+// (it could not be started again): the application tells the user before the run ends.
+using EngineFailureHandler = std::function<void(App&, const Error&)>;
 
 // What start-up hands the builder: the compiled-in configuration as the shell needs it.
 struct Context {
@@ -351,6 +354,7 @@ class Builder {
   Builder& menu_texts(MenuTexts texts);
   // Told of each notice on the event-loop thread; without, notices go unsaid.
   Builder& on_notice(NoticeHandler handler);
+  Builder& on_engine_failure(EngineFailureHandler handler);
   // Builds the application on the given backend; the backend lives as long as the app.
   std::expected<App, Error> build(std::unique_ptr<Backend> backend, Context context);
 
@@ -361,10 +365,12 @@ class Builder {
   SetupStep setup_;
   MenuTexts menu_texts_;
   NoticeHandler notice_handler_;
+  EngineFailureHandler engine_failure_handler_;
 };
 
 // Runs the event loop until the last window closes or quit is chosen, calling the set-up
-// step once when the loop is ready. A failed set-up ends the loop at once and is returned;
+// step once when the loop is ready. A failed set-up, or an engine lost for good after it
+// (engine_failed), ends the loop at once and is returned;
 // what the process then does (its report, its exit status) is the application's to say.
 std::expected<void, Error> run(App app);
 

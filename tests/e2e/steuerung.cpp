@@ -196,6 +196,34 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
       }
     return antworten(json{{"fehler", "kein Eintrag " + argument}});
   }
+  if (wort == "kontextmenue") {
+    // The entries of the context menu open on screen; with an argument, the first entry
+    // whose label contains it is chosen.
+    json texte = json::array();
+    GtkMenuItem* gewaehlt = nullptr;
+    GList* alle = gtk_window_list_toplevels();
+    for (GList* f = alle; f; f = f->next) {
+      if (!gtk_widget_get_visible(GTK_WIDGET(f->data)) ||
+          gtk_window_get_window_type(GTK_WINDOW(f->data)) != GTK_WINDOW_POPUP)
+        continue;
+      nach_widgets(GTK_WIDGET(f->data), [&](GtkWidget* w) {
+        if (!GTK_IS_MENU_ITEM(w) || GTK_IS_SEPARATOR_MENU_ITEM(w)) return;
+        const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(w));
+        std::string label = text ? text : "";
+        texte.push_back(label);
+        if (!gewaehlt && !argument.empty() && label.find(argument) != std::string::npos)
+          gewaehlt = GTK_MENU_ITEM(w);
+      });
+    }
+    g_list_free(alle);
+    antworten(texte);
+    if (gewaehlt) {
+      GtkWidget* schale = gtk_widget_get_parent(GTK_WIDGET(gewaehlt));
+      gtk_menu_item_activate(gewaehlt);
+      if (GTK_IS_MENU_SHELL(schale)) gtk_menu_shell_deactivate(GTK_MENU_SHELL(schale));
+    }
+    return;
+  }
   if (wort == "menue_offen") {
     // The menu bar's entries whose submenu is open on screen, and their mnemonic keys.
     json offen = json::array(), tasten = json::array();

@@ -86,6 +86,9 @@ TEST(WebView2Abi, EventArguments) {
   SLOT(ICoreWebView2NavigationCompletedEventArgs, get_WebErrorStatus, 4);
   SLOT(ICoreWebView2NavigationCompletedEventArgs, get_NavigationId, 5);
   SLOT(ICoreWebView2NavigationCompletedEventArgs2, get_HttpStatusCode, 6);
+  SLOT(ICoreWebView2ProcessFailedEventArgs, get_ProcessFailedKind, 3);
+  SLOT(ICoreWebView2ProcessFailedEventArgs2, get_Reason, 4);
+  SLOT(ICoreWebView2ProcessFailedEventArgs2, get_FrameInfosForFailedProcess, 7);
   SLOT(ICoreWebView2PermissionRequestedEventArgs, get_Uri, 3);
   SLOT(ICoreWebView2PermissionRequestedEventArgs, get_PermissionKind, 4);
   SLOT(ICoreWebView2PermissionRequestedEventArgs, put_State, 7);
@@ -172,6 +175,9 @@ TEST(WebView2Abi, InterfaceIds) {
       {__uuidof(ICoreWebView2ContentLoadingEventHandler), "364471e7-f2be-4910-bdba-d72077d51c4b"},
       {__uuidof(ICoreWebView2FrameContentLoadingEventHandler),
        "0d6156f2-d332-49a7-9e03-7d8f2feeee54"},
+      {__uuidof(ICoreWebView2ProcessFailedEventHandler), "79e0aea4-990b-42d9-aa1d-0fcc2e5bc7f1"},
+      {__uuidof(ICoreWebView2ProcessFailedEventArgs), "8155a9a4-1474-4a86-8cae-151b0fa6b8ca"},
+      {__uuidof(ICoreWebView2ProcessFailedEventArgs2), "4dab9422-46fa-4c3e-a5d2-41d2071d3680"},
       {__uuidof(ICoreWebView2PermissionRequestedEventHandler),
        "15e1c6a3-c72a-4df3-91d7-d097fbec6bfd"},
       {__uuidof(ICoreWebView2PermissionRequestedEventArgs3),

@@ -373,6 +373,7 @@ class GtkBackend final : public Backend {
     g_signal_connect(view, "create", G_CALLBACK(&GtkBackend::on_create), raw);
     g_signal_connect(view, "user-message-received", G_CALLBACK(&GtkBackend::on_user_message), raw);
     g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkBackend::on_decide_policy), raw);
+    g_signal_connect(view, "context-menu", G_CALLBACK(&GtkBackend::on_context_menu), raw);
     g_signal_connect(view, "load-changed", G_CALLBACK(&GtkBackend::on_document_committed), raw);
     g_signal_connect(view, "permission-request", G_CALLBACK(&GtkBackend::on_permission_request),
                      raw);
@@ -609,6 +610,63 @@ class GtkBackend final : public Backend {
       window->shared.new_window(event);
     }
     return nullptr;  // the shell never opens a further window
+  }
+
+  // The context menu's entries that open the link, image or media in a new window would
+  // ask the engine for a window that the shell never gives: they are handed on as a middle
+  // click is, one request per choice (an activation of its own). A frame's entry names no
+  // address the engine tells us of, so it goes.
+  static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                  WebKitHitTestResult* hit, gpointer data) {
+    auto* window = static_cast<NativeWindow*>(data);
+    std::vector<WebKitContextMenuItem*> frames;
+    for (GList* entry = webkit_context_menu_get_items(menu); entry; entry = entry->next) {
+      auto* item = WEBKIT_CONTEXT_MENU_ITEM(entry->data);
+      const char* uri = nullptr;
+      switch (webkit_context_menu_item_get_stock_action(item)) {
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+          uri = webkit_hit_test_result_get_link_uri(hit);
+          break;
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
+          uri = webkit_hit_test_result_get_image_uri(hit);
+          break;
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
+          uri = webkit_hit_test_result_get_media_uri(hit);
+          break;
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
+          frames.push_back(item);
+          continue;
+        default:
+          continue;
+      }
+      GAction* action = uri ? webkit_context_menu_item_get_gaction(item) : nullptr;
+      if (!action) continue;
+      auto* request = new std::pair<GtkBackend*, std::pair<WebKitWebView*, std::string>>(
+          window->backend, {window->webview, uri});
+      g_signal_connect_data(
+          action, "activate", G_CALLBACK(&GtkBackend::on_open_in_new_window), request,
+          [](gpointer data, GClosure*) {
+            delete static_cast<std::pair<GtkBackend*, std::pair<WebKitWebView*, std::string>>*>(
+                data);
+          },
+          GConnectFlags{});
+    }
+    for (WebKitContextMenuItem* item : frames) webkit_context_menu_remove(menu, item);
+    return FALSE;
+  }
+
+  static void on_open_in_new_window(GAction*, GVariant*, gpointer data) {
+    auto* request =
+        static_cast<std::pair<GtkBackend*, std::pair<WebKitWebView*, std::string>>*>(data);
+    // The window may have gone while its menu was open.
+    NativeWindow* window = request->first->window_of(request->second.first);
+    if (!window) return;
+    NewWindowRequest event;
+    event.address = request->second.second;
+    event.user_activation = true;
+    event.activation = ++window->activation;
+    window->shared.new_window(event);
   }
 
   // The engine's own navigations pass here too (a dropped file that the page does not take

@@ -185,6 +185,23 @@ HRESULT WebView::configure() {
         &token);
   }
 
+  webview_->add_ProcessFailed(
+      make_handler<ICoreWebView2ProcessFailedEventHandler>(
+          [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+            COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+            if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+            std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason;
+            ComPtr<ICoreWebView2ProcessFailedEventArgs2> args2;
+            COREWEBVIEW2_PROCESS_FAILED_REASON value{};
+            if (SUCCEEDED(args->QueryInterface(IID_PPV_ARGS(&args2))) &&
+                SUCCEEDED(args2->get_Reason(&value)))
+              reason = value;
+            if (events_.process_failed) events_.process_failed(kind, reason);
+            return S_OK;
+          })
+          .Get(),
+      &token);
+
   watch_permissions();
   watch_navigations();
   resize();
@@ -446,6 +463,24 @@ void WebView::watch_bytes(std::uint64_t id, Download& download) {
 void WebView::forget(Download& download) {
   download.operation->remove_StateChanged(download.state);
   download.operation->remove_BytesReceivedChanged(download.bytes);
+}
+
+std::wstring WebView::source() const {
+  LPWSTR text = nullptr;
+  if (!webview_ || FAILED(webview_->get_Source(&text))) return {};
+  return take_co_string(text);
+}
+
+void WebView::fail_downloads() {
+  auto running = std::move(downloads_);
+  downloads_.clear();
+  for (auto& [id, download] : running) {
+    forget(download);
+    DownloadEnd end;
+    end.id = id;
+    end.uri = download.uri;
+    if (events_.download_finished) events_.download_finished(end);
+  }
 }
 
 void WebView::resize() {

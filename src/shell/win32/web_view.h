@@ -89,6 +89,10 @@ struct WebViewEvents {
   std::function<void(const NavigationEnd&)> navigation_completed;
   // The engine is about to take the top document to an address; true cancels that.
   std::function<bool(const std::wstring& uri)> top_navigation_starting;
+  // One of the engine's processes failed; the reason where the runtime gives one.
+  std::function<void(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
+                     std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason)>
+      process_failed;
   // Answers a permission request at once: true allows, false denies; never a prompt.
   std::function<bool(const PermissionAsk&)> permission;
   // The page has an element in full screen (true) or none any more, with the top document's
@@ -132,6 +136,12 @@ class WebView {
   void show_html(const std::wstring& html);
   // Whether the engine's web view level has frames and downloads.
   bool has_frames_and_downloads() const { return webview4_ != nullptr; }
+  // The engine's address of the top document; empty before there is one.
+  std::wstring source() const;
+  // The engine's browser process has gone and taken every download with it, without a
+  // word: each running one is reported ended, as failed.
+  void fail_downloads();
+  const WebViewSettings& settings() const { return settings_; }
 
  private:
   HRESULT on_environment(HRESULT result, ICoreWebView2Environment* environment);

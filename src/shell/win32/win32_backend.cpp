@@ -170,6 +170,7 @@ struct Window {
   std::unique_ptr<WebView> view;
   // The shell's page for a main document that did not load (error_page.h).
   std::optional<ErrorPageState> error_page;
+  bool created = true;  // false once its creation failed: the shell counts it no more
   // While the page holds the window in full screen: what the window was before.
   struct Framed {
     LONG_PTR style = 0;
@@ -177,6 +178,15 @@ struct Window {
   };
   std::optional<Framed> full_screen;
 };
+
+// A failure of the engine as the shell reports it: the runtime missing, or its code.
+Error engine_error(HRESULT result) {
+  if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND))
+    return Error{ErrorKind::RuntimeMissing, "WebView2"};
+  wchar_t code[16];
+  swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(result));
+  return Error{ErrorKind::EngineFailed, platform::utf16_to_utf8(code)};
+}
 
 // --- The system's word that the network is back ----------------------------------------
 
@@ -533,6 +543,83 @@ class Win32Backend final : public Backend {
     if (window.view) window.view->show_html(platform::utf8_to_utf16(page->html));
   }
 
+  // --- The engine's processes ------------------------------------------------------------
+
+  static ProcessEnd process_end(std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason) {
+    if (!reason) return ProcessEnd::Crashed;
+    switch (*reason) {
+      case COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED:
+        return ProcessEnd::Crashed;
+      case COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY:
+        return ProcessEnd::OutOfMemory;
+      case COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE:
+        return ProcessEnd::Unresponsive;
+      default:
+        return ProcessEnd::Ended;
+    }
+  }
+
+  // NOTE: a frame's renderer (the engine puts its error page into the frame) and the
+  // helper processes (GPU, utility, sandbox, plug-ins: started again by the engine) leave
+  // the page as it is; a download the network service took with it ends through its own
+  // StateChanged. A hung page is given up only after the engine has reported it several
+  // times (every few seconds while it hangs), as a long script may still end by itself.
+  void on_process_failed(Window& window, COREWEBVIEW2_PROCESS_FAILED_KIND kind,
+                         std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason) {
+    switch (kind) {
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
+        restart_view(window);
+        return;
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+        page_process_ended(window, process_end(reason));
+        return;
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+        if (window.error_page && window.error_page->unresponsive())
+          page_process_ended(window, ProcessEnd::Unresponsive);
+        return;
+      default:
+        return;
+    }
+  }
+
+  // The address the page showed: the failed one while the shell's page stands for it.
+  std::string shown_address(Window& window) {
+    if (window.error_page && window.error_page->retry_address())
+      return *window.error_page->retry_address();
+    std::string source = window.view ? platform::utf16_to_utf8(window.view->source()) : "";
+    return source.empty() || source == "about:blank" ? window.address : source;
+  }
+
+  void page_process_ended(Window& window, ProcessEnd end) {
+    if (!window.error_page || !window.view) return;
+    auto page = window.error_page->process_ended(shown_address(window), end, now());
+    KillTimer(window.hwnd, kRetryTimer);
+    if (page.retry_after)
+      SetTimer(window.hwnd, kRetryTimer,
+               static_cast<UINT>(std::chrono::milliseconds(*page.retry_after).count()), nullptr);
+    window.view->show_html(platform::utf8_to_utf16(page.html));
+  }
+
+  // The browser process has gone, and every controller with it: a new environment and web
+  // view in the same window, on the address it showed; the window, its menu and the
+  // application's state stay. If the engine cannot be started again, the run ends.
+  void restart_view(Window& window) {
+    if (!window.view || !engine_) return;
+    window.view->fail_downloads();
+    WebViewSettings settings = window.view->settings();
+    settings.address = platform::utf8_to_utf16(shown_address(window));
+    KillTimer(window.hwnd, kRetryTimer);
+    if (window.error_page) window.error_page->loaded();
+    window.view = std::make_unique<WebView>(window.hwnd, events_for(window));
+    window.view->start(*engine_, std::move(settings),
+                       [this, serial = window.serial](HRESULT result) {
+                         Window* target = window_by_serial(serial);
+                         if (SUCCEEDED(result) || !target) return;
+                         if (auto app = target->shared.app())
+                           engine_failed(*app, engine_error(result));
+                       });
+  }
+
   // Loads the failed address again; false when the shell's page is not shown.
   bool retry(Window& window) {
     if (!window.error_page || !window.error_page->retry_address() || !window.view) return false;
@@ -648,7 +735,8 @@ class Win32Backend final : public Backend {
           SetMenu(gone->hwnd, nullptr);
           DestroyMenu(gone->menu);
         }
-        if (auto app = gone->shared.app()) window_closed(*app, gone->shared.label());
+        if (auto app = gone->shared.app(); app && gone->created)
+          window_closed(*app, gone->shared.label());
         return 0;
       }
     }
@@ -826,6 +914,15 @@ WebViewEvents Win32Backend::events_for(Window& window) {
   events.top_navigation_starting = [&window](const std::wstring& uri) {
     return top_level_navigation_refused(window.address, platform::utf16_to_utf8(uri));
   };
+  events.process_failed = [this, &window](
+                              COREWEBVIEW2_PROCESS_FAILED_KIND kind,
+                              std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason) {
+    // Posted: the view that reports it may be replaced, which it must not be from
+    // inside its own handler.
+    post([this, serial = window.serial, kind, reason] {
+      if (Window* target = window_by_serial(serial)) on_process_failed(*target, kind, reason);
+    });
+  };
   // The engine names the requesting content's address, not its frame, and gives no verdict
   // on origins: the shell compares that address's origin with the top document's, so that
   // a frame of another origin is nobody's page.
@@ -938,11 +1035,12 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
   }
   if (!window_by_serial(serial) || !*outcome) return {};  // closed before the engine was ready
   if (HRESULT result = **outcome; FAILED(result)) {
+    // The shell forgets a window whose creation failed by itself; reported closed, it
+    // would end the loop, and the quit message left in the queue would close the box
+    // that tells the user why at once.
+    window->created = false;
     DestroyWindow(hwnd);
-    if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return runtime_missing;
-    wchar_t code[16];
-    swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(result));
-    return std::unexpected(Error{ErrorKind::EngineFailed, platform::utf16_to_utf8(code)});
+    return std::unexpected(engine_error(result));
   }
   if (!window->view->has_frames_and_downloads())
     report_notice(app, Notice::EngineLacksFramesAndDownloads);

@@ -671,6 +671,35 @@ class NavigationEndArgs final
   int status_, http_;
 };
 
+class ProcessFailedArgs final
+    : public Object<ProcessFailedArgs, ICoreWebView2ProcessFailedEventArgs2> {
+ public:
+  ProcessFailedArgs(int kind, int reason) : kind_(kind), reason_(reason) {}
+  bool extra_interface(REFIID riid, void** object) {
+    if (riid != __uuidof(ICoreWebView2ProcessFailedEventArgs)) return false;
+    *object = static_cast<ICoreWebView2ProcessFailedEventArgs*>(this);
+    return true;
+  }
+  HRESULT STDMETHODCALLTYPE
+  get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* value) override {
+    *value = static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(kind_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Reason(COREWEBVIEW2_PROCESS_FAILED_REASON* value) override {
+    *value = static_cast<COREWEBVIEW2_PROCESS_FAILED_REASON>(reason_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ExitCode(int* value) override {
+    *value = 1;
+    return S_OK;
+  }
+  NOT_USED(get_ProcessDescription, LPWSTR*)
+  NOT_USED(get_FrameInfosForFailedProcess, ICoreWebView2FrameInfoCollection**)
+
+ private:
+  int kind_, reason_;
+};
+
 // --- Frames ---------------------------------------------------------------------------
 
 class Frame final : public Object<Frame, ICoreWebView2Frame2> {
@@ -774,6 +803,7 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   Event<ICoreWebView2NavigationStartingEventHandler> navigation_starting;
   Event<ICoreWebView2ContentLoadingEventHandler> content_loading;
   Event<ICoreWebView2NavigationCompletedEventHandler> navigation_completed;
+  Event<ICoreWebView2ProcessFailedEventHandler> process_failed;
   Event<ICoreWebView2PermissionRequestedEventHandler> permission_requested;
   Event<ICoreWebView2ContainsFullScreenElementChangedEventHandler> full_screen_changed;
   BOOL full_screen = FALSE;  // an element of the page is in full screen
@@ -944,8 +974,7 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   NOT_USED(remove_ScriptDialogOpening, EventRegistrationToken)
   EVENT_SOURCE(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler,
                permission_requested)
-  NOT_USED(add_ProcessFailed, ICoreWebView2ProcessFailedEventHandler*, EventRegistrationToken*)
-  NOT_USED(remove_ProcessFailed, EventRegistrationToken)
+  EVENT_SOURCE(ProcessFailed, ICoreWebView2ProcessFailedEventHandler, process_failed)
   NOT_USED(RemoveScriptToExecuteOnDocumentCreated, LPCWSTR)
   NOT_USED(CapturePreview, COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
            ICoreWebView2CapturePreviewCompletedHandler*)
@@ -1083,6 +1112,8 @@ class Controller final : public Object<Controller, ICoreWebView2Controller> {
 // waits for its controller meanwhile.
 ComPtr<Controller> current;
 HWND waiting_parent = nullptr;
+// A browser process that went with "neu_scheitert": the next environment cannot be made.
+bool environment_fails = false;
 std::map<int, ComPtr<Download>> downloads;
 
 HRESULT STDMETHODCALLTYPE Controller::Close() {
@@ -1104,6 +1135,14 @@ class Environment final : public Object<Environment, ICoreWebView2Environment> {
       current = make<Controller>(parent);
       keep->Invoke(S_OK, current.Get());
     };
+    // "spaet-fehlt", "spaet-fehler": the engine is found, and fails only when it would give
+    // the controller, while the window is already shown.
+    std::wstring mode = environment(L"APPHUELLE_STANDIN_MODUS");
+    if (mode == L"spaet-fehlt" || mode == L"spaet-fehler") {
+      HRESULT failure = mode == L"spaet-fehlt" ? HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) : E_FAIL;
+      later([keep, failure] { keep->Invoke(failure, nullptr); }, 300);
+      return S_OK;
+    }
     if (chromium()) {
       // The view is there once the mapper has Chromium's page under its control.
       if (!standin::channel::open(chromium_port(), loop_window(), kArrived)) {
@@ -1390,6 +1429,17 @@ void run_command(const json& command) {
     current->view->source = platform::utf8_to_utf16(command.value("adresse", ""));
     current->view->start_navigation(current->view->source);
     log({{"ereignis", "seite_navigiert"}});
+  } else if (kind == "prozess_weg") {
+    // One of the engine's processes failed: its kind and reason as the engine names them.
+    // The browser process takes the controller with it; with "neu_scheitert" the engine
+    // cannot be started again.
+    ComPtr<WebView> view = current->view;
+    int art = command.value("prozess", 1);
+    if (art == 0) environment_fails = command.value("neu_scheitert", false);
+    auto args = make<ProcessFailedArgs>(art, command.value("grund", 3));
+    view->process_failed.fire(static_cast<ICoreWebView2*>(view.Get()),
+                              static_cast<ICoreWebView2ProcessFailedEventArgs*>(args.Get()));
+    log({{"ereignis", "prozess_weg"}, {"art", art}, {"abonniert", view->process_failed.size()}});
   } else if (kind == "navigation_ende") {
     // The engine's end of the navigation under way: success, or a failure with its status.
     current->view->end_navigation(command.value("erfolg", true), command.value("status", 0),
@@ -1689,6 +1739,10 @@ HRESULT create_environment(PCWSTR folder, PCWSTR user_data, IUnknown* options,
        {"zielversion", platform::utf16_to_utf8(version)}});
   register_taskbar();
   ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> keep(handler);
+  if (environment_fails) {
+    later([keep] { keep->Invoke(E_FAIL, nullptr); });
+    return S_OK;
+  }
   later([keep] { keep->Invoke(S_OK, make<Environment>().Get()); });
   return S_OK;
 }
