@@ -621,7 +621,7 @@ class Win32Backend final : public Backend {
         page_process_ended(window, process_end(reason));
         return;
       case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
-        if (window.error_page && window.error_page->unresponsive())
+        if (window.error_page && window.error_page->unresponsive(now()))
           page_process_ended(window, ProcessEnd::Unresponsive);
         return;
       default:
