@@ -386,6 +386,29 @@ def anzeige_sichern():
         os.environ["DISPLAY"] = eigene_anzeige()
 
 
+def prozesse_unter(wurzel):
+    """Every process below `wurzel`, as (pid, command name as the kernel cuts it, the
+    parent's command name)."""
+    alle = {}
+    for eintrag in os.listdir("/proc"):
+        if not eintrag.isdigit():
+            continue
+        try:
+            with open(f"/proc/{eintrag}/stat") as f:
+                teile = f.read().rsplit(")", 1)
+            alle[int(eintrag)] = (teile[0].split("(", 1)[1], int(teile[1].split()[1]))
+        except (OSError, IndexError, ValueError):
+            continue  # ended meanwhile
+    gefunden, offen = [], [wurzel]
+    while offen:
+        oben = offen.pop()
+        for pid, (name, elter) in alle.items():
+            if elter == oben:
+                gefunden.append((pid, name, alle[oben][0] if oben in alle else ""))
+                offen.append(pid)
+    return gefunden
+
+
 def aufraeumen(*programme):
     for p in programme:
         if p.prozess and p.prozess.poll() is None:
