@@ -5,6 +5,7 @@
 #include "config/namen.h"
 #include "exportordner/exportordner.h"
 #include "main/adresse.h"
+#include "main/fensterzustand.h"
 #include "main/oberflaeche.h"
 #include "main/texte.h"
 #include "shell/backend.h"
@@ -62,6 +63,7 @@ std::expected<void, shell::Error> hauptfenster_erstellen(shell::App& app) {
       })
       .error_page(fehlerseite_texte())
       .developer_tools(entwicklerwerkzeuge_an())
+      .remember_state(fensterzustand_lesen(app), fensterzustand_merker(app))
       .find_bar(suchleiste_texte())
       .build();
 }

@@ -243,6 +243,12 @@ WindowBuilder& WindowBuilder::developer_tools(bool on) {
   options_.developer_tools = on;
   return *this;
 }
+WindowBuilder& WindowBuilder::remember_state(std::optional<WindowState> remembered,
+                                             WindowStateSink sink) {
+  options_.remembered_state = remembered;
+  options_.state_sink = std::move(sink);
+  return *this;
+}
 WindowBuilder& WindowBuilder::find_bar(FindBarTexts texts) {
   options_.find_bar = std::move(texts);
   return *this;
@@ -343,6 +349,10 @@ std::expected<void, Error> run(App app) {
       core.backend->quit();
     }
   });
+  // The process ends without destructors: a window's state that has not rested yet is
+  // handed over now, or it would be lost.
+  for (const auto& keeper : core.state_keepers)
+    if (auto held = keeper.lock()) held->flush();
   if (failed) return std::unexpected(std::move(*failed));
   if (core.engine_failure) return std::unexpected(std::move(*core.engine_failure));
   return {};

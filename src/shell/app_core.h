@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <typeindex>
@@ -12,6 +13,28 @@
 #include "shell/tasks.h"
 
 namespace shell::detail {
+
+struct AppCore;
+
+// Holds a window's changed state until it has rested for kWindowStateSettle, then hands it
+// to the application's sink; what is still held when the window goes or the loop ends is
+// handed over then. Only a state that differs from the last one handed over (or from the
+// remembered one) goes out. On the event-loop thread only.
+class StateKeeper : public std::enable_shared_from_this<StateKeeper> {
+ public:
+  StateKeeper(std::weak_ptr<AppCore> app, WindowStateSink sink,
+              std::optional<WindowState> remembered)
+      : app_(std::move(app)), sink_(std::move(sink)), written_(remembered) {}
+  void changed(const WindowState& state);
+  void flush();
+
+ private:
+  std::weak_ptr<AppCore> app_;
+  WindowStateSink sink_;
+  std::optional<WindowState> written_;
+  std::optional<WindowState> pending_;
+  std::uint64_t generation_ = 0;
+};
 
 struct AppCore {
   std::unique_ptr<Backend> backend;
@@ -36,6 +59,8 @@ struct AppCore {
   ShownProgress downloads;  // on the event-loop thread only
   // Every background task of the application, from any thread.
   TaskSet tasks;
+  // The windows' state keepers, flushed when the loop ends; on the event-loop thread only.
+  std::vector<std::weak_ptr<StateKeeper>> state_keepers;
   EndHolds end_holds;
 };
 

@@ -87,6 +87,30 @@ struct LogicalSize {
   double height = 0;
 };
 
+// A rectangle on the desktop in the backend's own desktop units: GTK's logical pixels,
+// Win32's physical ones. Only compared with rectangles of the same backend.
+struct DesktopRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const DesktopRect&) const = default;
+};
+
+// What is remembered of a window from one run to the next. `normal` is its rectangle when
+// neither maximized nor minimized (a maximized window goes back to it): the outer origin
+// and the size the backend sets, in its desktop units.
+struct WindowState {
+  DesktopRect normal;
+  bool maximized = false;
+  double zoom = 1.0;
+  bool operator==(const WindowState&) const = default;
+};
+
+// Takes a window's changed state, on the event-loop thread: once it has rested a moment,
+// and once more, if it changed since, when the window closes or the loop ends.
+using WindowStateSink = std::function<void(const WindowState&)>;
+
 struct WindowOptions {
   std::string label;
   std::string address;  // external address, already in parsed (serialized) form
@@ -104,6 +128,10 @@ struct WindowOptions {
   std::optional<ErrorPageTexts> error_page;
   // The engine's developer tools (inspector, F12); off unless asked for.
   bool developer_tools = false;
+  // The window's state when it was last used (placement.h says where it then opens), and
+  // where its changes go; without a sink nothing is reported.
+  std::optional<WindowState> remembered_state;
+  WindowStateSink state_sink;
   // What users read of the find bar, where the shell draws one (GTK; WebView2 has its own).
   FindBarTexts find_bar;
 };
@@ -334,6 +362,7 @@ class WindowBuilder {
   WindowBuilder& on_new_window(NewWindowHook hook);
   WindowBuilder& error_page(ErrorPageTexts texts);
   WindowBuilder& developer_tools(bool on);
+  WindowBuilder& remember_state(std::optional<WindowState> remembered, WindowStateSink sink);
   WindowBuilder& find_bar(FindBarTexts texts);
   std::expected<void, Error> build();
 

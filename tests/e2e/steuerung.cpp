@@ -177,12 +177,29 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
   if (wort == "menue") return antworten(menue());
   if (wort == "fenster") {
     json liste = json::array();
-    for (auto [f, view] : fenster)
+    for (auto [f, view] : fenster) {
+      // Where the window is and how large, as GTK has it (logical pixels), the web view's
+      // least size, and the work area of the window's monitor.
+      int x = 0, y = 0, breite = 0, hoehe = 0, min_breite = 0, min_hoehe = 0;
+      gtk_window_get_position(f, &x, &y);
+      gtk_window_get_size(f, &breite, &hoehe);
+      gtk_widget_get_size_request(GTK_WIDGET(view), &min_breite, &min_hoehe);
+      GdkRectangle flaeche{};
+      if (GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(f)))
+        gdk_monitor_get_workarea(
+            gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(f)), g), &flaeche);
       liste.push_back({{"titel", gtk_window_get_title(f) ? gtk_window_get_title(f) : ""},
                        {"breite", gtk_widget_get_allocated_width(GTK_WIDGET(view))},
                        {"hoehe", gtk_widget_get_allocated_height(GTK_WIDGET(view))},
                        {"rahmen_hoehe", gtk_widget_get_allocated_height(GTK_WIDGET(f)) -
-                                            gtk_widget_get_allocated_height(GTK_WIDGET(view))}});
+                                            gtk_widget_get_allocated_height(GTK_WIDGET(view))},
+                       {"ort", {x, y}},
+                       {"groesse", {breite, hoehe}},
+                       {"minimum", {min_breite, min_hoehe}},
+                       {"maximiert", static_cast<bool>(gtk_window_is_maximized(f))},
+                       {"skala", gtk_widget_get_scale_factor(GTK_WIDGET(f))},
+                       {"arbeitsflaeche", {flaeche.x, flaeche.y, flaeche.width, flaeche.height}}});
+    }
     return antworten(liste);
   }
   if (wort == "aktivieren") {

@@ -21,7 +21,7 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from faelle import KENNUNG, UA, ende, fehler, pruefen, warten  # noqa: E402,F401
+from faelle import KENNUNG, UA, ende, fehler, fensterzustand, pruefen, warten  # noqa: E402,F401
 
 PROGRAMM = os.environ.get("E2E_PROGRAMM", "")
 MODUL = os.environ.get("E2E_MODUL", "")
@@ -71,7 +71,8 @@ class Server:
             def do_GET(self):
                 host = self.headers.get("Host")
                 with server.lock:
-                    server.anfragen.append((host, self.path, self.headers.get("User-Agent")))
+                    server.anfragen.append((host, self.path, self.headers.get("User-Agent"),
+                                            self.headers.get("Cookie")))
                 pfad = urllib.parse.urlsplit(self.path).path
                 if pfad in server.seiten:
                     inhalt = server.seiten[pfad]
@@ -324,7 +325,7 @@ class Sitzungsbus:
         shutil.rmtree(self.ordner, ignore_errors=True)
 
 
-_xvfb = None
+_eigener_socketordner = False
 
 
 def eigener_socketordner():
@@ -332,7 +333,12 @@ def eigener_socketordner():
     runs on the machine (each in a network namespace of its own) share /tmp/.X11-unix, and
     a display number can be taken twice there once its lock file is gone; the engine's
     sandboxed web process, which reaches the server only through that folder, would find
-    another run's server or none. Without the right to do so the shared folder stays."""
+    another run's server or none. Without the right to do so the shared folder stays. Once
+    per test: a second folder would hide the first one's servers."""
+    global _eigener_socketordner
+    if _eigener_socketordner:
+        return
+    _eigener_socketordner = True
     libc = ctypes.CDLL(None, use_errno=True)
     ms_rec, ms_private = 0x4000, 0x40000
     if libc.unshare(0x00020000) != 0:  # CLONE_NEWNS
@@ -341,18 +347,16 @@ def eigener_socketordner():
     libc.mount(b"tmpfs", b"/tmp/.X11-unix", b"tmpfs", 0, b"mode=1777")
 
 
-def anzeige_sichern():
-    """Starts an X server of our own when the test runs without a display."""
-    global _xvfb
-    if os.environ.get("DISPLAY"):
-        return
+def eigene_anzeige(groesse="1920x1200"):
+    """An X server of the test's own with one screen of this size, ended with the test;
+    its display name."""
     eigener_socketordner()
     lesen, schreiben = os.pipe()
-    _xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0",
-                              "1920x1200x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
-                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-    atexit.register(_xvfb.terminate)
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0",
+                             f"{groesse}x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    atexit.register(xvfb.terminate)
     os.close(schreiben)
     nummer = b""
     while not nummer.endswith(b"\n"):
@@ -360,7 +364,14 @@ def anzeige_sichern():
         if not teil:
             raise RuntimeError("Xvfb startet nicht")
         nummer += teil
-    os.environ["DISPLAY"] = ":" + nummer.decode().strip()
+    os.close(lesen)
+    return ":" + nummer.decode().strip()
+
+
+def anzeige_sichern():
+    """Starts an X server of our own when the test runs without a display."""
+    if not os.environ.get("DISPLAY"):
+        os.environ["DISPLAY"] = eigene_anzeige()
 
 
 def aufraeumen(*programme):

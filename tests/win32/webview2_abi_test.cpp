@@ -139,6 +139,7 @@ TEST(WebView2Abi, HandlersInvokeAtSlotThree) {
   SLOT(ICoreWebView2FrameCreatedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2FrameDestroyedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2AcceleratorKeyPressedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2ZoomFactorChangedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2NavigationStartingEventHandler, Invoke, 3);
   SLOT(ICoreWebView2NavigationCompletedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2FrameNavigationStartingEventHandler, Invoke, 3);
@@ -159,6 +160,8 @@ TEST(WebView2Abi, InterfaceIds) {
       {__uuidof(ICoreWebView2Settings2), "ee9a0f68-f46c-4e32-ac23-ef8cac224d2a"},
       {__uuidof(ICoreWebView2Frame2), "7a6a5834-d185-4dbf-b63f-4a9bc43107d4"},
       {__uuidof(ICoreWebView2FrameCreatedEventHandler), "38059770-9baa-11eb-a8b3-0242ac130003"},
+      {__uuidof(ICoreWebView2ZoomFactorChangedEventHandler),
+       "b52d71d6-c4df-4543-a90c-64a3e60f38cb"},
       {__uuidof(ICoreWebView2EnvironmentOptions), "2fde08a8-1e9a-4766-8c05-95a9ceb9d1c5"},
       {__uuidof(ICoreWebView2BytesReceivedChangedEventHandler),
        "828e8ab6-d94c-4264-9cef-5217170d6251"},

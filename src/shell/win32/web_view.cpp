@@ -145,6 +145,18 @@ HRESULT WebView::configure() {
           .Get(),
       &token);
 
+  if (settings_.zoom) controller_->put_ZoomFactor(*settings_.zoom);
+  controller_->add_ZoomFactorChanged(
+      make_handler<ICoreWebView2ZoomFactorChangedEventHandler>([this](
+                                                                   ICoreWebView2Controller* sender,
+                                                                   IUnknown*) {
+        double factor = 1.0;
+        if (sender && SUCCEEDED(sender->get_ZoomFactor(&factor)) && events_.zoom_changed)
+          events_.zoom_changed(factor);
+        return S_OK;
+      }).Get(),
+      &token);
+
   controller_->add_AcceleratorKeyPressed(
       make_handler<ICoreWebView2AcceleratorKeyPressedEventHandler>(
           [this](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {

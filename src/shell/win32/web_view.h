@@ -89,6 +89,8 @@ struct WebViewEvents {
   std::function<void(const NavigationEnd&)> navigation_completed;
   // The engine is about to take the top document to an address; true cancels that.
   std::function<bool(const std::wstring& uri)> top_navigation_starting;
+  // The view's zoom factor has changed (the user's Ctrl+Plus, which the engine handles).
+  std::function<void(double factor)> zoom_changed;
   // One of the engine's processes failed; the reason where the runtime gives one.
   std::function<void(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
                      std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason)>
@@ -107,6 +109,7 @@ struct WebViewSettings {
   std::wstring address;
   bool developer_tools = false;
   bool own_error_page = false;  // the engine's error page off: the shell shows its own
+  std::optional<double> zoom;   // the view's zoom factor from the start; else the engine's
 };
 
 class WebView {

@@ -18,6 +18,7 @@
 
 #include "platform/system.h"
 #include "shell/page_scripts.h"
+#include "shell/placement.h"
 #include "shell/platform.h"
 #include "shell/progress.h"
 #include "shell/protocol.h"
@@ -107,6 +108,49 @@ SIZE outer_size(HWND hwnd, LogicalSize inner, UINT dpi) {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
+// The connected monitors' work areas, in physical pixels.
+std::vector<MonitorArea> monitors() {
+  std::vector<MonitorArea> list;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        if (GetMonitorInfoW(monitor, &info)) {
+          const RECT& work = info.rcWork;
+          reinterpret_cast<std::vector<MonitorArea>*>(data)->push_back(
+              {{work.left, work.top, work.right - work.left, work.bottom - work.top},
+               (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&list));
+  return list;
+}
+
+// An inner size in logical pixels fitted to a work area in physical ones at a DPI, the
+// window's frame and menu bar around it.
+LogicalSize fitted(HWND hwnd, LogicalSize inner, const std::optional<MonitorArea>& monitor,
+                   UINT dpi) {
+  if (!monitor) return inner;
+  double scale = static_cast<double>(dpi) / USER_DEFAULT_SCREEN_DPI;
+  SIZE frame = outer_size(hwnd, {0, 0}, dpi);
+  return fit_inner_size(inner,
+                        {monitor->work_area.width / scale, monitor->work_area.height / scale},
+                        {frame.cx / scale, frame.cy / scale});
+}
+
+// Since Windows 10 the resizing border left, right and below is invisible: a window pushed
+// against the work area's edge has it outside.
+int invisible_border(UINT dpi) {
+  return GetSystemMetricsForDpi(SM_CXSIZEFRAME, dpi) +
+         GetSystemMetricsForDpi(SM_CXPADDEDBORDER, dpi);
+}
+
+DesktopRect desktop_rect(const RECT& rect) {
+  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
 // The transport, told the shell's refusal text for the calls it cannot carry at all, and
 // the limit above which it cuts a command name.
 std::wstring transport_script() {
@@ -170,6 +214,9 @@ struct Window {
   std::unique_ptr<WebView> view;
   // The shell's page for a main document that did not load (error_page.h).
   std::optional<ErrorPageState> error_page;
+  // The outer rectangle when neither maximized nor minimized, once known, and the zoom.
+  std::optional<DesktopRect> normal;
+  double zoom = 1.0;
   bool created = true;  // false once its creation failed: the shell counts it no more
   // While the page holds the window in full screen: what the window was before.
   struct Framed {
@@ -608,6 +655,7 @@ class Win32Backend final : public Backend {
     window.view->fail_downloads();
     WebViewSettings settings = window.view->settings();
     settings.address = platform::utf8_to_utf16(shown_address(window));
+    settings.zoom = window.zoom;  // the user's zoom stays with the window
     KillTimer(window.hwnd, kRetryTimer);
     if (window.error_page) window.error_page->loaded();
     window.view = std::make_unique<WebView>(window.hwnd, events_for(window));
@@ -656,6 +704,21 @@ class Win32Backend final : public Backend {
   WebViewEvents events_for(Window& window);
   void on_message(Window& window, const WebMessage& message);
 
+  // What the window is like now, for the shell to remember; the rectangle only in the
+  // normal state, so that a maximized window goes back to where it was. A minimized
+  // window says nothing: it comes back as it was, and nor does one the page holds in full
+  // screen, which gives the window back as it was before.
+  static void report_state(Window& window) {
+    if (!window.shared.remembers_state() || IsIconic(window.hwnd) || window.full_screen) return;
+    bool maximized = IsZoomed(window.hwnd) != 0;
+    if (!maximized) {
+      RECT outer{};
+      GetWindowRect(window.hwnd, &outer);
+      window.normal = desktop_rect(outer);
+    }
+    if (window.normal) window.shared.state_changed({*window.normal, maximized, window.zoom});
+  }
+
   // The whole monitor, without frame and menu bar, and back to what the window was.
   static void set_full_screen(Window& window, bool on) {
     if (on == window.full_screen.has_value()) return;
@@ -697,6 +760,7 @@ class Win32Backend final : public Backend {
         return 0;
       case WM_SIZE:
         if (window.view) window.view->resize();
+        report_state(window);
         return 0;
       case WM_TIMER:
         if (wparam != kRetryTimer) break;
@@ -705,14 +769,22 @@ class Win32Backend final : public Backend {
         return 0;
       case WM_MOVE:
         if (window.view) window.view->parent_moved();
+        report_state(window);
         return 0;
       case WM_SETFOCUS:
         if (window.view) window.view->focus();
         return 0;
       case WM_GETMINMAXINFO:
         if (window.min_inner_size) {
-          SIZE least =
-              outer_size(window.hwnd, *window.min_inner_size, GetDpiForWindow(window.hwnd));
+          // Fitted to the monitor the window is on now, which may have changed.
+          UINT dpi = GetDpiForWindow(window.hwnd);
+          MONITORINFO on{};
+          on.cbSize = sizeof(on);
+          std::optional<MonitorArea> monitor;
+          if (GetMonitorInfoW(MonitorFromWindow(window.hwnd, MONITOR_DEFAULTTONEAREST), &on))
+            monitor = MonitorArea{desktop_rect(on.rcWork), false};
+          SIZE least = outer_size(window.hwnd,
+                                  fitted(window.hwnd, *window.min_inner_size, monitor, dpi), dpi);
           auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
           info->ptMinTrackSize = {least.cx, least.cy};
         }
@@ -914,6 +986,10 @@ WebViewEvents Win32Backend::events_for(Window& window) {
   events.top_navigation_starting = [&window](const std::wstring& uri) {
     return top_level_navigation_refused(window.address, platform::utf16_to_utf8(uri));
   };
+  events.zoom_changed = [&window](double factor) {
+    window.zoom = factor;
+    report_state(window);
+  };
   events.process_failed = [this, &window](
                               COREWEBVIEW2_PROCESS_FAILED_KIND kind,
                               std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason) {
@@ -985,22 +1061,33 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
   }
   attach_menu(*window);
 
-  // The inner size at the DPI of the monitor the window is on; the frame and the menu bar
-  // come on top of it. A second pass takes up what the system measures differently.
-  if (options.inner_size) {
-    UINT dpi = GetDpiForWindow(hwnd);
-    SIZE outer = outer_size(hwnd, *options.inner_size, dpi);
-    SetWindowPos(hwnd, nullptr, 0, 0, outer.cx, outer.cy,
+  // The inner size at the DPI of the monitor the window is on, fitted to the primary
+  // monitor's work area; the frame and the menu bar come on top of it. A second pass takes
+  // up what the system measures differently. A remembered place is the outer rectangle.
+  UINT dpi = GetDpiForWindow(hwnd);
+  auto screens = monitors();
+  std::optional<LogicalSize> inner;
+  if (options.inner_size)
+    inner = fitted(hwnd, *options.inner_size, monitor_for(std::nullopt, screens), dpi);
+  SIZE initial = inner ? outer_size(hwnd, *inner, dpi) : SIZE{0, 0};
+  Placement placement = place_window(options.remembered_state, screens, initial.cx, initial.cy,
+                                     invisible_border(dpi));
+  if (placement.rect) {
+    SetWindowPos(hwnd, nullptr, placement.rect->x, placement.rect->y, placement.rect->width,
+                 placement.rect->height, SWP_NOZORDER | SWP_NOACTIVATE);
+  } else if (inner) {
+    SetWindowPos(hwnd, nullptr, 0, 0, initial.cx, initial.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client{};
     GetClientRect(hwnd, &client);
-    int dx = scaled(options.inner_size->width, dpi) - (client.right - client.left);
-    int dy = scaled(options.inner_size->height, dpi) - (client.bottom - client.top);
+    int dx = scaled(inner->width, dpi) - (client.right - client.left);
+    int dy = scaled(inner->height, dpi) - (client.bottom - client.top);
     if (dx || dy)
-      SetWindowPos(hwnd, nullptr, 0, 0, outer.cx + dx, outer.cy + dy,
+      SetWindowPos(hwnd, nullptr, 0, 0, initial.cx + dx, initial.cy + dy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  ShowWindow(hwnd, SW_SHOWNORMAL);
+  if (placement.zoom) window->zoom = *placement.zoom;
+  ShowWindow(hwnd, placement.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   UpdateWindow(hwnd);
 
   // The web view: the engine answers asynchronously; the loop runs meanwhile, so that
@@ -1017,6 +1104,7 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
   settings.address = platform::utf8_to_utf16(options.address);
   settings.developer_tools = options.developer_tools;
   settings.own_error_page = options.error_page.has_value();
+  settings.zoom = placement.zoom;
   if (options.error_page)
     window->error_page.emplace(std::move(*options.error_page), options.address);
 

@@ -1052,6 +1052,15 @@ class Controller final : public Object<Controller, ICoreWebView2Controller> {
   BOOL visible = FALSE;
   ComPtr<WebView> view = make<WebView>();
   Event<ICoreWebView2AcceleratorKeyPressedEventHandler> keys;
+  Event<ICoreWebView2ZoomFactorChangedEventHandler> zoom_changed;
+  double zoom = 1.0;
+
+  // As the engine does for the user's Ctrl+Plus and for the host's put_ZoomFactor alike.
+  void set_zoom(double factor) {
+    if (factor == zoom) return;
+    zoom = factor;
+    zoom_changed.fire(static_cast<ICoreWebView2Controller*>(this), nullptr);
+  }
 
   HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* value) override {
     *value = visible;
@@ -1092,11 +1101,16 @@ class Controller final : public Object<Controller, ICoreWebView2Controller> {
     *value = ComPtr<ICoreWebView2>(static_cast<ICoreWebView2*>(view.Get())).Detach();
     return S_OK;
   }
-  NOT_USED(get_ZoomFactor, double*)
-  NOT_USED(put_ZoomFactor, double)
-  NOT_USED(add_ZoomFactorChanged, ICoreWebView2ZoomFactorChangedEventHandler*,
-           EventRegistrationToken*)
-  NOT_USED(remove_ZoomFactorChanged, EventRegistrationToken)
+  HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* value) override {
+    *value = zoom;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double value) override {
+    log({{"ereignis", "zoom_gesetzt"}, {"wert", value}});
+    set_zoom(value);
+    return S_OK;
+  }
+  EVENT_SOURCE(ZoomFactorChanged, ICoreWebView2ZoomFactorChangedEventHandler, zoom_changed)
   NOT_USED(SetBoundsAndZoomFactor, RECT, double)
   NOT_USED(add_MoveFocusRequested, ICoreWebView2MoveFocusRequestedEventHandler*,
            EventRegistrationToken*)
@@ -1223,8 +1237,16 @@ void run_command(const json& command) {
     SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
     wchar_t title[256] = {};
     GetWindowTextW(window, title, 255);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
     log({{"ereignis", "groesse"},
          {"dpi", GetDpiForWindow(window)},
+         {"rechteck", {outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}},
+         {"maximiert", IsZoomed(window) != 0},
+         {"zoom", current ? current->zoom : 1.0},
+         {"arbeitsflaeche", {work.left, work.top, work.right - work.left, work.bottom - work.top}},
          {"innen", {client.right - client.left, client.bottom - client.top}},
          {"aussen", {outer.right - outer.left, outer.bottom - outer.top}},
          {"minimum", {limits.ptMinTrackSize.x, limits.ptMinTrackSize.y}},
@@ -1243,6 +1265,20 @@ void run_command(const json& command) {
     GetWindowRect(window, &outer);
     log({{"ereignis", "dpi_wechsel"},
          {"aussen", {outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}}});
+  } else if (kind == "fenster_setzen") {
+    // What the user's drag of the frame, or its maximize button, does.
+    HWND window = root();
+    if (command.contains("rechteck")) {
+      auto r = command["rechteck"];
+      SetWindowPos(window, nullptr, r[0], r[1], r[2], r[3], SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (command.contains("maximiert"))
+      ShowWindow(window, command["maximiert"].get<bool>() ? SW_MAXIMIZE : SW_RESTORE);
+    log({{"ereignis", "fenster_gesetzt"}});
+  } else if (kind == "zoom") {
+    // The user's Ctrl+Plus, which the engine handles by itself.
+    if (current) current->set_zoom(command.value("wert", 1.0));
+    log({{"ereignis", "gezoomt"}});
   } else if (kind == "schliessen") {
     if (HWND window = root()) PostMessageW(window, WM_CLOSE, 0, 0);
   } else if (kind == "meldung") {
