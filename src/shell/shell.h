@@ -44,6 +44,9 @@ struct DownloadRequested {
   std::string_view url;
   std::string_view suggested_name;    // from the server or the page; may be empty or a path
   std::optional<Path> proposed_path;  // where the engine would write, when it says so
+  // The address of the document that started the download, where the engine tells it
+  // (the request's referrer); empty where it does not.
+  std::string_view initiator = {};
 };
 
 struct DownloadFinished {
@@ -53,10 +56,25 @@ struct DownloadFinished {
   bool success;
 };
 
+// What the hook answers to a requested download.
+struct DownloadDecision {
+  std::optional<Path> destination;  // where to write; nullopt leaves the engine its own choice
+  bool cancel = false;              // not to be written at all: the engine cancels it
+  bool operator==(const DownloadDecision&) const = default;
+};
+
+// The engine has made the file it writes to at the destination: WebKitGTK removes a file
+// there and makes its own.
+struct DownloadCreated {
+  DownloadId id;
+  Path path;
+};
+
 struct DownloadHook {
-  // The destination to write to; nullopt leaves the engine its own choice.
-  std::function<std::optional<Path>(App&, const DownloadRequested&)> requested;
+  std::function<DownloadDecision(App&, const DownloadRequested&)> requested;
   std::function<void(App&, const DownloadFinished&)> finished;
+  // Where the engine says so; nullptr: not wanted.
+  std::function<void(App&, const DownloadCreated&)> created = nullptr;
 };
 
 // --- New windows -----------------------------------------------------------------------

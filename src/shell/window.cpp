@@ -73,11 +73,16 @@ void WindowRecord::new_window(const NewWindowRequest& request) const {
   if (new_window_) new_window_(request);
 }
 
-std::optional<Path> WindowRecord::download_requested(const DownloadRequested& event) const {
-  if (!download_hook_ || !download_hook_->requested) return std::nullopt;
+DownloadDecision WindowRecord::download_requested(const DownloadRequested& event) const {
+  if (!download_hook_ || !download_hook_->requested) return {};
   auto app = this->app();
-  if (!app) return std::nullopt;
+  if (!app) return {};
   return download_hook_->requested(*app, event);
+}
+
+void WindowRecord::download_created(const DownloadCreated& event) const {
+  if (!download_hook_ || !download_hook_->created) return;
+  if (auto app = this->app()) download_hook_->created(*app, event);
 }
 
 void WindowRecord::download_finished(const DownloadFinished& event) const {

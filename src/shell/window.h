@@ -40,9 +40,11 @@ class WindowRecord {
   // A page's request for a new window, through the shell's activation gate to the hook.
   void new_window(const NewWindowRequest& request) const;
 
-  // The engine says a download is about to be written: the hook's destination, or nullopt
-  // for the engine's own choice (no hook, or the application has ended).
-  std::optional<Path> download_requested(const DownloadRequested& event) const;
+  // The engine says a download is about to be written: the hook's decision, or the
+  // engine's own choice where there is no hook or the application has ended.
+  DownloadDecision download_requested(const DownloadRequested& event) const;
+  // The engine says it has made the file at the destination.
+  void download_created(const DownloadCreated& event) const;
   // The engine says a download has ended.
   void download_finished(const DownloadFinished& event) const;
   bool has_download_hook() const { return download_hook_.has_value(); }

@@ -1253,6 +1253,8 @@ class GtkBackend final : public Backend {
                            [](gpointer p) { delete static_cast<DownloadRecord*>(p); });
     g_signal_connect(download, "decide-destination", G_CALLBACK(&GtkBackend::on_decide_destination),
                      self);
+    g_signal_connect(download, "created-destination",
+                     G_CALLBACK(&GtkBackend::on_created_destination), self);
     g_signal_connect(download, "failed", G_CALLBACK(&GtkBackend::on_download_failed), self);
     g_signal_connect(download, "finished", G_CALLBACK(&GtkBackend::on_download_finished), self);
     // Known to the backend while it lives, so that a download that outlives it is let go.
@@ -1321,9 +1323,20 @@ class GtkBackend final : public Backend {
     webkit_download_set_allow_overwrite(download, TRUE);
     NativeWindow* window = self->window_of(webkit_download_get_web_view(download));
     if (!record || !window) return FALSE;
-    // WebKit proposes a name only; the folder would be its own choice.
-    auto destination = window->shared.download_requested(
-        DownloadRequested{record->id, record->url, suggested ? suggested : "", std::nullopt});
+    // WebKit proposes a name only; the folder would be its own choice. Of the document that
+    // started the download it tells only what went into the request: its referrer.
+    const char* referrer = nullptr;
+    if (WebKitURIRequest* request = webkit_download_get_request(download))
+      if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request))
+        referrer = soup_message_headers_get_one(headers, "Referer");
+    auto decision = window->shared.download_requested(
+        DownloadRequested{record->id, record->url, suggested ? suggested : "", std::nullopt,
+                          referrer ? std::string_view(referrer) : std::string_view()});
+    if (decision.cancel) {
+      webkit_download_cancel(download);
+      return TRUE;
+    }
+    const auto& destination = decision.destination;
     gchar* uri = destination ? g_filename_to_uri(destination->c_str(), nullptr, nullptr) : nullptr;
     // Returning FALSE lets WebKit's own handler choose.
     if (!uri) return FALSE;
@@ -1331,6 +1344,16 @@ class GtkBackend final : public Backend {
     webkit_download_set_destination(download, uri);
     g_free(uri);
     return TRUE;
+  }
+
+  static void on_created_destination(WebKitDownload* download, gchar* destination, gpointer data) {
+    auto* self = static_cast<GtkBackend*>(data);
+    auto* record =
+        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "shell-download"));
+    NativeWindow* window = self->window_of(webkit_download_get_web_view(download));
+    if (!record || !window || !destination) return;
+    if (auto path = path_from_uri(destination))
+      window->shared.download_created(DownloadCreated{record->id, std::move(*path)});
   }
 
   static void on_download_failed(WebKitDownload* download, GError*, gpointer) {

@@ -412,12 +412,15 @@ void WebView::on_download(ICoreWebView2DownloadStartingEventArgs* args) {
   text = nullptr;
   if (SUCCEEDED(args->get_ResultFilePath(&text))) start.proposed_path = take_co_string(text);
 
-  if (events_.download_starting) {
-    if (auto destination = events_.download_starting(start))
-      args->put_ResultFilePath(destination->c_str());
-  }
+  WebViewEvents::DownloadTarget target;
+  if (events_.download_starting) target = events_.download_starting(start);
   // The shell shows no download UI of the engine's.
   args->put_Handled(TRUE);
+  if (target.cancel) {
+    args->put_Cancel(TRUE);
+    return;
+  }
+  if (target.path) args->put_ResultFilePath(target.path->c_str());
 
   Download download;
   download.operation = operation;

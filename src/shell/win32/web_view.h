@@ -81,7 +81,12 @@ struct WebViewEvents {
   std::function<void(const WebMessage&)> message;
   std::function<void(const EngineWindowRequest&)> new_window;
   // Returns the destination to set, or nullopt to leave the engine's.
-  std::function<std::optional<std::wstring>(const DownloadStart&)> download_starting;
+  // Where the engine is to write (nullopt: its own choice), or whether to cancel.
+  struct DownloadTarget {
+    std::optional<std::wstring> path;
+    bool cancel = false;
+  };
+  std::function<DownloadTarget(const DownloadStart&)> download_starting;
   std::function<void(const DownloadEnd&)> download_finished;
   std::function<void(const DownloadBytes&)> download_bytes;
   // A key the engine saw while it had the focus; true when the window used it.

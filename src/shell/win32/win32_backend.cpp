@@ -621,7 +621,7 @@ class Win32Backend final : public Backend {
         page_process_ended(window, process_end(reason));
         return;
       case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
-        if (window.error_page && window.error_page->unresponsive())
+        if (window.error_page && window.error_page->unresponsive(now()))
           page_process_ended(window, ProcessEnd::Unresponsive);
         return;
       default:
@@ -952,8 +952,9 @@ WebViewEvents Win32Backend::events_for(Window& window) {
     event.activation = window.activations;
     window.shared.new_window(event);
   };
-  events.download_starting = [&window](const DownloadStart& start) -> std::optional<std::wstring> {
-    if (!window.shared.has_download_hook()) return std::nullopt;
+  events.download_starting = [&window](const DownloadStart& start) {
+    WebViewEvents::DownloadTarget target;
+    if (!window.shared.has_download_hook()) return target;
     // The engine names no suggestion apart from its proposed path: the name is that
     // path's last component, as the engine made it from the server's or the page's.
     Path proposed(start.proposed_path);
@@ -961,9 +962,10 @@ WebViewEvents Win32Backend::events_for(Window& window) {
                 name = platform::utf16_to_utf8(proposed.filename().wstring());
     DownloadRequested event{start.id, url, name,
                             proposed.empty() ? std::nullopt : std::optional<Path>(proposed)};
-    auto destination = window.shared.download_requested(event);
-    if (!destination) return std::nullopt;
-    return destination->wstring();
+    auto decision = window.shared.download_requested(event);
+    target.cancel = decision.cancel;
+    if (decision.destination) target.path = decision.destination->wstring();
+    return target;
   };
   events.download_finished = [&window](const DownloadEnd& end) {
     report_download_ended(window, end);

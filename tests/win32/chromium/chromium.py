@@ -493,7 +493,12 @@ class Abbildung:
         navigation = Navigation(next(self.naechste_navigation), adresse)
         self.navigationen[loader] = navigation
         self.oben = navigation
-        self.melden("navigation_beginnt", lambda urteil: None, navigation=navigation.nummer,
+        def urteil(antwort):
+            # Not held: the cancel stops what has not arrived by then (model).
+            if antwort.get("abbrechen"):
+                navigation.beendet = True
+                self.senden("Page.stopLoading", {}, self.sitzung)
+        self.melden("navigation_beginnt", urteil, navigation=navigation.nummer,
                     adresse=adresse, rahmen=None)
         return navigation
 
@@ -818,6 +823,13 @@ class Abbildung:
                                                        umschalt=umschalt, alt=alt)))
         fertig.wait(20)
         return ergebnis.get("handled")
+
+    def ablegen(self, x, y, dateien):
+        """Files dragged from outside and dropped at page coordinates, as a user does."""
+        daten = {"items": [], "files": dateien, "dragOperationsMask": 1}
+        for art in ("dragEnter", "dragOver", "drop"):
+            self.browser.rufen("Input.dispatchDragEvent",
+                               {"type": art, "x": x, "y": y, "data": daten}, self.sitzung)
 
     def ereignisse(self, art):
         return [e for e in list(self.verlauf) if e.get("ereignis") == art]
