@@ -105,6 +105,9 @@ class FreieNamen {
     stamm_ = stamm;
     if (erweiterung) endung_.append(".").append(*erweiterung);
   }
+  // The stem points into the object's own copy of the name.
+  FreieNamen(const FreieNamen&) = delete;
+  FreieNamen& operator=(const FreieNamen&) = delete;
 
   // n from 1 to HOECHSTENS.
   Path kandidat(int n) const { return mit_zusatz(n == 1 ? std::string() : in_klammern(n)); }
