@@ -34,7 +34,8 @@ def main():
     # What an end takes here when the engine was ready.
     programm = Programm("start-bereit").starten(["--adresse", "http://127.0.0.1:8100/"])
     try:
-        fenster = programm.fenster("Orvane")[0]
+        # The first window of a fresh prefix, as long as the start itself may take.
+        fenster = programm.fenster("Orvane", 40)[0]
         programm.navigation()
         status, vergleich = schliessen_und_messen(programm, faelle[0][1], fenster)
         print(f"      mit fertiger Ansicht: Ende {vergleich:.2f} s nach dem Schließen")
