@@ -582,12 +582,16 @@ class Win32Backend final : public Backend {
     }
     auto page = window.error_page->failed(platform::utf16_to_utf8(end.uri), failure_of(end),
                                           network_connected_);
-    if (!page) return;
+    if (page) show_error_page(window, *page);
+  }
+
+  // The shell's page in the view, and its retry after the page's pause, if it has one.
+  static void show_error_page(Window& window, const ErrorPageState::Page& page) {
     KillTimer(window.hwnd, kRetryTimer);
-    if (page->retry_after)
+    if (page.retry_after)
       SetTimer(window.hwnd, kRetryTimer,
-               static_cast<UINT>(std::chrono::milliseconds(*page->retry_after).count()), nullptr);
-    if (window.view) window.view->show_html(platform::utf8_to_utf16(page->html));
+               static_cast<UINT>(std::chrono::milliseconds(*page.retry_after).count()), nullptr);
+    if (window.view) window.view->show_html(platform::utf8_to_utf16(page.html));
   }
 
   // --- The engine's processes ------------------------------------------------------------
@@ -639,12 +643,7 @@ class Win32Backend final : public Backend {
 
   void page_process_ended(Window& window, ProcessEnd end) {
     if (!window.error_page || !window.view) return;
-    auto page = window.error_page->process_ended(shown_address(window), end, now());
-    KillTimer(window.hwnd, kRetryTimer);
-    if (page.retry_after)
-      SetTimer(window.hwnd, kRetryTimer,
-               static_cast<UINT>(std::chrono::milliseconds(*page.retry_after).count()), nullptr);
-    window.view->show_html(platform::utf8_to_utf16(page.html));
+    show_error_page(window, window.error_page->process_ended(shown_address(window), end, now()));
   }
 
   // The browser process has gone, and every controller with it: a new environment and web
