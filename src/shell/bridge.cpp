@@ -70,6 +70,9 @@ class BridgeResponder final : public Responder {
 }  // namespace
 
 std::optional<url::Url> calling_page(const Caller& caller) {
+  // A sandboxed document (a CSP `sandbox` answer, a frame's sandbox attribute) has an
+  // opaque origin, whatever its address: it is not the admitted site's, even at its address.
+  if (caller.document_origin.empty() || caller.document_origin == "null") return std::nullopt;
   auto address = url::parse(caller.document_address);
   if (!address) return std::nullopt;
   if (caller.top_frame) return *std::move(address);
@@ -84,6 +87,13 @@ std::optional<url::Url> calling_page(const Caller& caller) {
   }
   if (!same) return std::nullopt;
   return *std::move(address);
+}
+
+bool sent_by_present_document(std::string_view source, std::string_view present) {
+  if (present.empty() || source == present) return true;
+  auto from = url::parse(source);
+  auto now = url::parse(present);
+  return from && now && same_tuple_origin(*from, *now);
 }
 
 void receive_call(App& app, const Caller& caller, std::string_view command_literal,

@@ -160,7 +160,10 @@ struct Caller {
   std::string window;            // label of the window whose web view received the call
   std::string webview;           // label of that web view
   std::string document_address;  // the calling frame's own document, as the engine has it
-  bool top_frame = false;        // the frame is the web view's top frame
+  // That document's origin as the engine holds it, serialized: "null" when it is opaque
+  // (a sandboxed document at whatever address), empty when the engine gave none.
+  std::string document_origin;
+  bool top_frame = false;  // the frame is the web view's top frame
   // Whether the frame's origin is the top frame's, when the engine says so (an opaque
   // origin equals no other). Without a verdict the shell compares the two addresses'
   // origins, so top_address must then be the engine's top document address.
@@ -170,8 +173,15 @@ struct Caller {
 
 // The address the access check sees for a caller: the frame's own document address, parsed,
 // when the frame counts as its window's page (the top frame, or a frame of the top's
-// origin); nullopt for every other frame, which no entry admits.
+// origin) and its document has an origin of its own; nullopt for every other caller, which
+// no entry admits.
 std::optional<url::Url> calling_page(const Caller& caller);
+
+// Whether a message with the engine's `source` can come from the document a frame holds
+// now, whose address is `present` (empty: not known). A message the old document sent
+// before its frame took a document of another origin is not that document's, even though
+// the engine raises it for the frame now.
+bool sent_by_present_document(std::string_view source, std::string_view present);
 
 // Decides whether a page may call a command.
 class AccessCheck {

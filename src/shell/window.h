@@ -23,9 +23,9 @@ class WindowRecord {
   // backend, the backend its windows, so a strong handle here would keep it for ever.
   std::optional<App> app() const;
 
-  // A call from the window's web view, as the engine names its frame: the window and the
-  // web view are this window's.
-  Caller caller(std::string document_address, bool top_frame) const;
+  // A call from the window's web view, as the engine names its frame and its document:
+  // the window and the web view are this window's.
+  Caller caller(std::string document_address, std::string document_origin, bool top_frame) const;
   // A page's request for a new window, through the shell's activation gate to the hook.
   void new_window(const NewWindowRequest& request) const;
 

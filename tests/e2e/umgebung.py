@@ -26,7 +26,8 @@ MODUL = os.environ["E2E_MODUL"]
 
 
 class Server:
-    """The test web server. Pages come from a dict; every request is recorded; the slow,
+    """The test web server. Pages come from a dict (a text, or a text and its header
+    lines); every request is recorded; the slow,
     aborted and length-less downloads wait for the test to release them, so no case
     depends on time."""
 
@@ -74,7 +75,10 @@ class Server:
                     inhalt = server.seiten[pfad]
                     if callable(inhalt):
                         inhalt = inhalt(host)
-                    return self.senden(200, "text/html; charset=utf-8", inhalt.encode())
+                    kopf = ()
+                    if isinstance(inhalt, tuple):  # a page with header lines of its own
+                        inhalt, kopf = inhalt
+                    return self.senden(200, "text/html; charset=utf-8", inhalt.encode(), kopf)
                 teile = pfad.strip("/").split("/")
                 if teile[0] == "datei":  # a plain download, named by its URL
                     return self.senden(200, "application/octet-stream",

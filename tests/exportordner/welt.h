@@ -146,6 +146,7 @@ class Welt {
       shell::Caller seite;
       seite.window = seite.webview = "haupt";
       seite.document_address = "https://example.test/";
+      seite.document_origin = "https://example.test";
       seite.top_frame = true;
       shell::dispatch_call(app(), seite, shell::Invocation{befehl, argumente, responder});
     });

@@ -18,10 +18,17 @@ namespace {
 using headless::Answer;
 using headless::Harness;
 
+// The document's origin is its address's, or, for an address without one of its own
+// (about:srcdoc, about:blank), the test page's, which such a frame inherits.
 shell::Caller frame(std::string document, bool top, std::optional<bool> same_origin = {},
-                    std::string top_address = {}) {
+                    std::string top_address = {}, std::optional<std::string> origin = {}) {
   shell::Caller caller;
   caller.window = caller.webview = "haupt";
+  if (!origin) {
+    auto parsed = url::parse(document);
+    origin = parsed && parsed->origin() != "null" ? parsed->origin() : "http://127.0.0.1:8100";
+  }
+  caller.document_origin = *std::move(origin);
   caller.document_address = std::move(document);
   caller.top_frame = top;
   caller.same_origin_as_top = same_origin;
@@ -60,6 +67,19 @@ TEST(CallingPage, TheFramesOwnAddressWhenItCountsAsThePage) {
       {"no verdict, other port", frame("http://127.0.0.1:8101/a", false, {}, top), std::nullopt},
       {"no verdict, opaque origin", frame("about:srcdoc", false, {}, "about:srcdoc"), std::nullopt},
       {"no verdict, no top address", frame("http://127.0.0.1:8100/a", false), std::nullopt},
+      // A sandboxed document has an opaque origin at whatever address it has; with
+      // allow-same-origin it keeps its address's origin and counts as before.
+      {"top frame, opaque origin at a listed address",
+       frame("http://127.0.0.1:8100/hochgeladen", true, {}, {}, "null"), std::nullopt},
+      {"top frame, sandboxed with allow-same-origin",
+       frame("http://127.0.0.1:8100/hochgeladen", true, {}, {}, "http://127.0.0.1:8100"),
+       "http://127.0.0.1:8100/hochgeladen"},
+      {"no verdict, opaque origin at the top's address",
+       frame("http://127.0.0.1:8100/a", false, {}, top, "null"), std::nullopt},
+      {"engine's verdict, opaque origin", frame("http://127.0.0.1:8100/a", false, true, {}, "null"),
+       std::nullopt},
+      {"no origin from the engine", frame("http://127.0.0.1:8100/a", true, {}, {}, ""),
+       std::nullopt},
   };
   for (const auto& c : cases) {
     auto page = shell::calling_page(c.caller);
@@ -67,6 +87,26 @@ TEST(CallingPage, TheFramesOwnAddressWhenItCountsAsThePage) {
     if (page) got = std::string(page->href());
     EXPECT_EQ(got, c.page) << c.name;
   }
+}
+
+TEST(SentByPresentDocument, AMessageOfTheOldDocumentAfterAForeignOneArrived) {
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* present;
+    bool kept;
+  } cases[] = {
+      {"present not known", "http://127.0.0.1:8100/", "", true},
+      {"the same document", "http://127.0.0.1:8100/a", "http://127.0.0.1:8100/a", true},
+      {"same origin, another path", "http://127.0.0.1:8100/a", "http://127.0.0.1:8100/b#x", true},
+      {"same address without an origin", "about:srcdoc", "about:srcdoc", true},
+      {"a foreign document arrived", "http://127.0.0.1:8100/", "https://example.org/", false},
+      {"another port", "http://127.0.0.1:8100/", "http://127.0.0.1:8101/", false},
+      {"the shell's own page arrived", "http://127.0.0.1:8100/", "about:blank", false},
+      {"not a URL", "kein url", "http://127.0.0.1:8100/", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(shell::sent_by_present_document(c.source, c.present), c.kept) << c.name;
 }
 
 // The rule's cases live in one table that the page's half (transport.js, under node) is

@@ -5,12 +5,12 @@ folder in force; and the answer kept from a document that the top or a frame has
 while the dialog was open (it holds the folder's path), but given to one whose navigation
 was cancelled."""
 
-import json
 import os
 import subprocess
 import time
 
-from umgebung_win32 import Programm, aufraeumen, ende, pruefen, warten, windows_pfad
+from umgebung_win32 import (Programm, aufraeumen, bruecken_aufruf, ende, herkunft, pruefen,
+                            warten, windows_pfad)
 
 TITEL = "Export-Ordner wählen"
 
@@ -24,13 +24,13 @@ def dialog_zu(programm):
     warten(zu, 20, "Dialog zu")
 
 
-def waehlen_und_abbrechen(programm, kennung, quelle, rahmen=None, dazwischen=None):
+def waehlen_und_abbrechen(programm, kennung, quelle, rahmen=None, dazwischen=None, danach=None):
     """exportordner_waehlen from a document; while its dialog is open the engine starts
     the navigation `dazwischen` (top or frame; or does what its "art" says); then the
-    dialog is cancelled. Gives the replies the engine was asked to deliver for the call,
-    where and what."""
-    programm.befehl("nachricht", quelle=quelle, rahmen=rahmen, json=json.dumps(
-        {"call": kennung, "command": '"exportordner_waehlen"', "arguments": "{}"}))
+    dialog is cancelled, and then the engine does what `danach` says. Gives the replies the
+    engine was asked to deliver for the call, where and what."""
+    programm.befehl("nachricht", quelle=quelle, rahmen=rahmen,
+                    json=bruecken_aufruf(kennung, "exportordner_waehlen", herkunft(quelle)))
     dialog = programm.fenster(TITEL)[0]
     if dazwischen:
         art = dazwischen.pop("art", "navigation_beginnt")
@@ -38,6 +38,10 @@ def waehlen_und_abbrechen(programm, kennung, quelle, rahmen=None, dazwischen=Non
     programm.tasten(dialog, "Escape")
     dialog_zu(programm)
     time.sleep(1.5)  # an answer would have been posted by now
+    if danach:
+        art = danach.pop("art")
+        programm.abfrage(art, art, **danach)
+        time.sleep(0.5)
     return [(e["rahmen"], e["json"]["ok"], e["json"]["value"]) for e in programm.ereignisse("antwort")
             if e["json"]["call"] == kennung]
 
@@ -64,8 +68,9 @@ def main():
             pruefen("export-ordner.txt nach der Wahl", f.read().strip(), windows_pfad(kunden))
 
         # The page's call waits for its dialog; a cancel answers with the folder in force.
-        programm.befehl("nachricht", quelle="http://127.0.0.1:8100/", json=json.dumps(
-            {"call": "w:1", "command": '"exportordner_waehlen"', "arguments": "{}"}))
+        programm.befehl("nachricht", quelle="http://127.0.0.1:8100/",
+                        json=bruecken_aufruf("w:1", "exportordner_waehlen",
+                                             "http://127.0.0.1:8100"))
         dialog = programm.fenster(TITEL)[0]
         pruefen("noch keine Antwort, solange der Dialog offen ist",
                 [e for e in programm.ereignisse("antwort") if e["json"]["call"] == "w:1"], [])
@@ -113,10 +118,33 @@ def main():
                 waehlen_und_abbrechen(programm, "w:rahmen-unterwegs", eigen + "innen",
                                       rahmen="innen",
                                       dazwischen={"art": "inhalt_laedt", "rahmen": "innen"}), [])
+        # The engine ends a navigation that brings no document (here a download) at once.
+        download_ende = {"art": "navigation_ende", "erfolg": False, "status": 9}
         programm.abfrage("navigation_beginnt", "navigation_beginnt", adresse=eigen + "bericht.pdf",
                          festschreiben=False)
+        programm.abfrage("navigation_ende", "navigation_ende", erfolg=False, status=9)
         pruefen("Aufruf während einer Navigation, die kein Dokument bringt: Antwort",
                 waehlen_und_abbrechen(programm, "w:download", eigen), [(None, True, kunden_wert)])
+
+        # Mended fault: a reply that arrives while a navigation of its frame is under way
+        # waits. The navigation ends without a document (a download, a 204, mailto:): the
+        # page, still there, gets it; a new document arrives: nobody gets it.
+        for name, rahmen, quelle in [("oben", None, eigen), ("im Rahmen", "innen", eigen + "innen")]:
+            wo = {"rahmen": rahmen} if rahmen else {}
+            if rahmen:
+                programm.abfrage("navigation_beginnt", "navigation_beginnt", adresse=quelle, **wo)
+            unterwegs = dict(adresse=eigen + "bericht.pdf", festschreiben=False, **wo)
+            pruefen(f"Antwort während der Navigation {name}, die kein Dokument bringt",
+                    waehlen_und_abbrechen(programm, f"w:halten:{name}", quelle, rahmen,
+                                          dazwischen=dict(unterwegs),
+                                          danach=dict(download_ende, **wo)),
+                    [(rahmen, True, kunden_wert)])
+            pruefen(f"Antwort während der Navigation {name}, dann kommt ein Dokument: keine",
+                    waehlen_und_abbrechen(programm, f"w:verwerfen:{name}", quelle, rahmen,
+                                          dazwischen=dict(unterwegs),
+                                          danach=dict(art="inhalt_laedt", **wo)), [])
+            if not rahmen:
+                programm.abfrage("navigation_beginnt", "navigation_beginnt", adresse=eigen)
 
         programm.tasten(hauptfenster, "ctrl+q")
         programm.beendet("Ende nach Strg+Q im Fenster")

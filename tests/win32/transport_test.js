@@ -13,10 +13,11 @@ const TEXT = ["Command ", " not allowed by ACL"];
 // The command-name rule's cases, shared with the shell's half (tests/headless/bridge_test.cpp).
 const NAMEN = JSON.parse(fs.readFileSync(process.argv[3], "utf8"));
 
-function dokument({ verschachtelt = false, webview = true, grenze = 1 << 20 } = {}) {
+function dokument({ verschachtelt = false, webview = true, grenze = 1 << 20,
+                    herkunft = "http://127.0.0.1:8100" } = {}) {
   const gesendet = [];
   const hoerer = [];
-  const fenster = { crypto: webcrypto };
+  const fenster = { crypto: webcrypto, origin: herkunft };
   fenster.window = fenster;
   fenster.top = verschachtelt ? {} : fenster;
   fenster.parent = verschachtelt ? {} : fenster;
@@ -30,7 +31,7 @@ function dokument({ verschachtelt = false, webview = true, grenze = 1 << 20 } = 
   const kontext = vm.createContext(fenster);
   vm.runInContext(`(${quelle})(${JSON.stringify(TEXT)}, ${grenze});`, kontext);
   const antworten = (daten) => hoerer.forEach((f) => f({ data: daten }));
-  return { senden: fenster.__appHuelleSenden, gesendet, antworten };
+  return { senden: fenster.__appHuelleSenden, gesendet, antworten, fenster };
 }
 
 const ausgang = (versprechen) =>
@@ -55,6 +56,12 @@ const ausgang = (versprechen) =>
   oben.antworten({ call: a.call, ok: true, value: "zweimal" });
   assert.deepStrictEqual(await erster, ["aufgeloest", { name: "Downloads", pfad: "C:\\x" }]);
   assert.deepStrictEqual(await zweiter, ["abgelehnt", "Command gibt_es_nicht not allowed by ACL"]);
+  // Each call carries the document's origin as it was before the page's scripts ran: a page
+  // that replaces `origin` (a sandboxed one, whose origin is "null") changes nothing.
+  const sandbox = dokument({ herkunft: "null" });
+  sandbox.fenster.origin = "http://127.0.0.1:8100";
+  sandbox.senden('"exportordner_lesen"', "{}");
+  assert.deepStrictEqual([a.origin, sandbox.gesendet[0].origin], ["http://127.0.0.1:8100", "null"]);
   // Two documents draw different tokens.
   const anderes = dokument();
   anderes.senden('"x"', "");

@@ -476,8 +476,8 @@ class GtkBackend final : public Backend {
 
   // A bridge call from the web-process extension: the command as a JSON string literal and
   // the arguments' text as the page's script sent them, and what the extension's native
-  // code read of the calling frame: its document address, whether it is the top frame and
-  // whether its origin is the top's. The window is the view's.
+  // code read of the calling frame: its document address and origin, whether it is the top
+  // frame and whether its origin is the top's. The window is the view's.
   static gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
     auto* window = static_cast<NativeWindow*>(data);
     const char* name = webkit_user_message_get_name(message);
@@ -487,18 +487,19 @@ class GtkBackend final : public Backend {
       return TRUE;
     }
     if (!name || std::string_view(name) != "bridge-call" || !parameters ||
-        !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sssbb)")))
+        !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssssbb)")))
       return FALSE;
     const char* command = nullptr;
     const char* arguments = nullptr;
     const char* address = nullptr;
+    const char* origin = nullptr;
     gboolean top_frame = FALSE;
     gboolean same_origin = FALSE;
-    g_variant_get(parameters, "(&s&s&sbb)", &command, &arguments, &address, &top_frame,
+    g_variant_get(parameters, "(&s&s&s&sbb)", &command, &arguments, &address, &origin, &top_frame,
                   &same_origin);
     auto app = window->shared.app();
     if (!app) return FALSE;  // the application has ended; the extension answers
-    Caller caller = window->shared.caller(address, top_frame);
+    Caller caller = window->shared.caller(address, origin, top_frame);
     caller.same_origin_as_top = same_origin;
     receive_call(*app, caller, command, arguments, reply_to(message));
     return TRUE;

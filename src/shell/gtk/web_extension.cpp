@@ -19,16 +19,35 @@ using shell::protocol::refusal_text;
 // scripts cannot reach, so an overridden `origin` property changes nothing here.
 WebKitScriptWorld* reading_world = nullptr;
 
-// Whether the frame's origin, as the engine holds it, is the top document's (herkunft.js).
-bool same_origin_as_top(WebKitFrame* frame) {
+// The frame's document's origin as the engine holds it, and whether it is the top
+// document's (herkunft.js).
+struct Origin {
+  std::string serialized;  // empty when the engine said nothing
+  bool same_as_top = false;
+};
+
+Origin read_origin(WebKitFrame* frame) {
+  Origin origin;
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, reading_world);
-  if (!context) return false;
+  if (!context) return origin;
   std::string source(shell::gtk::scripts::herkunft_js);
   JSCValue* value = jsc_context_evaluate(context, source.c_str(), -1);
-  bool same = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  if (value && jsc_value_is_array(value)) {
+    JSCValue* serialized = jsc_value_object_get_property_at_index(value, 0);
+    JSCValue* same = jsc_value_object_get_property_at_index(value, 1);
+    if (jsc_value_is_string(serialized)) {
+      gchar* text = jsc_value_to_string(serialized);
+      origin.serialized = text ? text : "";
+      g_free(text);
+    }
+    origin.same_as_top = jsc_value_is_boolean(same) && jsc_value_to_boolean(same);
+    g_object_unref(serialized);
+    g_object_unref(same);
+  }
+  jsc_context_clear_exception(context);
   if (value) g_object_unref(value);
   g_object_unref(context);
-  return same;
+  return origin;
 }
 
 // The address of the frame's current document: its URL as the engine holds it, read in the
@@ -59,7 +78,7 @@ std::string document_address(WebKitFrame* frame) {
 struct Binding {
   GWeakRef page;
   GWeakRef frame;
-  bool same_origin_as_top = false;
+  Origin origin;
 };
 
 void free_binding(gpointer data) {
@@ -154,8 +173,9 @@ void send_call(const char* command, const char* arguments, JSCValue* resolve, JS
   std::string carried(shell::protocol::arguments_to_carry(arguments ? arguments : ""));
   if (!carried.empty()) carried = valid_utf8(carried.c_str());
   GVariant* parameters =
-      g_variant_new("(sssbb)", command_literal.c_str(), carried.c_str(), address.c_str(),
-                    webkit_frame_is_main_frame(frame), current && binding->same_origin_as_top);
+      g_variant_new("(ssssbb)", command_literal.c_str(), carried.c_str(), address.c_str(),
+                    current ? binding->origin.serialized.c_str() : "",
+                    webkit_frame_is_main_frame(frame), current && binding->origin.same_as_top);
   WebKitUserMessage* message = webkit_user_message_new("bridge-call", parameters);
   auto* call = new PendingCall{std::move(command_literal), JSC_VALUE(g_object_ref(resolve)),
                                JSC_VALUE(g_object_ref(reject))};
@@ -213,7 +233,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   auto* binding = new Binding;
   g_weak_ref_init(&binding->page, page);
   g_weak_ref_init(&binding->frame, frame);
-  binding->same_origin_as_top = same_origin_as_top(frame);
+  binding->origin = read_origin(frame);
   JSCValue* native = jsc_value_new_function(context, nullptr, G_CALLBACK(&send_call), binding,
                                             &free_binding, G_TYPE_NONE, 4, G_TYPE_STRING,
                                             G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE);

@@ -23,7 +23,7 @@ std::optional<BridgeCall> parse_bridge_call(std::string_view json) {
   auto id = message.find("call");
   if (id == message.end() || !id->is_string()) return std::nullopt;
   return BridgeCall{id->get<std::string>(), text_of(message, "command"),
-                    text_of(message, "arguments")};
+                    text_of(message, "arguments"), text_of(message, "origin")};
 }
 
 std::string bridge_reply(std::string_view id, bool resolved, std::string_view value) {

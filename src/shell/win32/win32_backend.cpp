@@ -735,7 +735,11 @@ void Win32Backend::on_message(Window& window, const WebMessage& message) {
   if (!call) return;  // without an id there is nobody to answer
   auto app = window.shared.app();
   if (!app) return;
-  Caller caller = window.shared.caller(platform::utf16_to_utf8(message.source), message.frame == 0);
+  std::string source = platform::utf16_to_utf8(message.source);
+  // Raised after a document of another origin arrived: its reply would reach that document.
+  if (!sent_by_present_document(source, platform::utf16_to_utf8(message.present))) return;
+  Caller caller =
+      window.shared.caller(std::move(source), std::move(call->origin), message.frame == 0);
   // The engine gives no verdict on the origins; the shell compares them.
   caller.top_address = platform::utf16_to_utf8(message.top_source);
   // The reply goes to the calling document only: if its frame (or the top) has moved on

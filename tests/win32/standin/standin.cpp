@@ -583,6 +583,8 @@ class Frame final : public Object<Frame, ICoreWebView2Frame2> {
   Event<ICoreWebView2FrameDestroyedEventHandler> gone;
   Event<ICoreWebView2FrameNavigationStartingEventHandler> navigation_starting;
   Event<ICoreWebView2FrameContentLoadingEventHandler> content_loading;
+  Event<ICoreWebView2FrameNavigationCompletedEventHandler> navigation_completed;
+  UINT64 navigation = 0;  // the id of the frame's navigation under way (or the last one)
 
   HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* value) override { return out_string(name, value); }
   EVENT_SOURCE(Destroyed, ICoreWebView2FrameDestroyedEventHandler, gone)
@@ -604,9 +606,8 @@ class Frame final : public Object<Frame, ICoreWebView2Frame2> {
   EVENT_SOURCE(NavigationStarting, ICoreWebView2FrameNavigationStartingEventHandler,
                navigation_starting)
   EVENT_SOURCE(ContentLoading, ICoreWebView2FrameContentLoadingEventHandler, content_loading)
-  NOT_USED(add_NavigationCompleted, ICoreWebView2FrameNavigationCompletedEventHandler*,
-           EventRegistrationToken*)
-  NOT_USED(remove_NavigationCompleted, EventRegistrationToken)
+  EVENT_SOURCE(NavigationCompleted, ICoreWebView2FrameNavigationCompletedEventHandler,
+               navigation_completed)
   NOT_USED(add_DOMContentLoaded, ICoreWebView2FrameDOMContentLoadedEventHandler*,
            EventRegistrationToken*)
   NOT_USED(remove_DOMContentLoaded, EventRegistrationToken)
@@ -1034,7 +1035,9 @@ void run_command(const json& command) {
   } else if (!current) {
     log({{"ereignis", "fehler"}, {"text", "keine Ansicht"}, {"befehl", command}});
   } else if (kind == "nachricht") {
+    // "oben": where the top document is as the message is raised (its Source).
     WebView& view = *current->view.Get();
+    if (command.contains("oben")) view.source = platform::utf8_to_utf16(command.value("oben", ""));
     auto args = make<MessageArgs>(platform::utf8_to_utf16(command.value("quelle", "")),
                                   platform::utf8_to_utf16(command.value("json", "")));
     if (command.contains("rahmen") && command["rahmen"].is_string()) {
@@ -1079,7 +1082,8 @@ void run_command(const json& command) {
       auto found = view.frames.find(platform::utf8_to_utf16(command["rahmen"].get<std::string>()));
       if (found == view.frames.end()) return;
       Frame& frame = *found->second.Get();
-      auto args = make<NavigationArgs>(address, user, next_navigation_id());
+      frame.navigation = next_navigation_id();
+      auto args = make<NavigationArgs>(address, user, frame.navigation);
       frame.navigation_starting.fire(static_cast<ICoreWebView2Frame*>(&frame), args.Get());
       log({{"ereignis", "navigation_beginnt"},
            {"adresse", command.value("adresse", "")},
@@ -1164,9 +1168,25 @@ void run_command(const json& command) {
     current->view->start_navigation(current->view->source);
     log({{"ereignis", "seite_navigiert"}});
   } else if (kind == "navigation_ende") {
-    // The engine's end of the navigation under way: success, or a failure with its status.
-    current->view->end_navigation(command.value("erfolg", true), command.value("status", 0),
-                                  command.value("http", 0));
+    // The engine's end of the navigation under way (the top's or a frame's): success, or
+    // a failure with its status.
+    bool success = command.value("erfolg", true);
+    int status = command.value("status", 0), http = command.value("http", 0);
+    if (command.contains("rahmen") && command["rahmen"].is_string()) {
+      auto found =
+          current->view->frames.find(platform::utf8_to_utf16(command["rahmen"].get<std::string>()));
+      if (found == current->view->frames.end()) return;
+      Frame& frame = *found->second.Get();
+      auto args = make<NavigationEndArgs>(frame.navigation, success, status, http);
+      frame.navigation_completed.fire(
+          static_cast<ICoreWebView2Frame*>(&frame),
+          static_cast<ICoreWebView2NavigationCompletedEventArgs*>(args.Get()));
+      log({{"ereignis", "navigation_ende"},
+           {"nr", frame.navigation},
+           {"rahmen", command["rahmen"]}});
+      return;
+    }
+    current->view->end_navigation(success, status, http);
     log({{"ereignis", "navigation_ende"}, {"nr", current->view->navigation}});
   } else if (kind == "taste") {
     // A key while the engine's content has the focus: the engine asks the host first.
