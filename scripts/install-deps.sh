@@ -10,7 +10,8 @@
 set -eu
 BAUEN="build-essential cmake ninja-build pkg-config python3 curl
 nlohmann-json3-dev libgtest-dev
-libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev"
+libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
+bubblewrap xdg-dbus-proxy hunspell-de-de hunspell-en-us"
 # clang-tidy is the 16 one: clang 14 cannot parse libstdc++ 12's <expected>.
 TESTS="git clang-16 libclang-rt-16-dev clang-format clang-tidy-16 nodejs
 xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core"

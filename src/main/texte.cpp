@@ -60,6 +60,9 @@ std::string hinweiszeile(shell::Notice hinweis) {
   switch (hinweis) {
     case shell::Notice::EngineLacksFramesAndDownloads:
       return "App-Hülle: die WebView2-Laufzeitumgebung ist zu alt für Rahmen und Downloads";
+    case shell::Notice::PagesWithoutSandbox:
+      return "App-Hülle: die Sandbox der Web-Engine (bubblewrap) kann hier nicht starten; "
+             "die Seiten laufen ohne sie";
   }
   return {};
 }

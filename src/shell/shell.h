@@ -202,6 +202,7 @@ using MenuEventHandler = std::function<void(App&, std::string_view id)>;
 // What a backend has to tell that is no failure, for the application to report or not.
 enum class Notice {
   EngineLacksFramesAndDownloads,  // the engine is too old to report frames and downloads
+  PagesWithoutSandbox,            // the engine's sandbox cannot start here; pages run without
 };
 using SetupStep = std::function<std::expected<void, Error>(App&)>;
 using NoticeHandler = std::function<void(Notice)>;

@@ -5,10 +5,12 @@ test-only GTK module inside the program."""
 
 import atexit
 import contextlib
+import ctypes
 import http.server
 import json
 import os
 import shutil
+import signal
 import socket
 import socketserver
 import subprocess
@@ -224,7 +226,8 @@ class Programm:
         })
         return env
 
-    def starten(self, argumente, anzeige=None, steuerung=True, zusatz=None):
+    def starten(self, argumente, anzeige=None, steuerung=True, zusatz=None, vorne=()):
+        """vorne: a command that starts the program (`unshare -U`)."""
         env = self.umgebung(anzeige or os.environ["DISPLAY"])
         env.update(zusatz or {})
         lauscher = None
@@ -234,7 +237,7 @@ class Programm:
             lauscher.listen(1)
             env["E2E_STEUERUNG"] = str(lauscher.getsockname()[1])
             env["GTK_MODULES"] = MODUL
-        self.prozess = subprocess.Popen([PROGRAMM] + argumente, env=env,
+        self.prozess = subprocess.Popen([*vorne, PROGRAMM] + argumente, env=env,
                                         stderr=subprocess.PIPE, text=True)
         if lauscher:
             lauscher.settimeout(30)
@@ -276,6 +279,24 @@ class Programm:
                 return False  # no window yet, or still loading
         warten(geladen, 30, f"Seite {pfad_ende}")
 
+    def reste_beenden(self):
+        """Ends what the run left running for the display: a session bus that GLib started
+        for it and the accessibility bus that bus started. A later run on the same display
+        would find their addresses there, with their sockets gone with this HOME, and the
+        engine's sandbox cannot start its web process without them."""
+        eigenes = f"HOME={self.home}".encode()
+        for eintrag in os.listdir("/proc"):
+            if not eintrag.isdigit():
+                continue
+            try:
+                with open(f"/proc/{eintrag}/environ", "rb") as f:
+                    if eigenes in f.read().split(b"\0"):
+                        os.kill(int(eintrag), signal.SIGKILL)
+            except OSError:
+                continue
+        for eigenschaft in ("AT_SPI_BUS", "_DBUS_SESSION_BUS_ADDRESS"):
+            subprocess.run(["xprop", "-root", "-remove", eigenschaft], capture_output=True)
+
     def ende(self, sekunden=20):
         try:
             status = self.prozess.wait(sekunden)
@@ -289,11 +310,26 @@ class Programm:
 _xvfb = None
 
 
+def eigener_socketordner():
+    """Gives this test's processes an X socket folder of their own. The X servers of other
+    runs on the machine (each in a network namespace of its own) share /tmp/.X11-unix, and
+    a display number can be taken twice there once its lock file is gone; the engine's
+    sandboxed web process, which reaches the server only through that folder, would find
+    another run's server or none. Without the right to do so the shared folder stays."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    ms_rec, ms_private = 0x4000, 0x40000
+    if libc.unshare(0x00020000) != 0:  # CLONE_NEWNS
+        return
+    libc.mount(b"none", b"/", None, ms_rec | ms_private, None)
+    libc.mount(b"tmpfs", b"/tmp/.X11-unix", b"tmpfs", 0, b"mode=1777")
+
+
 def anzeige_sichern():
     """Starts an X server of our own when the test runs without a display."""
     global _xvfb
     if os.environ.get("DISPLAY"):
         return
+    eigener_socketordner()
     lesen, schreiben = os.pipe()
     _xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0",
                               "1920x1200x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
@@ -314,6 +350,7 @@ def aufraeumen(*programme):
     for p in programme:
         if p.prozess and p.prozess.poll() is None:
             p.prozess.kill()
+        p.reste_beenden()
         shutil.rmtree(p.home, ignore_errors=True)
 
 

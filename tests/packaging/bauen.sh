@@ -11,5 +11,12 @@ dpkg-deb -x "$deb" "$wurzel"
 dpkg-deb --info "$deb"
 ls -l "$deb"
 # A package whose dependencies were not found would install and then fail to start.
-dpkg-deb --field "$deb" Depends | grep -q 'libwebkit2gtk-4\.1-0' ||
-  { echo "bauen.sh: Depends ohne libwebkit2gtk-4.1-0" >&2; exit 1; }
+# The engine's sandbox runs its web processes through two programs no library names.
+for paket in 'libwebkit2gtk-4\.1-0' bubblewrap xdg-dbus-proxy; do
+  dpkg-deb --field "$deb" Depends | grep -q "$paket" ||
+    { echo "bauen.sh: Depends ohne $paket" >&2; exit 1; }
+done
+for paket in hunspell-de-de hunspell-en-us; do
+  dpkg-deb --field "$deb" Recommends | grep -q "$paket" ||
+    { echo "bauen.sh: Recommends ohne $paket" >&2; exit 1; }
+done

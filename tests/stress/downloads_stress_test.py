@@ -28,6 +28,7 @@ def schliessen(programm):
     if programm.prozess and programm.prozess.poll() is None:
         programm.prozess.kill()
         programm.prozess.wait(20)
+    programm.reste_beenden()
     shutil.rmtree(programm.home, ignore_errors=True)
 
 

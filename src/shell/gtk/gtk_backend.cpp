@@ -22,6 +22,10 @@ constexpr const char* kInstalledWebExtensionFolder = APPHUELLE_INSTALLED_WEB_EXT
 constexpr const char* kWebExtensionFolder = "web-extensions";
 constexpr const char* kWebExtensionFile = APPHUELLE_WEB_EXTENSION;
 
+// The engine starts its web processes through these, at these paths, when its sandbox is on.
+constexpr const char* kBubblewrap = "/usr/bin/bwrap";
+constexpr const char* kDbusProxy = "/usr/bin/xdg-dbus-proxy";
+
 std::string take_string(gchar* text) {
   std::string result = text ? text : "";
   g_free(text);
@@ -62,6 +66,45 @@ void set_default_icon(const std::string& name) {
       return;
     }
   }
+}
+
+// Whether bubblewrap can make the namespaces the engine's sandbox asks of it, tried once
+// with the same kinds of namespace. Where it cannot (no user namespaces for this user, a
+// container that forbids them), the engine would fail to start every web process and
+// leave the window blank; the program then runs without the sandbox instead.
+//
+// Inside, a web process reaches a local X server only through the socket file in
+// /tmp/.X11-unix, not through the abstract socket beside it; without the file it cannot
+// open the display, and the engine ends the whole program.
+bool sandbox_can_start() {
+  if (!g_file_test(kBubblewrap, G_FILE_TEST_IS_EXECUTABLE) ||
+      !g_file_test(kDbusProxy, G_FILE_TEST_IS_EXECUTABLE))
+    return false;
+  std::string_view display = g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "";
+  if (display.starts_with("unix:")) display.remove_prefix(4);
+  if (!g_getenv("WAYLAND_DISPLAY") && display.starts_with(':')) {
+    std::string_view number = display.substr(1);
+    std::string socket = "/tmp/.X11-unix/X" + std::string(number.substr(0, number.find('.')));
+    if (!g_file_test(socket.c_str(), G_FILE_TEST_EXISTS)) return false;
+  }
+  const gchar* argv[] = {kBubblewrap,
+                         "--ro-bind",
+                         "/",
+                         "/",
+                         "--unshare-pid",
+                         "--unshare-ipc",
+                         "--unshare-uts",
+                         "--unshare-net",
+                         "--die-with-parent",
+                         "true",
+                         nullptr};
+  gint status = 0;
+  if (!g_spawn_sync(
+          nullptr, const_cast<gchar**>(argv), nullptr,
+          static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+          nullptr, nullptr, nullptr, nullptr, &status, nullptr))
+    return false;
+  return g_spawn_check_wait_status(status, nullptr);
 }
 
 std::optional<Path> path_from_uri(const char* uri) {
@@ -157,8 +200,15 @@ class GtkBackend final : public Backend {
     WebKitWebContext* context = webkit_web_context_get_default();
     // The bridge's transport is the web-process extension beside the program; no
     // setting or variable can point the engine at another one.
-    if (auto folder = web_extension_folder())
-      webkit_web_context_set_web_extensions_directory(context, folder->c_str());
+    auto folder = web_extension_folder();
+    if (folder) webkit_web_context_set_web_extensions_directory(context, folder->c_str());
+    // Pages run in the engine's sandbox, before any web process exists (later is fatal);
+    // the extension's folder is the one the sandbox must add, read-only.
+    sandboxed_ = sandbox_can_start();
+    if (sandboxed_) {
+      webkit_web_context_set_sandbox_enabled(context, TRUE);
+      if (folder) webkit_web_context_add_path_to_sandbox(context, folder->c_str(), TRUE);
+    }
     g_signal_connect(context, "download-started", G_CALLBACK(&GtkBackend::on_download_started),
                      this);
     g_signal_connect(g_network_monitor_get_default(), "network-changed",
@@ -236,6 +286,8 @@ class GtkBackend final : public Backend {
   }
 
   std::expected<void, Error> create_window(App& app, WindowOptions options) override {
+    if (!sandboxed_ && !sandbox_told_) report_notice(app, Notice::PagesWithoutSandbox);
+    sandbox_told_ = true;
     auto record = std::make_unique<NativeWindow>(this, app, options);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -823,6 +875,8 @@ class GtkBackend final : public Backend {
 
   std::thread::id loop_thread_;
   GMainLoop* loop_ = nullptr;
+  bool sandboxed_ = false;
+  bool sandbox_told_ = false;
   bool quit_requested_ = false;
   std::optional<Menu> menu_;
   MenuTexts menu_texts_;
