@@ -11,8 +11,11 @@ namespace hauptprogramm {
 shell::ErrorPageTexts fehlerseite_texte() {
   shell::ErrorPageTexts texte;
   texte.language = "de";
-  texte.title = "Orvane ist nicht erreichbar";
-  texte.heading = "Orvane kann gerade nicht geladen werden";
+  // The start address's site is the web app; what a link led to is only "this page".
+  texte.own_name = "Orvane";
+  texte.foreign_name = "Diese Seite";
+  texte.title = "{} ist nicht erreichbar";
+  texte.heading = "{} kann gerade nicht geladen werden";
   texte.address_line = "Die Adresse {} ist nicht erreichbar.";
   auto grund = [&](shell::LoadFailure art, std::string text) {
     texte.reasons[static_cast<std::size_t>(art)] = std::move(text);
@@ -30,6 +33,21 @@ shell::ErrorPageTexts fehlerseite_texte() {
   grund(shell::LoadFailure::Certificate,
         "Die Verbindung ist nicht sicher: Das Zertifikat des Servers ist ungültig.");
   grund(shell::LoadFailure::Other, "Beim Laden ist ein Fehler aufgetreten.");
+  texte.ended_title = "{} wurde unerwartet beendet";
+  texte.ended_line = "Die Anzeige von {} wurde unerwartet beendet.";
+  auto ende = [&](shell::ProcessEnd art, std::string text) {
+    texte.ended_reasons[static_cast<std::size_t>(art)] = std::move(text);
+  };
+  ende(shell::ProcessEnd::Crashed, "Der Prozess, der die Seite anzeigt, ist abgestürzt.");
+  ende(shell::ProcessEnd::OutOfMemory,
+       "Dem Prozess, der die Seite anzeigt, ist der Arbeitsspeicher ausgegangen.");
+  ende(shell::ProcessEnd::Unresponsive, "Die Seite hat zu lange nicht mehr reagiert.");
+  ende(shell::ProcessEnd::Ended, "Der Prozess, der die Seite anzeigt, wurde beendet.");
+  texte.ended_note = "Orvane lädt die Seite in {} Sekunden von selbst neu.";
+  texte.ended_again_note =
+      "Die Seite wurde innerhalb einer Minute zum zweiten Mal beendet. Orvane lädt sie erst "
+      "wieder, wenn Sie „Erneut versuchen“ wählen.";
+  texte.home_link = "Zurück zu Orvane";
   texte.retry_button = "Erneut versuchen";
   texte.retry_note =
       "Orvane versucht es von selbst erneut, sobald das Netzwerk wieder da ist, spätestens in "

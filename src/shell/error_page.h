@@ -25,21 +25,49 @@ enum class LoadFailure {
   TimedOut,        // no answer in time
   ConnectionLost,  // the connection broke off
   Certificate,     // the server's certificate is not trusted
+  // Any other failure of the load, one the engine gives no reason for that fits above (a
+  // blocked port, a status without a name): the window must not stay blank.
   Other,
 };
 
 inline constexpr std::size_t LOAD_FAILURE_KINDS = 9;
 
-// What the application lets the page say, in its language. Each "{}" in `address_line`
-// and `retry_note` is filled with the address and the seconds to the next attempt.
+// Why the page's process ended, as far as the engine says. Its page is gone with it; the
+// window shows the shell's page until the address is loaded again.
+enum class ProcessEnd {
+  Crashed,       // it crashed
+  OutOfMemory,   // it ran out of memory, or the engine ended it for using too much
+  Unresponsive,  // it stopped answering, and the engine kept reporting it
+  Ended,         // it was ended from outside (killed, or for another reason)
+};
+
+inline constexpr std::size_t PROCESS_END_KINDS = 4;
+
+// What the application lets the page say, in its language. The page names what it could
+// not show: the start address's site by `own_name`, any other site by `foreign_name`;
+// each "{}" of the titles and headings is filled with that name. Each "{}" of
+// `address_line` and `ended_line` is filled with the address, each of the notes with the
+// seconds to the next attempt.
 struct ErrorPageTexts {
   std::string language;  // the page's lang attribute, "de"
+  std::string own_name;
+  std::string foreign_name;
   std::string title;
   std::string heading;
   std::string address_line;
   std::array<std::string, LOAD_FAILURE_KINDS> reasons;  // by LoadFailure
   std::string retry_button;
   std::string retry_note;
+  // The page for a page whose process ended: its title (also its heading), its line,
+  // its reason, the note while it comes back by itself and the one when it waits for
+  // the user, since it ended again soon after.
+  std::string ended_title;
+  std::string ended_line;
+  std::array<std::string, PROCESS_END_KINDS> ended_reasons;  // by ProcessEnd
+  std::string ended_note;
+  std::string ended_again_note;
+  // The link back to the start address, on the page for any other site.
+  std::string home_link;
 };
 
 // The reason for a failure as the system sees it: without a network, a name that does
@@ -50,18 +78,33 @@ LoadFailure classify_failure(LoadFailure engine_kind, bool network_available);
 // each time, at most 60 s.
 std::chrono::seconds retry_delay(unsigned failures);
 
+// A page's process that ends again within this time after the last end is not reloaded
+// by itself: the user decides, with the button.
+inline constexpr std::chrono::seconds PROCESS_END_WINDOW{60};
+// The pause before a page whose process ended is loaded again by itself.
+inline constexpr std::chrono::seconds PROCESS_END_PAUSE{2};
+// How often in a row an engine that reports an unresponsive page again and again (every
+// few seconds while it hangs) reports it before the shell gives the page up.
+inline constexpr unsigned UNRESPONSIVE_REPORTS = 3;
+
 // The page itself: the compiled-in template filled with the texts, each value escaped.
 // The retry button is a plain link to the failed address (no script on the page); an
-// address that is not http or https gets none.
+// address that is not http or https gets none. `home` is the start address, linked for
+// the way back when the failed address is not of its origin.
 std::string error_page_html(const ErrorPageTexts& texts, std::string_view address,
-                            LoadFailure failure, std::optional<std::chrono::seconds> retry_after);
+                            std::string_view home, LoadFailure failure,
+                            std::optional<std::chrono::seconds> retry_after);
 
 // One window's state. The backend shows its own page instead of the engine's, and never
 // with the site's address as the document's address: the page is loaded as a document of
-// its own (about:blank), which no grant of the access policy admits.
+// its own (about:blank), which no grant of the access policy admits. Only a page for the
+// start address's origin is tried again by itself (after the pause, when the network comes
+// back): a foreign site, which a link took the window to, is left to the user, who has
+// the link back to the start address.
 class ErrorPageState {
  public:
-  explicit ErrorPageState(ErrorPageTexts texts) : texts_(std::move(texts)) {}
+  ErrorPageState(ErrorPageTexts texts, std::string start_address)
+      : texts_(std::move(texts)), start_address_(std::move(start_address)) {}
 
   struct Page {
     std::string html;
@@ -70,17 +113,34 @@ class ErrorPageState {
 
   // The main document at `address` failed; nullopt leaves the engine its own handling.
   std::optional<Page> failed(std::string_view address, LoadFailure kind, bool network_available);
+  // The page's process ended while it showed `address` (`now` on the backend's clock):
+  // the page comes back by itself once, after a short pause; ended again within
+  // PROCESS_END_WINDOW, it waits for the user.
+  Page process_ended(std::string_view address, ProcessEnd reason,
+                     std::chrono::steady_clock::time_point now);
+  // The engine reports the page unresponsive; true when it has done so often enough in a
+  // row that the page is to be given up (process_ended with ProcessEnd::Unresponsive).
+  bool unresponsive();
   // A document other than the shell's page was loaded: the count of failures starts anew.
   void loaded();
   // The address to load again when the user, the system or the pause asks for it: the one
   // that failed, while the shell's page is shown.
   const std::optional<std::string>& retry_address() const { return shown_for_; }
+  // Whether the shown page is tried again by itself when the network comes back.
+  bool retries_by_itself() const { return shown_for_ && by_itself_; }
   unsigned failures() const { return failures_; }
 
  private:
+  bool own(std::string_view address) const;
+  void show(std::string_view address);
+
   ErrorPageTexts texts_;
+  std::string start_address_;
   std::optional<std::string> shown_for_;
+  bool by_itself_ = false;
   unsigned failures_ = 0;
+  unsigned unresponsive_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> last_end_;
 };
 
 }  // namespace shell

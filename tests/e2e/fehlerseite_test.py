@@ -1,9 +1,12 @@
 """The shell's own page when the site cannot be reached, in the real engine: German, with
 the address, the reason and the button; a document of its own that the bridge does not
 admit; tried again by itself after the pause and by the button or F5; and not shown for a
-navigation that a download takes over."""
+navigation that a download takes over. A foreign site that a link led to is not called
+Orvane, is not tried by itself, offers the way back, and leaves the history as it was; a
+port the engine refuses without a word still gets the page."""
 
 import subprocess
+import time
 
 from umgebung import Programm, Server, anzeige_sichern, aufraeumen, ende, pruefen, warten
 
@@ -14,6 +17,8 @@ ABGELEHNT = ("Der Server hat die Verbindung abgelehnt. Vielleicht ist er gerade 
 NAME = ("Der Name des Servers wurde nicht gefunden. Vielleicht besteht keine "
         "Internetverbindung, oder die Adresse ist falsch geschrieben.")
 OFFLINE = "Dieser Rechner ist nicht mit dem Netzwerk verbunden."
+ALLGEMEIN = "Beim Laden ist ein Fehler aufgetreten."
+FREMD = "Diese Seite ist nicht erreichbar"
 
 
 def seite(programm):
@@ -26,13 +31,13 @@ def seite(programm):
         text: document.body ? document.body.innerText : ''};""")
 
 
-def warten_auf_fehlerseite(programm, sekunden=30):
+def warten_auf_fehlerseite(programm, sekunden=30, titel=TITEL, text=""):
     def da():
         try:
             s = seite(programm)
         except RuntimeError:
             return None
-        return s if s["titel"] == TITEL else None
+        return s if s["titel"] == titel and text in s["text"] else None
     return warten(da, sekunden, "Fehlerseite")
 
 
@@ -99,9 +104,35 @@ def main():
         # A name that does not resolve: the reason says so (or, without any network in
         # the test's namespace, that the network is missing).
         programm.js("location.assign('http://orvane-fehlt.invalid/');")
-        s = warten_auf_fehlerseite(programm)
+        s = warten_auf_fehlerseite(programm, titel=FREMD)
         pruefen("Name nicht gefunden: Grund", s["grund"] in (NAME, OFFLINE), True)
         print(f"      Grund: {s['grund']}")
+        programm.js("history.back();")
+        programm.warten_auf_seite("/app")
+
+        # A link to a foreign site that cannot be reached: not Orvane, not tried by itself,
+        # the way back offered, and Back and Forward work across it.
+        programm.js("location.assign('http://localhost:8102/fremd');")
+        s = warten_auf_fehlerseite(programm, titel=FREMD)
+        pruefen("fremde Seite: nicht Orvane genannt, kein Versuch von selbst",
+                (s["text"].startswith("Diese Seite kann gerade nicht geladen werden"),
+                 "Orvane kann" in s["text"], "spätestens in" in s["text"]),
+                (True, False, False))
+        pruefen("fremde Seite: Weg zurück", programm.js(
+            "const a = document.getElementById('start'); return a && [a.textContent, a.href];"),
+            ["Zurück zu Orvane", "http://127.0.0.1:8100/app"])
+        pruefen("fremde Seite: im Verlauf nach der App", programm.js("return history.length"), 2)
+        # Longer than the first pause: a retry would have replaced the document.
+        programm.js("window.marke = 1;")
+        time.sleep(7)
+        pruefen("fremde Seite: nach der Pause nicht neu versucht",
+                programm.js("return window.marke === 1 && document.title"), FREMD)
+        programm.js("history.back();")
+        programm.warten_auf_seite("/app")
+        programm.js("history.forward();")
+        warten_auf_fehlerseite(programm, titel=FREMD)
+        programm.js("document.getElementById('start').click();")
+        programm.warten_auf_seite("/app")
 
         programm.befehl("schliessen")
         status, _ = programm.ende()
@@ -110,6 +141,24 @@ def main():
         if server:
             server.stoppen()
         aufraeumen(programm)
+
+    # A port the engine refuses to connect to gives no failure of its own: the page all the
+    # same, with the general reason, and F5 tries again.
+    gesperrt = Programm("fehlerseite-port")
+    try:
+        gesperrt.starten(["--adresse", "http://127.0.0.1:9/"])
+        s = warten_auf_fehlerseite(gesperrt)
+        pruefen("gesperrter Port: Fehlerseite mit allgemeinem Grund",
+                (s["grund"], "Die Adresse http://127.0.0.1:9/ ist nicht erreichbar." in s["text"]),
+                (ALLGEMEIN, True))
+        taste(gesperrt, "F5")
+        warten_auf_fehlerseite(gesperrt, text="spätestens in 10 Sekunden")
+        pruefen("gesperrter Port: F5 ist ein neuer Versuch, ohne neuen Eintrag im Verlauf",
+                gesperrt.js("return history.length"), 1)
+        gesperrt.befehl("schliessen")
+        pruefen("gesperrter Port: Ende", gesperrt.ende()[0], 0)
+    finally:
+        aufraeumen(gesperrt)
     ende()
 
 

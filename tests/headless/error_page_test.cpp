@@ -17,14 +17,23 @@ using namespace std::chrono_literals;
 shell::ErrorPageTexts texts() {
   shell::ErrorPageTexts t;
   t.language = "de";
-  t.title = "Nicht erreichbar";
-  t.heading = "Überschrift";
+  t.own_name = "Die App";
+  t.foreign_name = "Fremd";
+  t.title = "{} nicht erreichbar";
+  t.heading = "{}: Überschrift";
   t.address_line = "Die Adresse {} antwortet nicht.";
   const char* reasons[] = {"unterbrochen", "offline",  "name",       "abgelehnt", "keine route",
                            "zeit",         "verloren", "zertifikat", "sonstiges"};
   for (std::size_t i = 0; i < shell::LOAD_FAILURE_KINDS; ++i) t.reasons[i] = reasons[i];
   t.retry_button = "Erneut versuchen";
   t.retry_note = "Nächster Versuch in {} Sekunden.";
+  t.ended_title = "{} beendet";
+  t.ended_line = "Die Anzeige von {} endete.";
+  const char* ended[] = {"abgestürzt", "speicher", "hängt", "beendet"};
+  for (std::size_t i = 0; i < shell::PROCESS_END_KINDS; ++i) t.ended_reasons[i] = ended[i];
+  t.ended_note = "Neu in {} Sekunden.";
+  t.ended_again_note = "Wieder beendet.";
+  t.home_link = "Zur App";
   return t;
 }
 
@@ -33,7 +42,7 @@ bool contains(const std::string& text, std::string_view part) {
 }
 
 TEST(ErrorPageState, ShowsNoPageForALoadTheEngineHandedOn) {
-  ErrorPageState state(texts());
+  ErrorPageState state(texts(), "https://example.org/");
   EXPECT_FALSE(state.failed("https://example.org/", LoadFailure::Interrupted, true));
   EXPECT_FALSE(state.retry_address());
 }
@@ -59,8 +68,8 @@ TEST(ErrorPageState, ReasonForEachKindOfFailure) {
       {LoadFailure::Other, true, "sonstiges", true},
   };
   for (const auto& c : cases) {
-    ErrorPageState state(texts());
-    auto page = state.failed("http://127.0.0.1:8100/", c.kind, c.network);
+    ErrorPageState state(texts(), "https://example.org/");
+    auto page = state.failed("https://example.org/", c.kind, c.network);
     ASSERT_TRUE(page);
     EXPECT_TRUE(contains(page->html, std::string("<p id=\"grund\">") + c.reason + "</p>"))
         << c.reason;
@@ -70,7 +79,7 @@ TEST(ErrorPageState, ReasonForEachKindOfFailure) {
 }
 
 TEST(ErrorPageState, PausesGrowUntilALoadSucceeds) {
-  ErrorPageState state(texts());
+  ErrorPageState state(texts(), "https://example.org/");
   std::vector<std::chrono::seconds> pauses;
   for (int i = 0; i < 7; ++i)
     pauses.push_back(
@@ -87,9 +96,9 @@ TEST(ErrorPageState, PausesGrowUntilALoadSucceeds) {
 
 TEST(ErrorPage, NamesTheAddressAndEscapesIt) {
   auto html = shell::error_page_html(texts(), "https://example.org/?a=<b>&c=\"d\"",
-                                     LoadFailure::Refused, 5s);
+                                     "https://example.org/", LoadFailure::Refused, 5s);
   EXPECT_TRUE(contains(html, "<html lang=\"de\">"));
-  EXPECT_TRUE(contains(html, "<title>Nicht erreichbar</title>"));
+  EXPECT_TRUE(contains(html, "<title>Die App nicht erreichbar</title>"));
   EXPECT_TRUE(contains(html,
                        "Die Adresse <span class=\"adresse\">"
                        "https://example.org/?a=&lt;b&gt;&amp;c=&quot;d&quot;</span>"
@@ -115,12 +124,102 @@ TEST(ErrorPage, RetryLinkOnlyForWebAddresses) {
       {"kein url", nullptr},
   };
   for (const auto& c : cases) {
-    auto html = shell::error_page_html(texts(), c.address, LoadFailure::Other, std::nullopt);
+    auto html =
+        shell::error_page_html(texts(), c.address, c.address, LoadFailure::Other, std::nullopt);
     if (c.link)
       EXPECT_TRUE(contains(html, c.link)) << c.address;
     else
-      EXPECT_FALSE(contains(html, "href=")) << c.address;
+      EXPECT_FALSE(contains(html, "id=\"erneut\"")) << c.address;
   }
+}
+
+// A link took the window to another site, which then failed: the page does not call it
+// the app, does not try it by itself, and leads back to the start address.
+TEST(ErrorPageState, ForeignSiteIsNamedApartAndLeftToTheUser) {
+  struct Case {
+    const char* address;
+    bool own;
+  };
+  const Case cases[] = {
+      {"https://example.org/projekt/5?x#y", true},
+      {"https://example.org:443/", true},
+      {"https://example.com/", false},
+      {"http://example.org/", false},
+      {"https://sub.example.org/", false},
+      {"data:text/html,x", false},
+  };
+  for (const auto& c : cases) {
+    ErrorPageState state(texts(), "https://example.org/");
+    auto page = state.failed(c.address, LoadFailure::Refused, true);
+    ASSERT_TRUE(page) << c.address;
+    EXPECT_EQ(page->retry_after.has_value(), c.own) << c.address;
+    EXPECT_EQ(state.retries_by_itself(), c.own) << c.address;
+    EXPECT_EQ(state.retry_address(), c.address);
+    EXPECT_EQ(contains(page->html, "<h1>Die App: Überschrift</h1>"), c.own) << c.address;
+    EXPECT_EQ(contains(page->html, "<h1>Fremd: Überschrift</h1>"), !c.own) << c.address;
+    EXPECT_EQ(contains(page->html, "href=\"https://example.org/\">Zur App</a>"), !c.own)
+        << c.address;
+    EXPECT_FALSE(contains(page->html, "Die App") && !c.own) << c.address;
+  }
+}
+
+TEST(ErrorPageState, EndedProcessComesBackOnceAMinute) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0{};
+  struct Step {
+    const char* address;
+    Clock::duration at;
+    bool load_between;  // the page came back before this end
+    bool by_itself;
+    const char* note;
+  };
+  const Step steps[] = {
+      {"https://example.org/a", 0s, false, true, "Neu in 2 Sekunden."},
+      // Back by itself, and down again at once: the user decides.
+      {"https://example.org/a", 30s, true, false, "Wieder beendet."},
+      {"https://example.org/a", 50s, false, false, "Wieder beendet."},
+      // A minute after the last end it comes back by itself again.
+      {"https://example.org/a", 111s, true, true, "Neu in 2 Sekunden."},
+      // A foreign site is the user's, even the first time.
+      {"https://example.com/", 300s, true, false, nullptr},
+  };
+  ErrorPageState state(texts(), "https://example.org/");
+  for (const auto& s : steps) {
+    if (s.load_between) state.loaded();
+    auto page = state.process_ended(s.address, shell::ProcessEnd::Crashed, t0 + s.at);
+    auto label = std::string(s.address) + " at " + std::to_string(s.at.count());
+    EXPECT_EQ(page.retry_after,
+              s.by_itself ? std::optional(shell::PROCESS_END_PAUSE) : std::nullopt)
+        << label;
+    EXPECT_EQ(state.retries_by_itself(), s.by_itself) << label;
+    EXPECT_EQ(state.retry_address(), s.address) << label;
+    if (s.note) {
+      EXPECT_TRUE(contains(page.html, s.note)) << label;
+    }
+    EXPECT_TRUE(contains(page.html, "<p id=\"grund\">abgestürzt</p>")) << label;
+    EXPECT_TRUE(contains(page.html, ">Erneut versuchen</a>")) << label;
+  }
+}
+
+TEST(ErrorPageState, EndedProcessPageNamesItsReason) {
+  ErrorPageState state(texts(), "https://example.org/");
+  auto page = state.process_ended("https://example.org/", shell::ProcessEnd::OutOfMemory,
+                                  std::chrono::steady_clock::time_point{});
+  for (std::string_view part :
+       {"<title>Die App beendet</title>", "<h1>Die App beendet</h1>",
+        "Die Anzeige von <span class=\"adresse\">https://example.org/</span> endete.",
+        "<p id=\"grund\">speicher</p>"})
+    EXPECT_TRUE(contains(page.html, part)) << part;
+}
+
+TEST(ErrorPageState, UnresponsivePageIsGivenUpAfterRepeatedReports) {
+  ErrorPageState state(texts(), "https://example.org/");
+  EXPECT_FALSE(state.unresponsive());
+  EXPECT_FALSE(state.unresponsive());
+  // The page answered again in between: the count starts anew.
+  state.loaded();
+  for (unsigned i = 1; i < shell::UNRESPONSIVE_REPORTS; ++i) EXPECT_FALSE(state.unresponsive());
+  EXPECT_TRUE(state.unresponsive());
 }
 
 TEST(ZoomAfter, StepsOfTheWindowsEngine) {

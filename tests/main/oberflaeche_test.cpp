@@ -56,7 +56,7 @@ TEST(EntwicklerwerkzeugeGewuenscht, OnlyTheValueOne) {
 TEST(FehlerseiteTexte, GermanPageWithAddressReasonAndButton) {
   auto texte = hauptprogramm::fehlerseite_texte();
   for (const auto& grund : texte.reasons) EXPECT_FALSE(grund.empty());
-  shell::ErrorPageState zustand(texte);
+  shell::ErrorPageState zustand(texte, "https://beta.example/");
   auto seite = zustand.failed("https://beta.example/", shell::LoadFailure::HostNotFound, false);
   ASSERT_TRUE(seite);
   for (std::string_view teil :

@@ -2,8 +2,11 @@
 failed navigation shows it (German, address, reason, button), as a document of its own
 that the bridge does not admit; F5 on it and the pause try the site again; what is not the
 site failing (a newer navigation, a download, the server's own answer) keeps the engine's
-handling; the developer tools on with APP_HUELLE_DEVTOOLS=1."""
+handling, but a status the engine does not name gets the page with the general reason; a
+foreign site is not called Orvane, not tried by itself, and has the link back; the
+developer tools on with APP_HUELLE_DEVTOOLS=1."""
 
+import time
 
 from umgebung_win32 import Programm, aufraeumen, ende, pruefen, warten
 
@@ -15,7 +18,17 @@ GRUND = {
     11: "Dieser Rechner ist nicht mit dem Netzwerk verbunden.",
     2: "Die Verbindung ist nicht sicher: Das Zertifikat des Servers ist ungültig.",
 }
+ALLGEMEIN = "Beim Laden ist ein Fehler aufgetreten."
 VK_F5 = 0x74
+
+
+def fehlschlag(programm, adresse, **felder):
+    """The page goes to `adresse` and that navigation fails: the html the shell shows."""
+    vorher = len(programm.ereignisse("navigation_text"))
+    programm.befehl("seite_navigiert", adresse=adresse)
+    programm.warten_auf("seite_navigiert", anzahl=len(programm.ereignisse("seite_navigiert")) + 1)
+    programm.befehl("navigation_ende", erfolg=False, **felder)
+    return programm.warten_auf("navigation_text", anzahl=vorher + 1)["html"]
 
 
 def main():
@@ -63,8 +76,7 @@ def main():
         programm.warten_auf("navigation_ende", anzahl=len(GRUND) + 2)
         for name, felder in [("neuere Navigation", {"status": 14}),
                              ("Download übernimmt", {"status": 9}),
-                             ("Antwort des Servers", {"status": 0, "http": 404}),
-                             ("unbekannter Status", {"status": 0})]:
+                             ("Antwort des Servers", {"status": 0, "http": 404})]:
             vorher = len(programm.ereignisse("navigation_text"))
             programm.befehl("seite_navigiert", adresse=ADRESSE + "/weiter")
             programm.warten_auf("seite_navigiert", anzahl=len(
@@ -75,6 +87,25 @@ def main():
             programm.abfrage("menue", "menue")  # one more turn of the loop
             pruefen(f"{name}: keine eigene Seite", len(programm.ereignisse("navigation_text")),
                     vorher)
+
+        # No status the page names, and no answer (a port the engine refuses): the page,
+        # with the general reason.
+        html = fehlschlag(programm, ADRESSE + "/port", status=0)
+        pruefen("unbekannter Status: eigene Seite mit allgemeinem Grund",
+                f'<p id="grund">{ALLGEMEIN}</p>' in html, True)
+
+        # A foreign site that a link led to: not Orvane, the way back, nothing by itself.
+        fremd = "https://fremd.example/seite"
+        html = fehlschlag(programm, fremd, status=12)
+        for teil, da in [("<title>Diese Seite ist nicht erreichbar</title>", True),
+                         ("Orvane kann", False), ("spätestens in", False),
+                         (f'href="{fremd}">Erneut versuchen</a>', True),
+                         (f'href="{ADRESSE}">Zurück zu Orvane</a>', True)]:
+            pruefen(f"fremde Seite: {teil[:40]!r} {'da' if da else 'fehlt'}", teil in html, da)
+        navigationen = len(programm.ereignisse("navigation"))
+        time.sleep(6.5)
+        pruefen("fremde Seite: nach der Pause nicht neu versucht",
+                len(programm.ereignisse("navigation")), navigationen)
         programm.schliessen("Ende")
     finally:
         aufraeumen(programm)

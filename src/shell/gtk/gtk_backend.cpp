@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "shell/gtk/launcher_entry.h"
 #include "shell/platform.h"
@@ -171,6 +172,7 @@ struct NativeWindow {
   // window has texts for it; the load of that page itself is not the site's.
   std::optional<ErrorPageState> error_page;
   bool loading_error_page = false;
+  std::string started;  // the address of the top document's load under way
   guint retry_timer = 0;
   bool developer_tools = false;
 };
@@ -189,6 +191,8 @@ struct CustomAction {
 struct DownloadRecord {
   DownloadId id = 0;
   std::string url;
+  WebKitWebView* view = nullptr;    // compared only: the view may be gone before the download
+  std::optional<Path> destination;  // where the shell told the engine to write
   bool failed = false;
   bool finished = false;
 };
@@ -298,7 +302,8 @@ class GtkBackend final : public Backend {
     if (options.user_agent) webkit_settings_set_user_agent(settings, options.user_agent->c_str());
     webkit_settings_set_enable_developer_extras(settings, options.developer_tools);
     record->developer_tools = options.developer_tools;
-    if (options.error_page) record->error_page.emplace(std::move(*options.error_page));
+    if (options.error_page)
+      record->error_page.emplace(std::move(*options.error_page), options.address);
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
                                               "settings", settings, nullptr));
     g_object_unref(settings);
@@ -608,12 +613,19 @@ class GtkBackend final : public Backend {
                      &window);
     g_signal_connect(window.webview, "load-changed", G_CALLBACK(&GtkBackend::on_load_changed),
                      &window);
+    g_signal_connect(window.webview, "web-process-terminated",
+                     G_CALLBACK(&GtkBackend::on_web_process_terminated), &window);
   }
 
   // What the engine's error says of why the load failed.
   static LoadFailure failure_of(const GError* error) {
     if (!error) return LoadFailure::Other;
-    // A newer navigation, a download that took the load over, a plug-in: not the site's.
+    // A port the engine never connects to is a failure the user must see, or the window
+    // would stay blank for good.
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT))
+      return LoadFailure::Other;
+    // A newer navigation, a download that took the load over, a scheme the engine hands
+    // elsewhere (mailto:), a plug-in: not the site's.
     if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
         error->domain == WEBKIT_DOWNLOAD_ERROR ||
         g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
@@ -642,43 +654,75 @@ class GtkBackend final : public Backend {
     return LoadFailure::Other;
   }
 
-  static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error,
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                  gpointer data) {
     auto* window = static_cast<NativeWindow*>(data);
-    if (!uri || (window->loading_error_page && is_error_page(uri))) return FALSE;
+    if (!uri || window->loading_error_page) return FALSE;
     bool online = g_network_monitor_get_network_available(g_network_monitor_get_default());
     auto page = window->error_page->failed(uri, failure_of(error), online);
     if (!page) return FALSE;
-    stop_retry_timer(*window);
-    if (page->retry_after)
-      window->retry_timer = g_timeout_add_seconds(
-          static_cast<guint>(page->retry_after->count()),
+    show_error_page(*window, *page, uri);
+    return TRUE;
+  }
+
+  // The page's process has gone, and the page with it: the view would stay blank.
+  static void on_web_process_terminated(WebKitWebView* view,
+                                        WebKitWebProcessTerminationReason reason, gpointer data) {
+    auto* window = static_cast<NativeWindow*>(data);
+    ProcessEnd end = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? ProcessEnd::Crashed
+                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? ProcessEnd::OutOfMemory
+                                                                          : ProcessEnd::Ended;
+    // While the shell's page was shown, it stands for the address that failed.
+    const auto& shown = window->error_page->retry_address();
+    const char* current = webkit_web_view_get_uri(view);
+    std::string address = shown ? *shown : current ? current : window->address;
+    auto page = window->error_page->process_ended(address, end, std::chrono::steady_clock::now());
+    show_error_page(*window, page, address);
+  }
+
+  // Our page is a document of its own, about:blank, not one at the site's address: no
+  // grant admits it. It takes the failed address's place in the history, as a browser's
+  // error page does, so that Back leads to the page before it and a reload to the address.
+  static void show_error_page(NativeWindow& window, const ErrorPageState::Page& page,
+                              const std::string& address) {
+    stop_retry_timer(window);
+    if (page.retry_after)
+      window.retry_timer = g_timeout_add_seconds(
+          static_cast<guint>(page.retry_after->count()),
           [](gpointer data) -> gboolean {
             auto* window = static_cast<NativeWindow*>(data);
             window->retry_timer = 0;
             retry(*window);
             return G_SOURCE_REMOVE;
           },
-          window);
-    // Our page is a document of its own, about:blank, not one at the site's address: no
-    // grant admits it, and a reload of it is no reload of the site.
-    window->loading_error_page = true;
-    webkit_web_view_load_html(view, page->html.c_str(), nullptr);
-    return TRUE;
-  }
-
-  // The document of the shell's page; a load of it that a retry cut short leaves the
-  // next document counted as the site's.
-  static bool is_error_page(const char* uri) {
-    return uri && std::string_view(uri) == "about:blank";
+          &window);
+    window.loading_error_page = true;
+    webkit_web_view_load_alternate_html(window.webview, page.html.c_str(), address.c_str(),
+                                        nullptr);
   }
 
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* window = static_cast<NativeWindow*>(data);
+    const char* uri = webkit_web_view_get_uri(view);
+    if (event == WEBKIT_LOAD_STARTED) {
+      window->started = uri ? uri : "";
+      return;
+    }
     if (event != WEBKIT_LOAD_COMMITTED) return;
-    bool ours = window->loading_error_page && is_error_page(webkit_web_view_get_uri(view));
+    bool ours = window->loading_error_page;
     window->loading_error_page = false;
+    std::string started = std::exchange(window->started, {});
     if (ours) return;
+    // A port the engine never connects to ends its load without a word: the empty
+    // document commits in the address's place, and the window would stay blank for good.
+    if (uri && std::string_view(uri) == "about:blank" && !started.empty() &&
+        started != "about:blank") {
+      bool online = g_network_monitor_get_network_available(g_network_monitor_get_default());
+      if (auto page = window->error_page->failed(started, LoadFailure::Other, online)) {
+        show_error_page(*window, *page, started);
+        return;
+      }
+    }
     stop_retry_timer(*window);
     window->error_page->loaded();
   }
@@ -692,13 +736,22 @@ class GtkBackend final : public Backend {
   static bool retry(NativeWindow& window) {
     if (!window.error_page || !window.error_page->retry_address()) return false;
     stop_retry_timer(window);
-    webkit_web_view_load_uri(window.webview, window.error_page->retry_address()->c_str());
+    // A retry that cuts our page's own load short leaves no commit of it to wait for.
+    window.loading_error_page = false;
+    // Our page stands in the history for the address it failed: a reload loads that
+    // address again in its place, where a new load would add an entry for each try.
+    const char* shown = webkit_web_view_get_uri(window.webview);
+    if (shown && *window.error_page->retry_address() == shown)
+      webkit_web_view_reload(window.webview);
+    else
+      webkit_web_view_load_uri(window.webview, window.error_page->retry_address()->c_str());
     return true;
   }
 
   static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
     if (!available) return;
-    for (auto& window : static_cast<GtkBackend*>(data)->windows_) retry(*window);
+    for (auto& window : static_cast<GtkBackend*>(data)->windows_)
+      if (window->error_page && window->error_page->retries_by_itself()) retry(*window);
   }
 
   // The keys a browser has, before the page or the menu sees them, as the Windows engine
@@ -769,6 +822,7 @@ class GtkBackend final : public Backend {
     record->id = ++self->next_download_;
     if (WebKitURIRequest* request = webkit_download_get_request(download))
       record->url = webkit_uri_request_get_uri(request);
+    record->view = webkit_download_get_web_view(download);
     g_object_set_data_full(G_OBJECT(download), "shell-download", record,
                            [](gpointer p) { delete static_cast<DownloadRecord*>(p); });
     g_signal_connect(download, "decide-destination", G_CALLBACK(&GtkBackend::on_decide_destination),
@@ -781,15 +835,31 @@ class GtkBackend final : public Backend {
     self->progress_started(download, *record);
   }
 
+  // When the engine's network process goes, the engine drops its downloads without a
+  // word, neither failed nor finished: ended here as failed, or their files and the
+  // indicator would stay for good.
   static void on_download_gone(gpointer data, GObject* download) {
-    std::erase(static_cast<GtkBackend*>(data)->downloads_, download);
+    auto* self = static_cast<GtkBackend*>(data);
+    std::erase(self->downloads_, download);
+    auto* record = static_cast<DownloadRecord*>(g_object_get_data(download, "shell-download"));
+    if (!record || record->finished) return;
+    record->failed = true;
+    // The engine removes the files it writes (its own at the destination, which replaces
+    // the shell's, and its partial one beside it) when a download fails, but not when it
+    // drops one: done here, as the engine would.
+    if (record->destination) {
+      std::error_code error;
+      std::filesystem::remove(record->destination->string() + ".wkdownload", error);
+      std::filesystem::remove(*record->destination, error);
+    }
+    self->download_ended_once(*record, std::nullopt);
   }
 
   // --- The downloads' indicator: every download of the engine, with or without a hook --
 
   // The application a download belongs to: its view's window's, else any window's.
-  std::optional<App> download_app(WebKitDownload* download) {
-    if (NativeWindow* window = window_of(webkit_download_get_web_view(download)))
+  std::optional<App> download_app(WebKitWebView* view) {
+    if (NativeWindow* window = window_of(view))
       if (auto app = window->shared.app()) return app;
     for (auto& window : windows_)
       if (auto app = window->shared.app()) return app;
@@ -799,24 +869,21 @@ class GtkBackend final : public Backend {
   void progress_started(WebKitDownload* download, const DownloadRecord& record) {
     g_signal_connect(download, "received-data", G_CALLBACK(&GtkBackend::on_download_received),
                      this);
-    if (auto app = download_app(download)) download_started(*app, record.id);
+    if (auto app = download_app(record.view)) download_started(*app, record.id);
   }
 
   static void on_download_received(WebKitDownload* download, guint64, gpointer data) {
     auto* self = static_cast<GtkBackend*>(data);
     auto* record =
         static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "shell-download"));
-    auto app = self->download_app(download);
-    if (!record || !app) return;
+    if (!record) return;
+    auto app = self->download_app(record->view);
+    if (!app) return;
     // WebKit says 0 for a response without a length.
     WebKitURIResponse* response = webkit_download_get_response(download);
     guint64 length = response ? webkit_uri_response_get_content_length(response) : 0;
     download_received(*app, record->id, webkit_download_get_received_data_length(download),
                       length ? std::optional<std::uint64_t>(length) : std::nullopt);
-  }
-
-  void progress_ended(WebKitDownload* download, const DownloadRecord& record) {
-    if (auto app = download_app(download)) download_ended(*app, record.id, !record.failed);
   }
 
   static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
@@ -834,6 +901,7 @@ class GtkBackend final : public Backend {
     gchar* uri = destination ? g_filename_to_uri(destination->c_str(), nullptr, nullptr) : nullptr;
     // Returning FALSE lets WebKit's own handler choose.
     if (!uri) return FALSE;
+    record->destination = destination;
     webkit_download_set_destination(download, uri);
     g_free(uri);
     return TRUE;
@@ -849,16 +917,21 @@ class GtkBackend final : public Backend {
     auto* self = static_cast<GtkBackend*>(data);
     auto* record =
         static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "shell-download"));
-    if (!record || record->finished) return;
-    record->finished = true;
-    self->progress_ended(download, *record);
-    NativeWindow* window = self->window_of(webkit_download_get_web_view(download));
+    if (!record) return;
+    self->download_ended_once(
+        *record,
+        record->failed ? std::nullopt : path_from_uri(webkit_download_get_destination(download)));
+  }
+
+  // The end of a download, to the indicator and to the window's hook, once.
+  void download_ended_once(DownloadRecord& record, std::optional<Path> written) {
+    if (record.finished) return;
+    record.finished = true;
+    if (auto app = download_app(record.view)) download_ended(*app, record.id, !record.failed);
+    NativeWindow* window = window_of(record.view);
     if (!window || !window->shared.has_download_hook()) return;
-    DownloadFinished event{
-        record->id, record->url,
-        record->failed ? std::nullopt : path_from_uri(webkit_download_get_destination(download)),
-        !record->failed};
-    window->shared.download_finished(event);
+    window->shared.download_finished(
+        DownloadFinished{record.id, record.url, std::move(written), !record.failed});
   }
 
   static void on_folder_response(GtkNativeDialog* dialog, gint response, gpointer) {

@@ -457,12 +457,15 @@ class Win32Backend final : public Backend {
       case COREWEBVIEW2_WEB_ERROR_STATUS_ERROR_HTTP_INVALID_SERVER_RESPONSE:
       case COREWEBVIEW2_WEB_ERROR_STATUS_REDIRECT_FAILED:
       case COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR:
+      // A status the engine does not name (a port it refuses, among others) without any
+      // answer of the server: with the engine's own page off, the window would stay blank.
+      case COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN:
         return LoadFailure::Other;
       default:
         // NOTE: a navigation that a download takes over ends as CONNECTION_ABORTED before
         // the download starts, and a newer navigation or window.stop() as
-        // OPERATION_CANCELED; neither, nor an unknown status or a sign-in, is the site
-        // failing, so the engine keeps them.
+        // OPERATION_CANCELED; neither, nor a sign-in, is the site failing, so the engine
+        // keeps them.
         return LoadFailure::Interrupted;
     }
   }
@@ -513,7 +516,8 @@ class Win32Backend final : public Backend {
     bool back = now && !network_connected_;
     network_connected_ = now;
     if (!back) return;
-    for (auto& window : windows_) retry(*window);
+    for (auto& window : windows_)
+      if (window->error_page && window->error_page->retries_by_itself()) retry(*window);
   }
 
   WebViewEvents events_for(Window& window);
@@ -805,7 +809,8 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
   settings.address = platform::utf8_to_utf16(options.address);
   settings.developer_tools = options.developer_tools;
   settings.own_error_page = options.error_page.has_value();
-  if (options.error_page) window->error_page.emplace(std::move(*options.error_page));
+  if (options.error_page)
+    window->error_page.emplace(std::move(*options.error_page), options.address);
 
   window->view = std::make_unique<WebView>(hwnd, events_for(*window));
   auto outcome = std::make_shared<std::optional<HRESULT>>();

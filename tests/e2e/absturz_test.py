@@ -1,0 +1,137 @@
+"""A page whose process ends comes back, in the real engine: the web process killed while
+the page is idle, while a folder dialog of the page is open and during a download shows
+the shell's page and loads the page again by itself after a short pause, but only once a
+minute; the network process killed during a download ends the download as failed, with
+nothing left behind."""
+
+import os
+import signal
+import time
+
+from umgebung import ende, pruefen, testlauf, warten
+
+APP = ("<!doctype html><meta charset=utf-8><title>App</title><body>die App"
+       "<a id=link href='/app?weiter'>weiter</a>")
+BEENDET = "Orvane wurde unerwartet beendet"
+ABGESTUERZT = "Der Prozess, der die Seite anzeigt, ist abgestürzt."
+
+
+def nachkommen(wurzel):
+    """The processes below `wurzel`, by their command name (as the kernel cuts it)."""
+    eltern = {}
+    for eintrag in os.listdir("/proc"):
+        if not eintrag.isdigit():
+            continue
+        try:
+            with open(f"/proc/{eintrag}/stat") as f:
+                teile = f.read().rsplit(")", 1)
+            name = teile[0].split("(", 1)[1]
+            eltern[int(eintrag)] = (int(teile[1].split()[1]), name)
+        except (OSError, IndexError, ValueError):
+            continue
+    gefunden, offen = [], [wurzel]
+    while offen:
+        pid = offen.pop()
+        for kind, (elter, name) in eltern.items():
+            if elter == pid:
+                gefunden.append((kind, name))
+                offen.append(kind)
+    return gefunden
+
+
+def toeten(programm, name):
+    pids = [pid for pid, n in nachkommen(programm.prozess.pid) if n.startswith(name)]
+    pruefen(f"ein Prozess {name}", len(pids), 1)
+    os.kill(pids[0], signal.SIGKILL)
+
+
+def seite(programm):
+    try:
+        return programm.js("return {titel: document.title, text: document.body.innerText,"
+                           " grund: (document.getElementById('grund') || {}).textContent};")
+    except RuntimeError:
+        return None
+
+
+def warten_auf_titel(programm, titel, sekunden=30):
+    return warten(lambda: (lambda s: s if s and s["titel"] == titel else None)(seite(programm)),
+                  sekunden, titel)
+
+
+def dateien(ordner):
+    return sorted(os.listdir(ordner))
+
+
+def laden(programm, pfad):
+    programm.js("const a = document.createElement('a'); a.href = '" + pfad + "';"
+                " a.download = ''; document.body.append(a); a.click();")
+
+
+def main():
+    with testlauf({"/app": APP}, "absturz") as (server, programm):
+        export = os.path.join(programm.home, "Export")
+        os.makedirs(export)
+        programm.starten(["--adresse", "http://127.0.0.1:8100/app"])
+        programm.warten_auf_seite("/app")
+
+        # The page's folder dialog is open when its process goes: the shell's page, then
+        # the app again by itself; the dialog stays and its choice still counts.
+        programm.js('window.wahl = AppHuelle.aufrufen("exportordner_waehlen");')
+        warten(lambda: programm.befehl("dialoge"), 20, "Dialog")
+        toeten(programm, "WebKitWebProces")
+        s = warten_auf_titel(programm, BEENDET)
+        pruefen("Dialog offen: die Seite der Shell mit dem Grund",
+                (s["grund"], "in 2 Sekunden von selbst neu" in s["text"]), (ABGESTUERZT, True))
+        programm.warten_auf_seite("/app")
+        pruefen("Dialog offen: die App von selbst wieder da",
+                programm.js("return document.title"), "App")
+        programm.befehl("waehlen", export)
+        warten(lambda: "File/Export-Ordner: Export …" in programm.befehl("menue"), 20,
+               "Beschriftung")
+
+        # Again within a minute: the shell's page waits for the user.
+        toeten(programm, "WebKitWebProces")
+        s = warten_auf_titel(programm, BEENDET)
+        pruefen("zweites Mal binnen einer Minute: kein Laden von selbst",
+                ("zum zweiten Mal beendet" in s["text"], "von selbst neu" in s["text"]),
+                (True, False))
+        time.sleep(4)
+        pruefen("zweites Mal: die Seite der Shell bleibt", seite(programm)["titel"], BEENDET)
+        programm.js("document.getElementById('erneut').click();")
+        programm.warten_auf_seite("/app")
+
+        # During a download: the download is the engine's, not the page's process's; it
+        # runs on into the export folder.
+        laden(programm, "/langsam/gross.bin")
+        warten(lambda: any(n.endswith(".laeuft.wkdownload") for n in dateien(export)), 20,
+               "Download läuft")
+        toeten(programm, "WebKitWebProces")
+        warten_auf_titel(programm, BEENDET)
+        server.freigeben("gross.bin")
+        warten(lambda: "gross.bin" in dateien(export), 20, "gross.bin")
+        pruefen("Download während des Absturzes: fertig, nichts Temporäres",
+                dateien(export), ["gross.bin"])
+        programm.js("document.getElementById('erneut').click();")
+        programm.warten_auf_seite("/app")
+
+        # The network process goes during a download: the download has failed, and its
+        # temporary files go with it.
+        laden(programm, "/langsam/netz.bin")
+        warten(lambda: any(n.endswith(".laeuft.wkdownload") for n in dateien(export)), 20,
+               "Download läuft")
+        toeten(programm, "WebKitNetworkP")
+        warten(lambda: dateien(export) == ["gross.bin"], 20, "nichts Temporäres")
+        server.freigeben("netz.bin")
+        pruefen("Netzprozess weg: Download gescheitert, nichts bleibt", dateien(export),
+                ["gross.bin"])
+        pruefen("Netzprozess weg: die Seite ist noch da", programm.js("return document.title"),
+                "App")
+
+        programm.befehl("schliessen")
+        status, _ = programm.ende()
+        pruefen("Ende", status, 0)
+    ende()
+
+
+if __name__ == "__main__":
+    main()
