@@ -21,7 +21,9 @@ void check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view inhalt(reinterpret_cast<const char*>(data), size);
-  const auto ordner = exportordner::ordner_aus_inhalt(inhalt);
+  // No folder exists: the text is the trimmed content.
+  const auto ordner =
+      exportordner::ordner_aus_inhalt(inhalt, [](const exportordner::Path&) { return false; });
   const std::string etikett = exportordner::eintragstext(ordner);
   check(unicode::is_valid_utf8(etikett));
   if (!ordner) return 0;
@@ -31,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(unicode::is_valid_utf8(text));
   check(exportordner::trim_white_space(text) == text);
   check(inhalt.find(text) != std::string_view::npos);
+  check(platform::usable_as_path(text));
   // The page's answer and the file written back carry the same text.
   check(platform::path_to_text(*ordner) == text);
   return 0;

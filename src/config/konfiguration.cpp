@@ -87,7 +87,10 @@ std::expected<SemVer, SemVerError> semver_parse(std::string_view text) {
 shell::Context Configuration::shell_context() const {
   shell::Context context{settings.identifier, settings.product_name, page_scripts, access,
                          // The installed desktop entry is named by the identifier.
-                         settings.identifier};
+                         settings.identifier,
+                         // One table for both: the pages that may call the commands are the
+                         // pages that may ask the engine for what the web app needs.
+                         access};
   return context;
 }
 

@@ -21,6 +21,8 @@ struct AccessDefinition {
   bool own_content;
   std::vector<std::string> remotes;
   std::vector<std::string_view> permissions;
+  // What the same pages may ask of the engine; every other kind is denied to every page.
+  std::vector<shell::PermissionKind> page_permissions;
 };
 
 AccessDefinition hauptfenster_zugriff() {
@@ -32,6 +34,10 @@ AccessDefinition hauptfenster_zugriff() {
       {"https://" + std::string(HOST_BETA) + "/*", "https://" + std::string(HOST_TEST) + "/*",
        "http://127.0.0.1:8100/*", "http://localhost:8100/*"},
       {"allow-exportordner-lesen", "allow-exportordner-waehlen"},
+      // The web app tells of finished work while the user is elsewhere, copies links and
+      // shows presentations; it has no use for a camera, a location or the pointer.
+      {shell::PermissionKind::Notifications, shell::PermissionKind::ClipboardWrite,
+       shell::PermissionKind::FullScreen},
   };
 }
 
@@ -125,8 +131,11 @@ std::expected<std::shared_ptr<const policy::AccessPolicy>, ZugriffFehler> zugrif
     for (const std::string& command : permission->allowed_commands)
       grants.push_back({command, *entries});
   }
+  std::vector<policy::PermissionGrants> page_permissions;
+  for (auto kind : definition.page_permissions) page_permissions.push_back({kind, *entries});
   return std::make_shared<const policy::AccessPolicy>(
-      frontend_address, std::move(catalogues), std::move(grants), std::vector<CommandGrants>{});
+      frontend_address, std::move(catalogues), std::move(grants), std::vector<CommandGrants>{},
+      std::move(page_permissions));
 }
 
 }  // namespace konfiguration

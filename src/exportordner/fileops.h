@@ -65,7 +65,15 @@ bool is_directory(const Path& path);
 bool name_taken(const Path& path);
 
 std::expected<void, OsError> create_directories(const Path& path);
-std::expected<std::string, OsError> read_file(const Path& path);
+// Why a file was not read: the system's error, or what was found under its name.
+struct ReadError {
+  enum class Kind { Failed, NotRegularFile, TooLarge };
+  Kind kind = Kind::Failed;
+  OsError os;  // for Failed
+};
+// The whole content of a regular file (links followed) of at most limit bytes. Nothing else
+// is read, and nothing waits: a FIFO, a device or a folder under the name is refused.
+std::expected<std::string, ReadError> read_small_file(const Path& path, std::size_t limit);
 // Writes the whole content to a new file beside path and renames it over path, so that
 // path always holds either the old or the new content. A read-only file (no write
 // permission; on Windows the read-only attribute) is left alone and refused as a write

@@ -119,21 +119,38 @@ std::expected<void, OsError> create_directories(const Path& path) {
   return {};
 }
 
-std::expected<std::string, OsError> read_file(const Path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return last_error();
-  std::string content;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      auto error = last_error();
-      ::close(fd);
-      return error;
+std::expected<std::string, ReadError> read_small_file(const Path& path, std::size_t limit) {
+  const auto failed = [] { return std::unexpected(ReadError{ReadError::Kind::Failed, {errno}}); };
+  const auto refused = [](ReadError::Kind kind) { return std::unexpected(ReadError{kind, {}}); };
+  // Asked before the open, so that a device is not even opened; asked again of what was
+  // opened, since the name may have changed in between. Without O_NONBLOCK the open of a
+  // FIFO would wait for a writer.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return failed();
+  if (!S_ISREG(st.st_mode)) return refused(ReadError::Kind::NotRegularFile);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return failed();
+  std::expected<std::string, ReadError> content{std::in_place};
+  if (::fstat(fd, &st) != 0) {
+    content = failed();
+  } else if (!S_ISREG(st.st_mode)) {
+    content = refused(ReadError::Kind::NotRegularFile);
+  } else if (static_cast<std::uintmax_t>(st.st_size) > limit) {
+    content = refused(ReadError::Kind::TooLarge);
+  } else {
+    // Read to its end, not to the size fstat gave: the file may grow meanwhile.
+    char buffer[4096];
+    for (;;) {
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) content = failed();
+      if (n <= 0) break;
+      if (content->size() + static_cast<std::size_t>(n) > limit) {
+        content = refused(ReadError::Kind::TooLarge);
+        break;
+      }
+      content->append(buffer, static_cast<std::size_t>(n));
     }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
   return content;

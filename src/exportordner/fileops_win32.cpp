@@ -264,16 +264,30 @@ std::expected<void, OsError> create_directories(const Path& path) {
   return last_error();
 }
 
-std::expected<std::string, OsError> read_file(const Path& path) {
+std::expected<std::string, ReadError> read_small_file(const Path& path, std::size_t limit) {
+  const auto failed = [] {
+    return std::unexpected(ReadError{ReadError::Kind::Failed, {static_cast<int>(GetLastError())}});
+  };
+  const auto refused = [](ReadError::Kind kind) { return std::unexpected(ReadError{kind, {}}); };
   Handle file(CreateFileW(system_path(path).c_str(), GENERIC_READ, kShareAll, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return last_error();
+  if (!file.valid()) return failed();
+  // A device or a pipe behind the name is no file of ours.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return refused(ReadError::Kind::NotRegularFile);
+  if (!GetFileInformationByHandle(file.get(), &info)) return failed();
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    return refused(ReadError::Kind::NotRegularFile);
+  if (((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow) > limit)
+    return refused(ReadError::Kind::TooLarge);
+  // Read to its end, not to the size asked: the file may grow meanwhile.
   std::string content;
   char buffer[4096];
   for (;;) {
     DWORD n = 0;
-    if (!ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr)) return last_error();
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr)) return failed();
     if (n == 0) break;
+    if (content.size() + n > limit) return refused(ReadError::Kind::TooLarge);
     content.append(buffer, n);
   }
   return content;

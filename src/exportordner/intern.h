@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,7 +41,8 @@ struct LaufenderDownload {
 class ExportOrdnerZustand {
  public:
   // The folder in force now: the stored folder while it is an existing directory, else
-  // the Downloads folder, else the profile folder, else none.
+  // the Downloads folder, else the profile folder, else none. The menu entry's label
+  // follows it.
   std::optional<Path> aktueller_ordner(const shell::App& app) const;
   // A chosen folder takes effect: file, label, stored folder. Never on the event loop: it
   // waits for the loop to change the label.
@@ -61,6 +63,10 @@ class ExportOrdnerZustand {
   std::uint64_t vergebene_nummern() const { return zaehler_.load(); }
 
  private:
+  // Sets the entry's label to name the folder in force, when it names another: at once on
+  // the event loop, else there soon.
+  void eintrag_nachfuehren(const shell::App& app, const std::optional<Path>& in_kraft) const;
+
   friend std::expected<shell::Menu, shell::Error> einrichten(shell::App& app);
   ExportOrdnerZustand(std::shared_ptr<shell::MenuItem> eintrag, std::optional<Path> ordner)
       : eintrag_(std::move(eintrag)), ordner_(std::move(ordner)) {}
@@ -90,11 +96,21 @@ struct ExportOrdner {
 };
 
 // --- Store ------------------------------------------------------------------------------
+// The largest per-user file of the program that is read.
+inline constexpr std::size_t BENUTZERDATEI_HOECHSTENS = 1 << 20;
+// A small per-user file of the program, whole, if it is a regular file of at most
+// BENUTZERDATEI_HOECHSTENS bytes. Missing or unreadable: nothing, as at a first start;
+// anything else under its name: nothing, and a message line says why.
+std::optional<std::string> benutzerdatei_lesen(const Path& datei);
 // Nothing when the shell knows no per-user configuration folder.
 std::optional<Path> ordnerdatei_pfad(const shell::App& app);
 std::optional<Path> gemerkten_ordner_lesen(const shell::App& app);
-// The folder that the remembered-folder file's content names, if any.
-std::optional<Path> ordner_aus_inhalt(std::string_view inhalt);
+// The folder that the remembered-folder file's content names, if any; ist_ordner says
+// whether a path names an existing folder.
+std::optional<Path> ordner_aus_inhalt(std::string_view inhalt,
+                                      const std::function<bool(const Path&)>& ist_ordner);
+// The folder in force with this stored folder.
+std::optional<Path> ordner_in_kraft(const shell::App& app, const std::optional<Path>& gespeichert);
 std::string eintragstext(const std::optional<Path>& ordner);
 
 // --- Commands ---------------------------------------------------------------------------

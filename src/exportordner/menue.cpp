@@ -4,10 +4,11 @@
 namespace exportordner {
 
 std::expected<shell::Menu, shell::Error> einrichten(shell::App& app) {
-  // The remembered folder and its label.
+  // The remembered folder, and the label of the folder in force with it.
   auto gemerkt = gemerkten_ordner_lesen(app);
   // The entry.
-  auto eintrag = app.create_menu_item(std::string(EINTRAG_ID), eintragstext(gemerkt), true);
+  auto eintrag = app.create_menu_item(std::string(EINTRAG_ID),
+                                      eintragstext(ordner_in_kraft(app, gemerkt)), true);
   // The standard menu and its top-level items.
   shell::Menu menue = app.default_menu();
   // At the top of the first "File" submenu, followed by a separator; without one the

@@ -62,6 +62,7 @@ std::expected<void, shell::Error> hauptfenster_erstellen(shell::App& app) {
       })
       .error_page(fehlerseite_texte())
       .developer_tools(entwicklerwerkzeuge_an())
+      .find_bar(suchleiste_texte())
       .build();
 }
 

@@ -14,6 +14,16 @@ shell::MenuTexts menuetexte() {
   return texte;
 }
 
+shell::FindBarTexts suchleiste_texte() {
+  shell::FindBarTexts texte;
+  texte.placeholder = "Auf der Seite suchen";
+  texte.previous = "Vorheriger Treffer";
+  texte.next = "Nächster Treffer";
+  texte.not_found = "Nicht gefunden";
+  texte.matches = "{} Treffer";
+  return texte;
+}
+
 std::string fehlertext(const shell::Error& fehler) {
   using Art = shell::ErrorKind;
   switch (fehler.kind) {

@@ -21,6 +21,9 @@ inline constexpr std::string_view LAUFZEIT_ADRESSE =
 // The standard entries' labels, the key modifier "Strg" and the submenus' titles.
 shell::MenuTexts menuetexte();
 
+// The find bar's placeholder, buttons and count.
+shell::FindBarTexts suchleiste_texte();
+
 // A failure of the shell as the product's report names it.
 std::string fehlertext(const shell::Error& fehler);
 

@@ -20,6 +20,10 @@ std::string path_to_text(const Path& path);
 // The path that UTF-8 text names.
 Path path_from_text(std::string_view text);
 
+// Whether the system can take the text as a path at all: never with a NUL, which would end
+// it early and name another file; on Windows never with a control character either.
+bool usable_as_path(std::string_view text);
+
 // The last named component of a folder path, by the platform's rules: "/a/b/" and
 // "D:\Export\Kunden\" give "b" and "Kunden"; a root ("/", "D:\") and a
 // path that ends in "." or ".." have none.

@@ -12,4 +12,8 @@ Path path_from_text(std::string_view text) {
   return Path(std::string(text));
 }
 
+bool usable_as_path(std::string_view text) {
+  return text.find('\0') == std::string_view::npos;
+}
+
 }  // namespace platform

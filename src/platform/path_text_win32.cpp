@@ -23,4 +23,11 @@ Path path_from_text(std::string_view text) {
   return Path(utf8_to_utf16(text));
 }
 
+bool usable_as_path(std::string_view text) {
+  // Characters 1 to 31 are in no file name of Win32, and NUL ends every string it takes.
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  return true;
+}
+
 }  // namespace platform

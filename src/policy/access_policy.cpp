@@ -58,11 +58,13 @@ bool GlobPattern::matches(std::string_view label) const {
 // --- Decisions --------------------------------------------------------------------------
 
 AccessPolicy::AccessPolicy(url::Url frontend_address, std::vector<PermissionCatalogue> catalogues,
-                           std::vector<CommandGrants> grants, std::vector<CommandGrants> denies)
+                           std::vector<CommandGrants> grants, std::vector<CommandGrants> denies,
+                           std::vector<PermissionGrants> permissions)
     : frontend_address_(std::move(frontend_address)),
       catalogues_(std::move(catalogues)),
       grants_(std::move(grants)),
-      denies_(std::move(denies)) {}
+      denies_(std::move(denies)),
+      permissions_(std::move(permissions)) {}
 
 // Own content: under the frontend address, that is the same scheme, host and port.
 // NOTE: The shell serves nothing and registers no content scheme of its own, so no
@@ -97,6 +99,16 @@ struct AccessPolicy::Page {
   }
 };
 
+// A caller without an address matches no entry.
+bool AccessPolicy::entry_matches(const GrantEntry& entry, std::string_view window,
+                                 std::string_view webview, Page& page) const {
+  if (!any_matches(entry.windows, window) && !any_matches(entry.webviews, webview)) return false;
+  if (!page.url) return false;
+  // NOTE: A remote entry looks only at the address, so a page of the beta site is
+  // admitted both as own content and by its remote entry, as the tables intend.
+  return entry.own_content ? page.is_own(*this) : entry.remote->test(*page.url);
+}
+
 template <class Visit>
 bool AccessPolicy::for_matching(const std::vector<CommandGrants>& table, std::string_view command,
                                 std::string_view window, std::string_view webview, Page& page,
@@ -105,12 +117,7 @@ bool AccessPolicy::for_matching(const std::vector<CommandGrants>& table, std::st
   for (const CommandGrants& grants : table) {
     if (grants.command != command) continue;
     for (const GrantEntry& entry : grants.entries) {
-      if (!any_matches(entry.windows, window) && !any_matches(entry.webviews, webview)) continue;
-      if (!page.url) return matched;  // a caller without an address matches no entry
-      // NOTE: A remote entry looks only at the address, so a page of the beta site is
-      // admitted both as own content and by its remote entry, as the tables intend.
-      bool page_matches = entry.own_content ? page.is_own(*this) : entry.remote->test(*page.url);
-      if (!page_matches) continue;
+      if (!entry_matches(entry, window, webview, page)) continue;
       matched = true;
       if (!visit(entry)) return true;
     }
@@ -144,6 +151,18 @@ std::optional<std::string> AccessPolicy::refuse(std::string_view command, std::s
       !for_matching(grants_, command, window, webview, page, stop))
     return shell::protocol::refusal_text(command);
   return std::nullopt;
+}
+
+bool AccessPolicy::grants(shell::PermissionKind kind, std::string_view window,
+                          std::string_view webview, const url::Url& page_url) const {
+  const std::optional<url::Url> address = page_url;
+  Page page{address};
+  for (const PermissionGrants& grants : permissions_) {
+    if (grants.kind != kind) continue;
+    for (const GrantEntry& entry : grants.entries)
+      if (entry_matches(entry, window, webview, page)) return true;
+  }
+  return false;
 }
 
 // --- Patterns ---------------------------------------------------------------------------

@@ -62,20 +62,28 @@ struct CommandGrants {
   std::vector<GrantEntry> entries;
 };
 
+// Where a page may have a permission of one kind; a kind without entries is denied.
+struct PermissionGrants {
+  shell::PermissionKind kind;
+  std::vector<GrantEntry> entries;
+};
+
 // Why a call was refused. The page sees neither: it gets the shell's one refusal text.
 enum class Refusal {
   Denied,      // an entry of the deny table matched
   NotGranted,  // no entry of the grant table matched
 };
 
-class AccessPolicy final : public shell::AccessCheck {
+class AccessPolicy final : public shell::AccessCheck, public shell::PermissionCheck {
  public:
   // The matching grant entries of an admitted call, or why it was refused.
   using Decision = std::expected<std::vector<const GrantEntry*>, Refusal>;
 
   // `frontend_address`: pages under it (same scheme, host and port) are own content.
+  // `permissions`: what pages may ask of the engine, by the same entries as the commands.
   AccessPolicy(url::Url frontend_address, std::vector<PermissionCatalogue> catalogues,
-               std::vector<CommandGrants> grants, std::vector<CommandGrants> denies);
+               std::vector<CommandGrants> grants, std::vector<CommandGrants> denies,
+               std::vector<PermissionGrants> permissions = {});
 
   // `page`: the calling page's address, parsed once by the shell (shell::calling_page);
   // nullopt for a caller without one, which no entry admits.
@@ -88,9 +96,14 @@ class AccessPolicy final : public shell::AccessCheck {
                                     std::string_view webview,
                                     const std::optional<url::Url>& page) const override;
 
+  // Whether an entry of the kind matches the window's page.
+  bool grants(shell::PermissionKind kind, std::string_view window, std::string_view webview,
+              const url::Url& page) const override;
+
   const std::vector<PermissionCatalogue>& catalogues() const { return catalogues_; }
   const std::vector<CommandGrants>& grants() const { return grants_; }
   const std::vector<CommandGrants>& denies() const { return denies_; }
+  const std::vector<PermissionGrants>& permissions() const { return permissions_; }
   const url::Url& frontend_address() const { return frontend_address_; }
 
  private:
@@ -101,12 +114,15 @@ class AccessPolicy final : public shell::AccessCheck {
   bool for_matching(const std::vector<CommandGrants>& table, std::string_view command,
                     std::string_view window, std::string_view webview, Page& page,
                     Visit visit) const;
+  bool entry_matches(const GrantEntry& entry, std::string_view window, std::string_view webview,
+                     Page& page) const;
   bool is_own_content(const url::Url& page) const;
 
   url::Url frontend_address_;
   std::vector<PermissionCatalogue> catalogues_;
   std::vector<CommandGrants> grants_;
   std::vector<CommandGrants> denies_;
+  std::vector<PermissionGrants> permissions_;
 };
 
 // A remote page pattern from its text, with the window shell's completion: an empty or

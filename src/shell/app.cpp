@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -100,6 +101,10 @@ void App::spawn(std::function<void()> task) {
 
 void App::post(std::function<void()> task) {
   core_->backend->post(std::move(task));
+}
+
+std::shared_ptr<const void> App::hold_end() const {
+  return core_->end_holds.hold();
 }
 
 void App::run_on_loop(const std::function<void()>& task) {
@@ -238,6 +243,10 @@ WindowBuilder& WindowBuilder::developer_tools(bool on) {
   options_.developer_tools = on;
   return *this;
 }
+WindowBuilder& WindowBuilder::find_bar(FindBarTexts texts) {
+  options_.find_bar = std::move(texts);
+  return *this;
+}
 namespace {
 
 // Hands over at most one request per user activation, and none that comes without one: a
@@ -356,6 +365,10 @@ void report_notice(App& app, Notice notice) {
 }
 
 void end_process(const App& app, int status) {
+  // Long enough for a small file to be written and flushed, short enough that a user who
+  // quit does not see the program linger.
+  constexpr std::chrono::milliseconds kLongestHold{2000};
+  app.core().end_holds.wait_and_close(kLongestHold);
   // NOTE: no destructor runs: an abandoned task may still use the application, and the
   // engine's own processes end with ours.
   app.core().tasks.abandon();

@@ -33,6 +33,7 @@ struct AppCore {
   ShownProgress downloads;  // on the event-loop thread only
   // Every background task of the application, from any thread.
   TaskSet tasks;
+  EndHolds end_holds;
 };
 
 }  // namespace shell::detail

@@ -93,6 +93,11 @@ void dispatch_menu_event(App& app, std::string_view id);
 // A standard entry was chosen: its menu event, and for Quit the end of the loop.
 // The backend carries out every other entry's native action itself afterwards.
 void dispatch_standard_item(App& app, StandardItem item);
+// The answer to a permission request of a page, or to its asking for full screen: granted
+// only to the window's page (calling_page) on an address whose origin is no opaque one,
+// for the kinds the application's PermissionCheck grants there. Never a prompt: a backend
+// answers the engine with this at once and keeps nothing of it.
+bool permission_granted(const App& app, PermissionKind kind, const Caller& caller);
 // A window of the application has closed; after the last one the loop ends.
 void window_closed(App& app, std::string_view label);
 bool facility_registered(const App& app, Facility facility);

@@ -22,6 +22,7 @@
 #include "shell/error.h"
 #include "shell/error_page.h"
 #include "shell/menu.h"
+#include "shell/view_keys.h"
 #include "url/url.h"
 
 namespace shell {
@@ -103,6 +104,8 @@ struct WindowOptions {
   std::optional<ErrorPageTexts> error_page;
   // The engine's developer tools (inspector, F12); off unless asked for.
   bool developer_tools = false;
+  // What users read of the find bar, where the shell draws one (GTK; WebView2 has its own).
+  FindBarTexts find_bar;
 };
 
 // --- Messages and the engine -----------------------------------------------------------
@@ -194,6 +197,42 @@ class AccessCheck {
                                             const std::optional<url::Url>& page) const = 0;
 };
 
+// --- Permissions a page asks of the engine -------------------------------------------
+
+// What a page asks of the engine beyond what every page has: the engine's permission
+// requests, and full screen, which engines grant on a click without asking.
+enum class PermissionKind {
+  Notifications,   // desktop notifications
+  ClipboardRead,   // reading the clipboard without the user pasting
+  ClipboardWrite,  // writing the clipboard from script
+  Camera,
+  Microphone,
+  ScreenCapture,  // the screen or a window as a media stream
+  Geolocation,
+  Midi,
+  StorageAccess,  // a frame's own storage under another top
+  PointerLock,
+  FullScreen,
+  MediaKeys,  // encrypted media's key systems
+  Other,      // a kind the engine names and the shell does not know
+};
+
+// The kind's name in tables and for people: lower case with hyphens.
+std::string_view permission_name(PermissionKind kind);
+
+// Decides whether a page may have a permission of a kind.
+class PermissionCheck {
+ public:
+  virtual ~PermissionCheck() = default;
+  // `page` is calling_page() of the requesting document: the window's page.
+  virtual bool grants(PermissionKind kind, std::string_view window, std::string_view webview,
+                      const url::Url& page) const = 0;
+};
+
+// The shell's rule for one request, as backend.h's permission_granted() applies it with
+// the application's check (nullptr: denied).
+bool permission_granted(const PermissionCheck* check, PermissionKind kind, const Caller& caller);
+
 // Facilities that can be registered; they add their page scripts and their commands.
 enum class Facility { Dialog, Opener };
 
@@ -216,6 +255,8 @@ struct Context {
   // The name of the program's desktop entry without ".desktop", where the platform has
   // them: a dock finds the launcher whose downloads it shows by it. Empty: none.
   std::string desktop_id;
+  // What the pages may ask of the engine; without, every request is denied.
+  std::shared_ptr<const PermissionCheck> permissions;
 };
 
 // --- The application handle ------------------------------------------------------------
@@ -263,6 +304,11 @@ class App {
 
   // Background task: runs on a thread of its own, never on the event loop.
   void spawn(std::function<void()> task);
+  // Holds the end of the process back while the returned object lives, from any thread,
+  // but never longer than a short while (end_process): for quick work that an end in its
+  // middle would leave half done. Empty once the process has begun to end: then do not
+  // begin.
+  [[nodiscard]] std::shared_ptr<const void> hold_end() const;
   // Runs on the event-loop thread; run_on_loop waits until it is done (directly when
   // already on that thread).
   void post(std::function<void()> task);
@@ -295,6 +341,7 @@ class WindowBuilder {
   WindowBuilder& on_new_window(NewWindowHook hook);
   WindowBuilder& error_page(ErrorPageTexts texts);
   WindowBuilder& developer_tools(bool on);
+  WindowBuilder& find_bar(FindBarTexts texts);
   std::expected<void, Error> build();
 
  private:
@@ -332,11 +379,11 @@ class Builder {
 std::expected<void, Error> run(App app);
 
 // The end of the process, once run() has returned, with the status the application chose.
-// The background tasks still running (a call waiting for its folder dialog, a dialog's
-// answer waiting for the ended loop) are abandoned, not joined: one may wait for ever.
-// The standard streams are flushed, and the process exits without running destructors,
-// since an abandoned task may still be using the application; the engine's processes end
-// with it.
+// It waits up to 2 s for the holds of App::hold_end to go. The background tasks still running (a
+// call waiting for its folder dialog, a dialog's answer waiting for the ended loop) are abandoned,
+// not joined: one may wait for ever. The standard streams are flushed, and the process exits
+// without running destructors, since an abandoned task may still be using the application; the
+// engine's processes end with it.
 [[noreturn]] void end_process(const App& app, int status);
 
 }  // namespace shell

@@ -30,4 +30,26 @@ std::size_t TaskSet::abandon() {
   return count_->running;
 }
 
+EndHolds::EndHolds() : state_(std::make_shared<State>()) {}
+
+std::shared_ptr<const void> EndHolds::hold() {
+  std::lock_guard lock(state_->mutex);
+  if (state_->closed) return nullptr;
+  ++state_->held;
+  return std::shared_ptr<const void>(state_.get(), [state = state_](const void*) {
+    std::lock_guard lock(state->mutex);
+    --state->held;
+    state->released.notify_all();
+  });
+}
+
+std::size_t EndHolds::wait_and_close(std::chrono::milliseconds longest) {
+  // Closed first: work that keeps starting anew would otherwise hold the end for the whole
+  // while.
+  std::unique_lock lock(state_->mutex);
+  state_->closed = true;
+  state_->released.wait_for(lock, longest, [&] { return state_->held == 0; });
+  return state_->held;
+}
+
 }  // namespace shell::detail

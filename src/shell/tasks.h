@@ -3,6 +3,7 @@
 // running explicitly (end_process in shell.h). For the shell's own sources.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -31,6 +32,28 @@ class TaskSet {
     bool abandoned = false;
   };
   std::shared_ptr<Count> count_;
+};
+
+// Work that the end of the process waits for, a short while: what an end in its middle
+// would leave half done (a file being replaced), and which is quick.
+class EndHolds {
+ public:
+  EndHolds();
+  // Held until the returned object goes; empty once the end has begun, when the work is
+  // not to begin.
+  std::shared_ptr<const void> hold();
+  // Closes, so that later holds are empty, and waits until nothing is held or the time is
+  // up. Returns how many were still held.
+  std::size_t wait_and_close(std::chrono::milliseconds longest);
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable released;
+    std::size_t held = 0;
+    bool closed = false;
+  };
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace shell::detail

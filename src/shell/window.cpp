@@ -26,6 +26,11 @@ Caller WindowRecord::caller(std::string document_address, std::string document_o
   return caller;
 }
 
+bool WindowRecord::permission_granted(PermissionKind kind, const Caller& caller) const {
+  auto app = this->app();
+  return app && shell::permission_granted(*app, kind, caller);
+}
+
 void WindowRecord::new_window(const NewWindowRequest& request) const {
   if (new_window_) new_window_(request);
 }

@@ -26,6 +26,9 @@ class WindowRecord {
   // A call from the window's web view, as the engine names its frame and its document:
   // the window and the web view are this window's.
   Caller caller(std::string document_address, std::string document_origin, bool top_frame) const;
+  // A permission request of a page in this window, by the shell's rule; denied once the
+  // application has ended.
+  bool permission_granted(PermissionKind kind, const Caller& caller) const;
   // A page's request for a new window, through the shell's activation gate to the hook.
   void new_window(const NewWindowRequest& request) const;
 

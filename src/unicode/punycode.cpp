@@ -55,6 +55,9 @@ std::uint32_t threshold(std::uint32_t k, std::uint32_t bias) {
 
 // https://www.rfc-editor.org/rfc/rfc3492#section-6.3
 bool encode(std::u32string_view input, std::string& out) {
+  // NOTE: Refused past MAX_ENCODED_LENGTH, which the RFC does not know: every code point
+  // gives at least one character, so a longer input is refused before any work.
+  if (input.size() > MAX_ENCODED_LENGTH) return false;
   const std::size_t start = out.size();
   // let n = initial_n; let delta = 0; let bias = initial_bias
   std::uint32_t n = kInitialN, delta = 0, bias = kInitialBias;
@@ -120,11 +123,18 @@ bool encode(std::u32string_view input, std::string& out) {
     ++delta;
     ++n;
   }
+  if (out.size() - start > MAX_ENCODED_LENGTH) {
+    out.resize(start);
+    return false;
+  }
   return true;
 }
 
 // https://www.rfc-editor.org/rfc/rfc3492#section-6.2
 bool decode(std::string_view input, std::u32string& out) {
+  // NOTE: Refused past MAX_ENCODED_LENGTH, which the RFC does not know: each insertion
+  // below moves what follows it.
+  if (input.size() > MAX_ENCODED_LENGTH) return false;
   const std::size_t start = out.size();
   auto fail = [&] {
     out.resize(start);

@@ -164,5 +164,68 @@ TEST(Zugriff, PermissionTables) {
   EXPECT_TRUE(p.denies().empty());
 }
 
+// What a page may ask of the engine: the product's kinds, only for the window's page on an
+// admitted origin; every caller as a backend reports it.
+TEST(Berechtigungen, KindByCaller) {
+  using shell::PermissionKind;
+  auto caller = [](std::string window, std::string document, bool top,
+                   std::optional<bool> same_origin = {}) {
+    shell::Caller c;
+    c.window = c.webview = std::move(window);
+    // The engine's origin of such a document: its address's; an about:blank frame inherits
+    // the top's, the shell's own about:blank page has an opaque one.
+    auto address = url::parse(document);
+    c.document_origin = !address                    ? ""
+                        : address->origin() != "null" ? address->origin()
+                        : top                         ? "null"
+                                                      : "http://127.0.0.1:8100";
+    c.document_address = std::move(document);
+    c.top_frame = top;
+    c.same_origin_as_top = same_origin;
+    return c;
+  };
+  const struct {
+    const char* name;
+    shell::Caller caller;
+    bool admitted;  // the product's kinds are granted
+  } callers[] = {
+      {"admitted top", caller("haupt", "http://127.0.0.1:8100/?vorschau=1", true), true},
+      {"beta site's top (own content)", caller("haupt", "https://beta.orvane.app/p/1", true), true},
+      {"admitted frame of the top's origin",
+       caller("haupt", "http://localhost:8100/rahmen", false, true), true},
+      {"admitted address, another origin than the top's",
+       caller("haupt", "http://localhost:8100/rahmen", false, false), false},
+      {"foreign frame", caller("haupt", "http://127.0.0.1:8101/rahmen", false, false), false},
+      {"foreign top", caller("haupt", "http://127.0.0.1:8101/", true), false},
+      {"foreign top on the beta site's host over http",
+       caller("haupt", "http://beta.orvane.app/", true), false},
+      {"admitted top in another window", caller("neben", "http://127.0.0.1:8100/", true), false},
+      {"the shell's own page (about:blank)", caller("haupt", "about:blank", true), false},
+      {"same-origin about:blank frame", caller("haupt", "about:blank", false, true), false},
+      {"a request the engine names no frame for", caller("haupt", "", false), false},
+  };
+  const struct {
+    PermissionKind kind;
+    bool in_table;
+  } kinds[] = {
+      {PermissionKind::Notifications, true},  {PermissionKind::ClipboardWrite, true},
+      {PermissionKind::FullScreen, true},     {PermissionKind::ClipboardRead, false},
+      {PermissionKind::Camera, false},        {PermissionKind::Microphone, false},
+      {PermissionKind::ScreenCapture, false}, {PermissionKind::Geolocation, false},
+      {PermissionKind::Midi, false},          {PermissionKind::StorageAccess, false},
+      {PermissionKind::PointerLock, false},   {PermissionKind::MediaKeys, false},
+      {PermissionKind::Other, false},
+  };
+  for (const auto& c : callers)
+    for (const auto& k : kinds) {
+      SCOPED_TRACE(std::string(c.name) + ": " + std::string(shell::permission_name(k.kind)));
+      EXPECT_EQ(shell::permission_granted(policy().get(), k.kind, c.caller),
+                c.admitted && k.in_table);
+    }
+  // Without the application's check nothing is granted.
+  EXPECT_FALSE(
+      shell::permission_granted(nullptr, PermissionKind::Notifications, callers[0].caller));
+}
+
 }  // namespace
 }  // namespace konfiguration

@@ -242,6 +242,48 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
                                      webkit_web_view_get_settings(view)))},
                           {"offen", webkit_web_inspector_get_web_view(inspektor) != nullptr}});
   }
+  if (wort == "suchleiste") {
+    // The find bar above the view: shown or not, what is typed, what its count says.
+    json leiste = {{"offen", false}};
+    for (auto [f, view] : fenster)
+      nach_widgets(GTK_WIDGET(f), [&](GtkWidget* w) {
+        if (GTK_IS_SEARCH_BAR(w))
+          leiste["offen"] = static_cast<bool>(gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(w)));
+        if (GTK_IS_SEARCH_ENTRY(w)) {
+          leiste["text"] = gtk_entry_get_text(GTK_ENTRY(w));
+          leiste["fokus"] = static_cast<bool>(gtk_widget_has_focus(w));
+        }
+        if (GTK_IS_LABEL(w) && gtk_widget_get_ancestor(w, GTK_TYPE_SEARCH_BAR))
+          leiste["zahl"] = gtk_label_get_text(GTK_LABEL(w));
+      });
+    return antworten(leiste);
+  }
+  if (wort == "druckdialog") {
+    // Print dialogs on screen, by title; "abbrechen" cancels them.
+    json liste = json::array();
+    GList* alle = gtk_window_list_toplevels();
+    for (GList* f = alle; f; f = f->next) {
+      GtkWidget* w = GTK_WIDGET(f->data);
+      if (std::string_view(G_OBJECT_TYPE_NAME(w)) != "GtkPrintUnixDialog" ||
+          !gtk_widget_get_visible(w))
+        continue;
+      const char* titel = gtk_window_get_title(GTK_WINDOW(w));
+      liste.push_back(titel ? titel : "");
+      if (argument == "abbrechen") gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_CANCEL);
+    }
+    g_list_free(alle);
+    return antworten(liste);
+  }
+  if (wort == "rechtschreibung") {
+    // Whether the engine checks spelling, and in which of the languages it has taken.
+    WebKitWebContext* kontext = webkit_web_context_get_default();
+    json sprachen = json::array();
+    if (const gchar* const* liste = webkit_web_context_get_spell_checking_languages(kontext))
+      for (; *liste; ++liste) sprachen.push_back(*liste);
+    return antworten(
+        json{{"an", static_cast<bool>(webkit_web_context_get_spell_checking_enabled(kontext))},
+             {"sprachen", sprachen}});
+  }
   if (wort == "zoom") {
     if (fenster.empty()) return antworten(json{{"fehler", "kein Fenster"}});
     return antworten(json{{"wert", webkit_web_view_get_zoom_level(fenster.front().second)}});
@@ -278,6 +320,22 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
     return;
   }
   if (wort == "ziehquelle") return antworten(ziehquelle_zeigen(argument));
+  if (wort == "vollbild") {
+    // How often the shell let WebKit take the window to full screen: this handler, connected
+    // after the shell's, runs only when the shell's lets the signal go on. The first call
+    // starts counting.
+    static int zaehler = -1;
+    if (zaehler < 0 && !fenster.empty()) {
+      zaehler = 0;
+      g_signal_connect(fenster.front().second, "enter-fullscreen",
+                       G_CALLBACK(+[](WebKitWebView*, gpointer) -> gboolean {
+                         ++zaehler;
+                         return FALSE;
+                       }),
+                       nullptr);
+    }
+    return antworten(zaehler);
+  }
   if (wort == "skriptdialoge") {
     if (argument == "beobachten" && !fenster.empty())
       g_signal_connect(fenster.front().second, "script-dialog", G_CALLBACK(&skriptdialog), nullptr);

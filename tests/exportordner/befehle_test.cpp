@@ -132,13 +132,37 @@ TEST(Einrichten, EntryAtTheTopOfFileWithLabelOfTheRememberedFolder) {
   EXPECT_EQ(file->items()[3], shell::MenuEntry(shell::StandardItem::Quit));
   EXPECT_EQ(eintrag->id(), "export-ordner");
   EXPECT_TRUE(eintrag->enabled());
-  // The label names the stored folder even though it does not exist.
-  EXPECT_EQ(eintrag->label(), "Export-Ordner: Kunden \u2026");
+  // The stored folder does not exist: downloads go to the Downloads folder, and so says
+  // the label.
+  EXPECT_EQ(eintrag->label(), "Export-Ordner: Downloads \u2026");
   EXPECT_EQ(w.zustand()->eintrag(), eintrag);
   EXPECT_EQ(w.zustand()->vergebene_nummern(), 0u);
   EXPECT_EQ(w.zustand()->laufende_downloads(), 0u);
   // Every other submenu is left as the shell made it.
   EXPECT_EQ(std::get<std::shared_ptr<shell::Submenu>>(menus[0].items.at(1))->items().size(), 7u);
+}
+
+// The label names the folder that downloads go to, from the start and whenever the folder
+// in force is asked for: a remembered folder that is away gives way to the fallback.
+TEST(Eintrag, NamesTheFolderInForce) {
+  Welt da(Optionen{.downloads = false});
+  Welt weg(Optionen{.downloads = false, .ordnerdatei = "/gibt/es/nicht/Kunden"});
+  EXPECT_EQ(weg.zustand()->eintrag()->label(), "Export-Ordner: home \u2026");
+
+  Welt w(Optionen{.downloads = false, .ordnerdatei = testwelt::text(da.export_ordner)});
+  auto label = [&] { return w.zustand()->eintrag()->label(); };
+  EXPECT_EQ(label(), "Export-Ordner: Kunden \u2026");
+  std::filesystem::remove_all(da.export_ordner);
+  EXPECT_EQ(w.aufrufen("exportordner_lesen")->get(),
+            "resolve " + exportordner::als_json({"home", testwelt::text(w.home)}));
+  EXPECT_EQ(label(), "Export-Ordner: home \u2026");
+  std::filesystem::create_directories(da.export_ordner);
+  (void)w.vorschlagen(1, "https://example.test/a", "a.txt");
+  EXPECT_EQ(label(), "Export-Ordner: Kunden \u2026");
+  // A change only when the text changes.
+  EXPECT_EQ(w.backend().label_changes().size(), 2u);
+  w.aufrufen("exportordner_lesen")->get();
+  EXPECT_EQ(w.backend().label_changes().size(), 2u);
 }
 
 TEST(Einrichten, OnlyOnce) {

@@ -2,10 +2,15 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 #include "tests/exportordner/welt.h"
 
@@ -26,7 +31,14 @@ TEST(GemerkterOrdner, FileContentTable) {
       {"unicode white space", "\u00A0\u3000/daten/x\u2028\u0085\u202F", "/daten/x"},
       {"zero width space is no white space", "\u200B/daten/x", "\u200B/daten/x"},
       {"byte-order mark kept", "\xEF\xBB\xBF/daten/x", "\xEF\xBB\xBF/daten/x"},
+#ifdef _WIN32
+      // No Windows path holds a control character.
+      {"two lines", "C:\\daten\\a\nC:\\daten\\b\n", std::nullopt},
+#else
       {"two lines kept as one path", "/daten/a\n/daten/b\n", "/daten/a\n/daten/b"},
+#endif
+      // The system would name another folder, and the page be told this one.
+      {"NUL", std::string("/tmp\0/daten", 11), std::nullopt},
       {"relative path kept", "Export", "Export"},
       {"legacy code page", "/daten/M\xFCller", std::nullopt},
       {"empty", "", std::nullopt},
@@ -38,6 +50,103 @@ TEST(GemerkterOrdner, FileContentTable) {
     EXPECT_EQ(w.gespeichert(), erwartet) << c.name;
     EXPECT_EQ(exportordner::gemerkten_ordner_lesen(w.app()), erwartet) << c.name;
   }
+}
+
+// A folder whose name begins or ends with white space: the file holds it exactly, and it is
+// read back so when the text, whole or without the line break of an editor, names a
+// folder; otherwise the text is trimmed as before.
+TEST(GemerkterOrdner, UntrimmedTextWhenItNamesAFolder) {
+  struct Case {
+    std::string_view name;
+    std::vector<std::string> ordner;  // folders that exist, below the world's own
+    std::string inhalt;               // the file, with "@" for the world's folder
+    std::string erwartet;
+  } cases[] = {
+      {"blank at the end", {"Projekt "}, "@/Projekt ", "@/Projekt "},
+      {"blank at the start", {" Projekt"}, "@/ Projekt", "@/ Projekt"},
+      {"and an editor's line break", {"Projekt "}, "@/Projekt \n", "@/Projekt "},
+      {"and a Windows editor's", {"Projekt "}, "@/Projekt \r\n", "@/Projekt "},
+      {"trimmed one exists", {"Projekt"}, "@/Projekt \n", "@/Projekt"},
+      {"neither exists", {}, "@/Projekt \n", "@/Projekt"},
+#ifndef _WIN32
+      {"line break in the name", {"Zeile\n"}, "@/Zeile\n", "@/Zeile\n"},
+#endif
+  };
+  for (auto& c : cases) {
+    headless::TempDir t;
+    auto mit_ort = [&](std::string text) { return text.replace(0, 1, testwelt::text(t.path())); };
+    for (auto& o : c.ordner) std::filesystem::create_directories(t / testwelt::pfad(o));
+    Welt w(Optionen{.ordnerdatei = mit_ort(c.inhalt)});
+    EXPECT_EQ(w.gespeichert(), testwelt::pfad(mit_ort(c.erwartet))) << c.name;
+  }
+  // What a choice writes, the next start reads back.
+  Welt w;
+  const Path ordner = w.tmp / " Projekt ";
+  std::filesystem::create_directories(ordner);
+  w.ordner_setzen(ordner);
+  EXPECT_EQ(exportordner::gemerkten_ordner_lesen(w.app()), ordner);
+}
+
+// Only a regular file of a sensible size is read; anything else is no remembered folder,
+// said in one line, and the start does not wait for it.
+TEST(GemerkterOrdner, NoRegularFileOrTooLargeIsNoneWithOneLine) {
+  struct Case {
+    std::string_view name;
+    std::function<void(const Path&)> anlegen;
+    std::string_view grund;
+  };
+  std::vector<Case> cases = {
+      {"50 MiB",
+       [](const Path& p) {
+         testwelt::schreiben(p, "/daten/x");
+         std::filesystem::resize_file(p, 50u << 20);
+       },
+       "gr\u00f6\u00dfer als 1 MiB"},
+      {"folder", [](const Path& p) { std::filesystem::create_directories(p); },
+       "keine gew\u00f6hnliche Datei"},
+#ifndef _WIN32
+      {"FIFO", [](const Path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "keine gew\u00f6hnliche Datei"},
+      {"link to /dev/zero", [](const Path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       "keine gew\u00f6hnliche Datei"},
+#endif
+  };
+  for (auto& c : cases) {
+    Welt w(Optionen{.einrichten = false});
+    std::filesystem::create_directories(w.config_dir);
+    c.anlegen(w.ordnerdatei);
+#ifndef _WIN32
+    // A reader that waits on the FIFO gets its end of file after a while, and the test
+    // sees that it waited.
+    std::atomic<bool> gewartet{false}, fertig{false};
+    std::thread schreiber([&] {
+      for (int i = 0; i < 200 && !fertig; ++i) {
+        int fd = ::open(w.ordnerdatei.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+          gewartet = std::filesystem::is_fifo(w.ordnerdatei);
+          ::close(fd);
+          if (gewartet) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+#endif
+    testing::internal::CaptureStderr();
+    // Not EXPECT_EQ: a failure would print 50 MiB.
+    EXPECT_FALSE(exportordner::gemerkten_ordner_lesen(w.app())) << c.name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "App-H\u00fclle: " + testwelt::text(w.ordnerdatei) + " wird nicht gelesen (" +
+                  std::string(c.grund) + ")\n")
+        << c.name;
+#ifndef _WIN32
+    fertig = true;
+    schreiber.join();
+    EXPECT_FALSE(gewartet) << c.name;
+#endif
+  }
+  // Up to the limit a file is read; its name is far from any path's length.
+  Welt w(Optionen{.ordnerdatei = std::string(1u << 20, 'x')});
+  EXPECT_TRUE(w.gespeichert() == testwelt::pfad(std::string(1u << 20, 'x')));
 }
 
 TEST(GemerkterOrdner, MissingFileOrConfigFolderGivesNone) {
@@ -170,6 +279,38 @@ TEST(OrdnerSetzen, ReplacesTheFileInsteadOfTruncatingIt) {
   EXPECT_EQ(testwelt::inhalt(w.config_dir), std::set<std::string>{"export-ordner.txt"});
 }
 #endif
+
+// Quitting while choices are being stored: the end lets the store in progress finish and
+// no new one begin, so the file names one of the folders whole and nothing is left beside
+// it. Without that the end cuts a store short nearly every time.
+TEST(OrdnerSetzen, EndOfTheProcessLetsTheStoreFinish) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child runs the test anew and says here where its world is.
+  const Path ort = testing::TempDir() + "ordner-setzen-ende";
+  std::filesystem::remove(ort);
+  EXPECT_EXIT(
+      {
+        Welt w;
+        testwelt::schreiben(ort, testwelt::text(w.tmp.path()));
+        // Several at once, so that one is nearly always in the middle of the file.
+        for (int faden = 0; faden < 4; ++faden)
+          std::thread([&w] {
+            for (int i = 0;; ++i) w.ordner_setzen(w.tmp / ("Ordner" + std::to_string(i)));
+          }).detach();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        shell::end_process(w.app(), 3);
+      },
+      testing::ExitedWithCode(3), "");
+  // The child's world outlives it: the end runs no destructor.
+  const Path tmp = testwelt::pfad(testwelt::lesen(ort));
+  std::filesystem::remove(ort);
+  ASSERT_FALSE(tmp.empty());
+  const Path config_dir = tmp / "config" / "test.app-huelle";
+  EXPECT_EQ(testwelt::inhalt(config_dir), std::set<std::string>{"export-ordner.txt"});
+  EXPECT_TRUE(testwelt::lesen(config_dir / "export-ordner.txt")
+                  .starts_with(testwelt::text(tmp / "Ordner")));
+  std::filesystem::remove_all(tmp);
+}
 
 TEST(OrdnerSetzen, FailedWriteIsSaidAndTheChoiceStillTakesEffect) {
   Welt w;

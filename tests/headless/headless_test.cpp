@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -88,6 +92,48 @@ TEST(Tasks, CountedUntilDoneAndAbandonedAtTheEnd) {
   runner.join();
   EXPECT_EQ(tasks.running(), 0u);
   EXPECT_TRUE(watch.expired());  // what the task held went with it
+}
+
+// The end waits for the holds, but not for ever, and lets none begin once it has begun.
+TEST(EndHolds, WaitedForAShortWhileThenClosed) {
+  using std::chrono::milliseconds;
+  shell::detail::EndHolds holds;
+  auto held = holds.hold();
+  ASSERT_TRUE(held);
+  std::thread releaser([held = std::move(held)]() mutable {
+    std::this_thread::sleep_for(milliseconds(100));
+    held.reset();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(holds.wait_and_close(milliseconds(30'000)), 0u);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(100));
+  releaser.join();
+  EXPECT_FALSE(holds.hold());
+
+  shell::detail::EndHolds stuck;
+  auto never = stuck.hold();
+  EXPECT_EQ(stuck.wait_and_close(milliseconds(50)), 1u);
+  EXPECT_FALSE(stuck.hold());
+}
+
+// The process ends only after quick work that holds the end is done: what it wrote is there.
+TEST(EndProcess, WaitsForWorkThatHoldsTheEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The same name in the child, which runs the test anew.
+  const std::filesystem::path marke = testing::TempDir() + "end-process-fertig";
+  std::filesystem::remove(marke);
+  EXPECT_EXIT(
+      {
+        Harness h({});
+        std::thread([held = h.app().hold_end(), marke] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          std::ofstream(marke) << "x";
+        }).detach();
+        shell::end_process(h.app(), 3);
+      },
+      testing::ExitedWithCode(3), "");
+  EXPECT_TRUE(std::filesystem::exists(marke));
+  std::filesystem::remove(marke);
 }
 
 }  // namespace

@@ -171,6 +171,31 @@ TEST(Punycode, SamplesAndFailures) {
   }
 }
 
+// A label's Punycode is at most MAX_ENCODED_LENGTH characters, in either direction: the
+// algorithm is quadratic, and an address is anybody's input. U+0080 repeated is "a"
+// repeated, one character per code point: just within and just past the limit, and the
+// long labels that took seconds.
+TEST(Punycode, LabelLimit) {
+  constexpr std::size_t limit = unicode::punycode::MAX_ENCODED_LENGTH;
+  static_assert(limit >= 8 * 63, "far above any label of the name system");
+  for (std::size_t length : {limit, limit + 1}) {
+    const bool within = length <= limit;
+    std::u32string decoded = U"x";
+    EXPECT_EQ(unicode::punycode::decode(std::string(length, 'a'), decoded), within) << length;
+    EXPECT_TRUE(decoded == (within ? U"x" + std::u32string(length, U'\u0080') : U"x")) << length;
+    std::string encoded = "x";
+    EXPECT_EQ(unicode::punycode::encode(std::u32string(length, U'\u0080'), encoded), within)
+        << length;
+    EXPECT_TRUE(encoded == (within ? "x" + std::string(length, 'a') : "x")) << length;
+  }
+  // Past the limit only once the basic code points and the delimiter are counted.
+  std::string encoded;
+  EXPECT_FALSE(unicode::punycode::encode(std::u32string(limit - 1, U'b') + U"\u00E9", encoded));
+  std::u32string decoded;
+  EXPECT_FALSE(unicode::punycode::decode(std::string(283'000, 'a'), decoded));
+  EXPECT_FALSE(unicode::punycode::encode(std::u32string(94'000, U'\u4E00'), encoded));
+}
+
 // What the library's shortcuts take for granted of the tables.
 TEST(Properties, WhatTheShortcutsAssume) {
   for (char32_t c = 0; c < 0x80; ++c) {

@@ -34,8 +34,8 @@ void write(const Path& path, std::string_view content) {
 }
 
 std::string content(const Path& path) {
-  auto read = fo::read_file(path);
-  return read ? *read : "<" + read.error().text() + ">";
+  auto read = fo::read_small_file(path, 1 << 20);
+  return read ? *read : "<" + read.error().os.text() + ">";
 }
 
 // Files of the folder besides those named: no temporary left behind.
@@ -61,9 +61,9 @@ TEST_F(Fileops, ErrorTextIsTheSystemsMessageWithItsCode) {
   EXPECT_EQ(text.substr(0, text.size() - suffix.size()), platform::system_message(2));
   // No line break from FormatMessageW inside the message line.
   EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
-  auto missing = fo::read_file(at("fehlt.txt"));
+  auto missing = fo::read_small_file(at("fehlt.txt"), 1 << 20);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().code, ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(missing.error().os.code, ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(Fileops, RenameReplacesAndKeepsUnicodeNames) {

@@ -159,6 +159,9 @@ struct NativeWindow {
   GtkBackend* backend;
   WindowRecord shared;
   std::string address;  // the one the window was created with
+  // The top document the engine last committed: while a navigation is still provisional
+  // the view's address already names its target, but the old document still runs.
+  std::string document;
   GtkWidget* window = nullptr;
   GtkWidget* box = nullptr;
   GtkWidget* menubar = nullptr;
@@ -175,6 +178,11 @@ struct NativeWindow {
   std::string started;  // the address of the top document's load under way
   guint retry_timer = 0;
   bool developer_tools = false;
+  // The find bar above the view, and its texts.
+  FindBarTexts find_texts;
+  GtkWidget* find_bar = nullptr;
+  GtkWidget* find_entry = nullptr;
+  GtkWidget* find_count = nullptr;
 };
 
 struct StandardAction {
@@ -213,6 +221,17 @@ class GtkBackend final : public Backend {
       webkit_web_context_set_sandbox_enabled(context, TRUE);
       if (folder) webkit_web_context_add_path_to_sandbox(context, folder->c_str(), TRUE);
     }
+    // Text fields are checked in the user's languages; the engine keeps those it has a
+    // dictionary for.
+    std::vector<std::string> names;
+    for (const gchar* const* name = g_get_language_names(); *name; ++name)
+      names.emplace_back(*name);
+    std::vector<std::string> languages = spelling_languages(names);
+    std::vector<const gchar*> list;
+    for (const auto& language : languages) list.push_back(language.c_str());
+    list.push_back(nullptr);
+    webkit_web_context_set_spell_checking_languages(context, list.data());
+    webkit_web_context_set_spell_checking_enabled(context, TRUE);
     g_signal_connect(context, "download-started", G_CALLBACK(&GtkBackend::on_download_started),
                      this);
     g_signal_connect(g_network_monitor_get_default(), "network-changed",
@@ -293,6 +312,11 @@ class GtkBackend final : public Backend {
     if (!sandboxed_ && !sandbox_told_) report_notice(app, Notice::PagesWithoutSandbox);
     sandbox_told_ = true;
     auto record = std::make_unique<NativeWindow>(this, app, options);
+    // Before the first view: WebKit takes the program's name from then on for the desktop
+    // entry it names to the notification service, and the application's name is what the
+    // service shows above the web app's notifications.
+    g_set_prgname(app.context().identifier.c_str());
+    g_set_application_name(app.context().product_name.c_str());
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     for (const auto& script : app.context().page_scripts) add_script(content, script);
@@ -324,6 +348,8 @@ class GtkBackend final : public Backend {
     record->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(record->window), record->box);
     gtk_box_pack_end(GTK_BOX(record->box), view, TRUE, TRUE, 0);
+    record->find_texts = std::move(options.find_bar);
+    attach_find_bar(*record);
     gtk_window_add_accel_group(GTK_WINDOW(record->window), accel_group(*record));
     attach_menubar(*record);
 
@@ -347,9 +373,15 @@ class GtkBackend final : public Backend {
     g_signal_connect(view, "create", G_CALLBACK(&GtkBackend::on_create), raw);
     g_signal_connect(view, "user-message-received", G_CALLBACK(&GtkBackend::on_user_message), raw);
     g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkBackend::on_decide_policy), raw);
+    g_signal_connect(view, "load-changed", G_CALLBACK(&GtkBackend::on_document_committed), raw);
+    g_signal_connect(view, "permission-request", G_CALLBACK(&GtkBackend::on_permission_request),
+                     raw);
+    g_signal_connect(view, "enter-fullscreen", G_CALLBACK(&GtkBackend::on_enter_fullscreen), raw);
+    g_signal_connect(view, "show-notification", G_CALLBACK(&GtkBackend::on_show_notification), raw);
     g_signal_connect(record->window, "destroy", G_CALLBACK(&GtkBackend::on_window_destroy), raw);
     connect_error_page(*raw);
     g_signal_connect(record->window, "key-press-event", G_CALLBACK(&GtkBackend::on_view_key), raw);
+    g_signal_connect(view, "button-press-event", G_CALLBACK(&GtkBackend::on_view_button), raw);
     windows_.push_back(std::move(record));
 
     webkit_web_view_load_uri(raw->webview, options.address.c_str());
@@ -523,6 +555,10 @@ class GtkBackend final : public Backend {
     // The record goes now; no later signal of the view or the window may reach it.
     g_signal_handlers_disconnect_by_data(window->webview, window);
     g_signal_handlers_disconnect_by_data(window->window, window);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(window->webview),
+                                         window);
+    g_signal_handlers_disconnect_by_data(window->find_bar, window);
+    g_signal_handlers_disconnect_by_data(window->find_entry, window);
     if (window->retry_timer) g_source_remove(window->retry_timer);
     window->retry_timer = 0;
     std::optional<App> app = window->shared.app();
@@ -603,6 +639,93 @@ class GtkBackend final : public Backend {
     webkit_policy_decision_ignore(decision);
     on_create(nullptr, action, data);
     return TRUE;
+  }
+
+  // --- What a page asks of the engine ----------------------------------------------------
+
+  static void on_document_committed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    const char* uri = webkit_web_view_get_uri(view);
+    static_cast<NativeWindow*>(data)->document = uri ? uri : "";
+  }
+
+  static PermissionKind permission_kind(WebKitPermissionRequest* request) {
+    if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return PermissionKind::Notifications;
+    if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return PermissionKind::Geolocation;
+    if (WEBKIT_IS_POINTER_LOCK_PERMISSION_REQUEST(request)) return PermissionKind::PointerLock;
+    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return PermissionKind::ClipboardRead;
+    if (WEBKIT_IS_WEBSITE_DATA_ACCESS_PERMISSION_REQUEST(request))
+      return PermissionKind::StorageAccess;
+    if (WEBKIT_IS_MEDIA_KEY_SYSTEM_PERMISSION_REQUEST(request)) return PermissionKind::MediaKeys;
+    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+      auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+      if (webkit_user_media_permission_is_for_display_device(media))
+        return PermissionKind::ScreenCapture;
+      return webkit_user_media_permission_is_for_video_device(media) ? PermissionKind::Camera
+                                                                     : PermissionKind::Microphone;
+    }
+    // Listing the devices names the camera and microphone the page could ask for.
+    if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) return PermissionKind::Camera;
+    return PermissionKind::Other;
+  }
+
+  // What the engine lets a request stand for. WebKit names the requesting frame for none
+  // of them. It asks for notifications only for a document of the top document's origin
+  // (it refuses a frame of another origin by itself), and goes full screen for a frame of
+  // another origin only where the top document's allowfullscreen lets it: both stand for
+  // the top document. Any other request may come from any frame, so it comes from a caller
+  // without an address, which the shell denies whatever the table says.
+  // The UI process knows the top document's address only; its origin is taken from it.
+  static Caller requester(const NativeWindow& window, PermissionKind kind) {
+    if (kind == PermissionKind::Notifications || kind == PermissionKind::FullScreen) {
+      auto address = url::parse(window.document);
+      return window.shared.caller(window.document, address ? address->origin() : "", true);
+    }
+    return window.shared.caller("", "", false);
+  }
+
+  // Answered at once, never with a prompt; WebKit keeps an answer for the session only, and
+  // nothing of it on disk.
+  static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
+                                        gpointer data) {
+    auto* window = static_cast<NativeWindow*>(data);
+    PermissionKind kind = permission_kind(request);
+    if (window->shared.permission_granted(kind, requester(*window, kind)))
+      webkit_permission_request_allow(request);
+    else
+      webkit_permission_request_deny(request);
+    return TRUE;
+  }
+
+  // TRUE keeps the window as it is.
+  static gboolean on_enter_fullscreen(WebKitWebView*, gpointer data) {
+    auto* window = static_cast<NativeWindow*>(data);
+    return !window->shared.permission_granted(PermissionKind::FullScreen,
+                                              requester(*window, PermissionKind::FullScreen));
+  }
+
+  // WebKit shows the notification through the desktop's notification service itself, under
+  // the application's name and with the program's desktop entry, from which the desktop
+  // takes the icon; a click on it reaches the page as the notification's click. A
+  // notification of a document that is no longer admitted (the top has navigated away
+  // since the grant) is closed unshown.
+  static gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification,
+                                       gpointer data) {
+    auto* window = static_cast<NativeWindow*>(data);
+    if (!window->shared.permission_granted(PermissionKind::Notifications,
+                                           requester(*window, PermissionKind::Notifications))) {
+      webkit_notification_close(notification);
+      return TRUE;
+    }
+    // Tied to the window: a notification clicked after the window has gone does nothing.
+    g_signal_connect_object(notification, "clicked",
+                            G_CALLBACK(&GtkBackend::on_notification_clicked), window->window,
+                            GConnectFlags{});
+    return FALSE;
+  }
+
+  static void on_notification_clicked(WebKitNotification*, gpointer window) {
+    gtk_window_present(GTK_WINDOW(window));
   }
 
   // --- The shell's page for a main document that did not load, and the view's keys --------
@@ -754,66 +877,194 @@ class GtkBackend final : public Backend {
       if (window->error_page && window->error_page->retries_by_itself()) retry(*window);
   }
 
-  // The keys a browser has, before the page or the menu sees them, as the Windows engine
-  // has them: F5 and Ctrl+R reload, Ctrl with Plus, Minus and 0 zoom, F12 the inspector
-  // when the developer tools are on.
-  static std::optional<ViewAction> view_action(const GdkEventKey* key) {
-    const GdkModifierType modifiers = gtk_accelerator_get_default_mod_mask();
-    const guint state = key->state & modifiers;
-    const bool control = (state & GDK_CONTROL_MASK) != 0;
-    const bool others = (state & ~(GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0;
-    if (others) return std::nullopt;
-    if (!control && (state & GDK_SHIFT_MASK) == 0) {
-      if (key->keyval == GDK_KEY_F5) return ViewAction::Reload;
-      if (key->keyval == GDK_KEY_F12) return ViewAction::DeveloperTools;
-      return std::nullopt;
-    }
-    if (!control) return std::nullopt;
-    switch (key->keyval) {
-      case GDK_KEY_r:
-      case GDK_KEY_R:
-        return ViewAction::Reload;
-      case GDK_KEY_plus:
-      case GDK_KEY_equal:
-      case GDK_KEY_KP_Add:
-        return ViewAction::ZoomIn;
-      case GDK_KEY_minus:
-      case GDK_KEY_underscore:
-      case GDK_KEY_KP_Subtract:
-        return ViewAction::ZoomOut;
-      case GDK_KEY_0:
-      case GDK_KEY_KP_0:
-      case GDK_KEY_KP_Insert:
-        return ViewAction::ZoomReset;
-      default:
-        return std::nullopt;
-    }
+  // A key as the shell's table names it: GDK's keys of one meaning as one, and the
+  // modifiers that count for a shortcut (not Caps Lock, not Num Lock).
+  static std::optional<KeyPress> key_press(const GdkEventKey* key) {
+    static constexpr std::pair<guint, ViewKey> kKeys[] = {
+        {GDK_KEY_F5, ViewKey::F5},
+        {GDK_KEY_F12, ViewKey::F12},
+        {GDK_KEY_r, ViewKey::R},
+        {GDK_KEY_R, ViewKey::R},
+        {GDK_KEY_f, ViewKey::F},
+        {GDK_KEY_F, ViewKey::F},
+        {GDK_KEY_p, ViewKey::P},
+        {GDK_KEY_P, ViewKey::P},
+        {GDK_KEY_plus, ViewKey::Plus},
+        {GDK_KEY_equal, ViewKey::Plus},
+        {GDK_KEY_KP_Add, ViewKey::Plus},
+        {GDK_KEY_minus, ViewKey::Minus},
+        {GDK_KEY_underscore, ViewKey::Minus},
+        {GDK_KEY_KP_Subtract, ViewKey::Minus},
+        {GDK_KEY_0, ViewKey::Zero},
+        {GDK_KEY_KP_0, ViewKey::Zero},
+        {GDK_KEY_KP_Insert, ViewKey::Zero},
+        {GDK_KEY_Left, ViewKey::Left},
+        {GDK_KEY_KP_Left, ViewKey::Left},
+        {GDK_KEY_Right, ViewKey::Right},
+        {GDK_KEY_KP_Right, ViewKey::Right},
+        {GDK_KEY_Back, ViewKey::BrowserBack},
+        {GDK_KEY_Forward, ViewKey::BrowserForward},
+    };
+    const guint state = key->state & gtk_accelerator_get_default_mod_mask();
+    for (auto [keyval, view_key] : kKeys)
+      if (keyval == key->keyval)
+        return KeyPress{view_key, (state & GDK_CONTROL_MASK) != 0, (state & GDK_SHIFT_MASK) != 0,
+                        (state & GDK_MOD1_MASK) != 0,
+                        (state & ~(GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK)) != 0};
+    return std::nullopt;
   }
 
+  // The keys a browser has, before the page or the menu sees them: the shell's table.
   static gboolean on_view_key(GtkWidget*, GdkEventKey* key, gpointer data) {
-    auto* window = static_cast<NativeWindow*>(data);
-    auto action = view_action(key);
-    if (!action) return FALSE;
-    WebKitWebView* view = window->webview;
-    switch (*action) {
+    auto press = key_press(key);
+    auto action = press ? view_action(*press) : std::nullopt;
+    return action && carry_out(*static_cast<NativeWindow*>(data), *action);
+  }
+
+  // The mouse's back and forward buttons (GDK's 8 and 9), before the page sees them.
+  static gboolean on_view_button(GtkWidget*, GdkEventButton* button, gpointer data) {
+    if (button->type != GDK_BUTTON_PRESS || (button->button != 8 && button->button != 9))
+      return FALSE;
+    return carry_out(*static_cast<NativeWindow*>(data),
+                     button->button == 8 ? ViewAction::Back : ViewAction::Forward);
+  }
+
+  // False when the action does nothing here, so that the key goes on to the page.
+  static bool carry_out(NativeWindow& window, ViewAction action) {
+    WebKitWebView* view = window.webview;
+    switch (action) {
       case ViewAction::Reload:
         // On the shell's page a reload is one more try of the site.
-        if (!retry(*window)) webkit_web_view_reload(view);
-        return TRUE;
+        if (!retry(window)) webkit_web_view_reload(view);
+        return true;
       case ViewAction::ZoomIn:
       case ViewAction::ZoomOut:
         webkit_web_view_set_zoom_level(view, zoom_after(webkit_web_view_get_zoom_level(view),
-                                                        *action == ViewAction::ZoomIn ? +1 : -1));
-        return TRUE;
+                                                        action == ViewAction::ZoomIn ? +1 : -1));
+        return true;
       case ViewAction::ZoomReset:
         webkit_web_view_set_zoom_level(view, 1.0);
-        return TRUE;
+        return true;
       case ViewAction::DeveloperTools:
-        if (!window->developer_tools) return FALSE;
+        if (!window.developer_tools) return false;
         webkit_web_inspector_show(webkit_web_view_get_inspector(view));
-        return TRUE;
+        return true;
+      case ViewAction::Find:
+        open_find_bar(window);
+        return true;
+      case ViewAction::Back:
+        if (webkit_web_view_can_go_back(view)) webkit_web_view_go_back(view);
+        return true;
+      case ViewAction::Forward:
+        if (webkit_web_view_can_go_forward(view)) webkit_web_view_go_forward(view);
+        return true;
+      case ViewAction::Print: {
+        // The dialog runs a loop of its own until it is answered, in which the window may
+        // close: nothing of it is touched afterwards.
+        WebKitPrintOperation* operation = webkit_print_operation_new(view);
+        webkit_print_operation_run_dialog(operation, GTK_WINDOW(window.window));
+        g_object_unref(operation);
+        return true;
+      }
     }
-    return FALSE;
+    return false;
+  }
+
+  // --- Find in the page: the engine's find controller behind a small bar above the view --
+
+  static constexpr WebKitFindOptions kFindOptions = static_cast<WebKitFindOptions>(
+      WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND);
+  // Counting more matches than this costs time for a number nobody reads.
+  static constexpr guint kMostMatches = 1000;
+
+  void attach_find_bar(NativeWindow& window) {
+    const FindBarTexts& texts = window.find_texts;
+    window.find_entry = gtk_search_entry_new();
+    gtk_entry_set_placeholder_text(GTK_ENTRY(window.find_entry), texts.placeholder.c_str());
+    gtk_entry_set_width_chars(GTK_ENTRY(window.find_entry), 30);
+    GtkWidget* previous = gtk_button_new_from_icon_name("go-up-symbolic", GTK_ICON_SIZE_BUTTON);
+    gtk_widget_set_tooltip_text(previous, texts.previous.c_str());
+    GtkWidget* next = gtk_button_new_from_icon_name("go-down-symbolic", GTK_ICON_SIZE_BUTTON);
+    gtk_widget_set_tooltip_text(next, texts.next.c_str());
+    window.find_count = gtk_label_new("");
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_box_pack_start(GTK_BOX(row), window.find_entry, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(row), previous, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(row), next, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(row), window.find_count, FALSE, FALSE, 0);
+    window.find_bar = gtk_search_bar_new();
+    gtk_search_bar_set_show_close_button(GTK_SEARCH_BAR(window.find_bar), TRUE);
+    gtk_container_add(GTK_CONTAINER(window.find_bar), row);
+    // Escape in the entry closes the bar.
+    gtk_search_bar_connect_entry(GTK_SEARCH_BAR(window.find_bar), GTK_ENTRY(window.find_entry));
+    // Packed from the end after the view: directly above it, below the menu bar.
+    gtk_box_pack_end(GTK_BOX(window.box), window.find_bar, FALSE, FALSE, 0);
+
+    NativeWindow* raw = &window;
+    g_signal_connect(window.find_entry, "search-changed", G_CALLBACK(&GtkBackend::on_find_changed),
+                     raw);
+    g_signal_connect(window.find_entry, "activate", G_CALLBACK(&GtkBackend::on_find_next), raw);
+    g_signal_connect(window.find_entry, "next-match", G_CALLBACK(&GtkBackend::on_find_next), raw);
+    g_signal_connect(window.find_entry, "previous-match", G_CALLBACK(&GtkBackend::on_find_previous),
+                     raw);
+    g_signal_connect(next, "clicked", G_CALLBACK(&GtkBackend::on_find_next), raw);
+    g_signal_connect(previous, "clicked", G_CALLBACK(&GtkBackend::on_find_previous), raw);
+    g_signal_connect(window.find_bar, "notify::search-mode-enabled",
+                     G_CALLBACK(&GtkBackend::on_find_bar_shown), raw);
+    WebKitFindController* find = webkit_web_view_get_find_controller(window.webview);
+    g_signal_connect(find, "found-text", G_CALLBACK(&GtkBackend::on_found), raw);
+    g_signal_connect(find, "failed-to-find-text", G_CALLBACK(&GtkBackend::on_not_found), raw);
+  }
+
+  static void open_find_bar(NativeWindow& window) {
+    gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(window.find_bar), TRUE);
+    // The bar reveals its entry only on the next frame, but the release of Ctrl+F goes to
+    // the focus at once, and GTK refuses an event for a widget that is not realized.
+    gtk_widget_realize(window.find_entry);
+    gtk_widget_grab_focus(window.find_entry);
+    gtk_editable_select_region(GTK_EDITABLE(window.find_entry), 0, -1);
+  }
+
+  static void on_find_changed(GtkSearchEntry* entry, gpointer data) {
+    auto* window = static_cast<NativeWindow*>(data);
+    WebKitFindController* find = webkit_web_view_get_find_controller(window->webview);
+    const char* text = gtk_entry_get_text(GTK_ENTRY(entry));
+    if (!text || !*text) {
+      webkit_find_controller_search_finish(find);
+      gtk_label_set_text(GTK_LABEL(window->find_count), "");
+      return;
+    }
+    webkit_find_controller_search(find, text, kFindOptions, kMostMatches);
+  }
+
+  static void on_find_next(gpointer, gpointer data) {
+    auto* window = static_cast<NativeWindow*>(data);
+    webkit_find_controller_search_next(webkit_web_view_get_find_controller(window->webview));
+  }
+
+  static void on_find_previous(gpointer, gpointer data) {
+    auto* window = static_cast<NativeWindow*>(data);
+    webkit_find_controller_search_previous(webkit_web_view_get_find_controller(window->webview));
+  }
+
+  // Closed (Escape, its close button): the page's highlights go, and the keys go back to it.
+  static void on_find_bar_shown(GObject* bar, GParamSpec*, gpointer data) {
+    auto* window = static_cast<NativeWindow*>(data);
+    if (gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar))) return;
+    webkit_find_controller_search_finish(webkit_web_view_get_find_controller(window->webview));
+    gtk_label_set_text(GTK_LABEL(window->find_count), "");
+    gtk_widget_grab_focus(GTK_WIDGET(window->webview));
+  }
+
+  static void on_found(WebKitFindController*, guint count, gpointer data) {
+    auto* window = static_cast<NativeWindow*>(data);
+    gtk_label_set_text(GTK_LABEL(window->find_count),
+                       find_matches_text(window->find_texts, count).c_str());
+  }
+
+  static void on_not_found(WebKitFindController*, gpointer data) {
+    auto* window = static_cast<NativeWindow*>(data);
+    gtk_label_set_text(GTK_LABEL(window->find_count), window->find_texts.not_found.c_str());
   }
 
   static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {

@@ -538,6 +538,13 @@ void WebView::navigate(const std::wstring& uri) {
   if (webview_) webview_->Navigate(uri.c_str());
 }
 
+void WebView::go(int direction) {
+  if (!webview_) return;
+  BOOL can = FALSE;
+  if (direction < 0 && SUCCEEDED(webview_->get_CanGoBack(&can)) && can) webview_->GoBack();
+  if (direction > 0 && SUCCEEDED(webview_->get_CanGoForward(&can)) && can) webview_->GoForward();
+}
+
 void WebView::show_html(const std::wstring& html) {
   if (!webview_) return;
   own_page_next_ = true;

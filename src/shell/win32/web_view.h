@@ -116,6 +116,8 @@ class WebView {
   // back, then the key Ctrl+`key` with the command.
   void editing_command(std::string_view command, char key);
   void navigate(const std::wstring& uri);
+  // One step back (-1) or forward (+1) through the view's history, where it has one.
+  void go(int direction);
   // A page of the shell's own as the top document (about:blank, not the site's address).
   void show_html(const std::wstring& html);
   // Whether the engine's web view level has frames and downloads.

@@ -51,6 +51,34 @@ std::wstring standard_text(const MenuTexts& texts, StandardItem item) {
   return text;
 }
 
+// A key the engine reports, by the shell's table of browser keys. A system key is one
+// pressed with Alt.
+std::optional<ViewAction> view_action_of(UINT key, bool system) {
+  static constexpr std::pair<UINT, ViewKey> kKeys[] = {
+      {VK_F5, ViewKey::F5},
+      {VK_F12, ViewKey::F12},
+      {'R', ViewKey::R},
+      {'F', ViewKey::F},
+      {'P', ViewKey::P},
+      {VK_OEM_PLUS, ViewKey::Plus},
+      {VK_ADD, ViewKey::Plus},
+      {VK_OEM_MINUS, ViewKey::Minus},
+      {VK_SUBTRACT, ViewKey::Minus},
+      {'0', ViewKey::Zero},
+      {VK_NUMPAD0, ViewKey::Zero},
+      {VK_LEFT, ViewKey::Left},
+      {VK_RIGHT, ViewKey::Right},
+      {VK_BROWSER_BACK, ViewKey::BrowserBack},
+      {VK_BROWSER_FORWARD, ViewKey::BrowserForward},
+  };
+  for (auto [code, view_key] : kKeys)
+    if (code == key)
+      return view_action(KeyPress{view_key, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0,
+                                  system || GetKeyState(VK_MENU) < 0,
+                                  GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0});
+  return std::nullopt;
+}
+
 WORD standard_key(StandardItem item) {
   auto key = standard_item_key(item);
   return key ? static_cast<WORD>(towupper(*key)) : 0;
@@ -407,10 +435,22 @@ class Win32Backend final : public Backend {
   }
 
   // A key the web view had: the window's accelerators get it as if the window had, Alt
-  // with a title's letter opens that menu, and a reload on the shell's page tries the site.
+  // with a title's letter opens that menu, a reload on the shell's page tries the site,
+  // and back and forward step through the history. The engine's own browser keys stay
+  // on and do the rest of the shell's table: find in the page with its find bar (Escape
+  // closes it), its print dialog, reload, zoom, and the developer tools where they are
+  // on. Back and forward are not named among those keys, so the shell takes them; handled,
+  // the engine does not step a second time. The mouse's back and forward buttons go to
+  // the engine's window, which steps through the history on them itself.
   bool on_engine_key(Window& window, UINT key, LPARAM lparam, bool system) {
     bool control = GetKeyState(VK_CONTROL) < 0;
-    if (!system && (key == VK_F5 || (control && key == 'R')) && retry(window)) return true;
+    if (auto action = view_action_of(key, system)) {
+      if (*action == ViewAction::Reload && retry(window)) return true;
+      if ((*action == ViewAction::Back || *action == ViewAction::Forward) && window.view) {
+        window.view->go(*action == ViewAction::Back ? -1 : +1);
+        return true;
+      }
+    }
     if (accelerators_) {
       MSG message{
           window.hwnd, static_cast<UINT>(system ? WM_SYSKEYDOWN : WM_KEYDOWN), key, lparam, 0, {}};

@@ -793,10 +793,23 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
            ICoreWebView2CapturePreviewCompletedHandler*)
   NOT_USED(PostWebMessageAsString, LPCWSTR)
   NOT_USED(get_BrowserProcessId, UINT32*)
-  NOT_USED(get_CanGoBack, BOOL*)
-  NOT_USED(get_CanGoForward, BOOL*)
-  NOT_USED(GoBack)
-  NOT_USED(GoForward)
+  // A history in both directions, so that the host's steps through it are recorded.
+  HRESULT STDMETHODCALLTYPE get_CanGoBack(BOOL* value) override {
+    *value = TRUE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_CanGoForward(BOOL* value) override {
+    *value = TRUE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GoBack() override {
+    log({{"ereignis", "zurueck"}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GoForward() override {
+    log({{"ereignis", "vor"}});
+    return S_OK;
+  }
   NOT_USED(GetDevToolsProtocolEventReceiver, LPCWSTR, ICoreWebView2DevToolsProtocolEventReceiver**)
   NOT_USED(Stop)
   NOT_USED(add_DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler*,
