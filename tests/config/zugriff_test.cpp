@@ -175,7 +175,7 @@ TEST(Berechtigungen, KindByCaller) {
     // The engine's origin of such a document: its address's; an about:blank frame inherits
     // the top's, the shell's own about:blank page has an opaque one.
     auto address = url::parse(document);
-    c.document_origin = !address                    ? ""
+    c.document_origin = !address                      ? ""
                         : address->origin() != "null" ? address->origin()
                         : top                         ? "null"
                                                       : "http://127.0.0.1:8100";
