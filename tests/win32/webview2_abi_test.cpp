@@ -45,6 +45,9 @@ TEST(WebView2Abi, WebViewLevels) {
   SLOT(ICoreWebView2, Reload, 31);
   SLOT(ICoreWebView2, CallDevToolsProtocolMethod, 36);
   SLOT(ICoreWebView2, add_NewWindowRequested, 44);
+  SLOT(ICoreWebView2, add_PermissionRequested, 23);
+  SLOT(ICoreWebView2, add_ContainsFullScreenElementChanged, 52);
+  SLOT(ICoreWebView2, get_ContainsFullScreenElement, 54);
   SLOT(ICoreWebView2, remove_WindowCloseRequested, 60);
   SLOT(ICoreWebView2_2, add_WebResourceResponseReceived, 61);
   SLOT(ICoreWebView2_2, get_Environment, 67);
@@ -83,6 +86,12 @@ TEST(WebView2Abi, EventArguments) {
   SLOT(ICoreWebView2NavigationCompletedEventArgs, get_WebErrorStatus, 4);
   SLOT(ICoreWebView2NavigationCompletedEventArgs, get_NavigationId, 5);
   SLOT(ICoreWebView2NavigationCompletedEventArgs2, get_HttpStatusCode, 6);
+  SLOT(ICoreWebView2PermissionRequestedEventArgs, get_Uri, 3);
+  SLOT(ICoreWebView2PermissionRequestedEventArgs, get_PermissionKind, 4);
+  SLOT(ICoreWebView2PermissionRequestedEventArgs, put_State, 7);
+  SLOT(ICoreWebView2PermissionRequestedEventArgs, GetDeferral, 8);
+  SLOT(ICoreWebView2PermissionRequestedEventArgs2, put_Handled, 10);
+  SLOT(ICoreWebView2PermissionRequestedEventArgs3, put_SavesInProfile, 12);
 }
 
 TEST(WebView2Abi, DownloadsAndFrames) {
@@ -133,6 +142,8 @@ TEST(WebView2Abi, HandlersInvokeAtSlotThree) {
   SLOT(ICoreWebView2FrameNavigationCompletedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2ContentLoadingEventHandler, Invoke, 3);
   SLOT(ICoreWebView2FrameContentLoadingEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2PermissionRequestedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2ContainsFullScreenElementChangedEventHandler, Invoke, 3);
 }
 
 // IIDs as the sheet gives them, for the interfaces reached by QueryInterface.
@@ -164,6 +175,12 @@ TEST(WebView2Abi, InterfaceIds) {
       {__uuidof(ICoreWebView2ContentLoadingEventHandler), "364471e7-f2be-4910-bdba-d72077d51c4b"},
       {__uuidof(ICoreWebView2FrameContentLoadingEventHandler),
        "0d6156f2-d332-49a7-9e03-7d8f2feeee54"},
+      {__uuidof(ICoreWebView2PermissionRequestedEventHandler),
+       "15e1c6a3-c72a-4df3-91d7-d097fbec6bfd"},
+      {__uuidof(ICoreWebView2PermissionRequestedEventArgs3),
+       "e61670bc-3dce-4177-86d2-c629ae3cb6ac"},
+      {__uuidof(ICoreWebView2ContainsFullScreenElementChangedEventHandler),
+       "e45d98b1-afef-45be-8baf-6c7728867f73"},
   };
   for (const auto& c : cases) EXPECT_EQ(guid_text(c.iid), c.text);
 }

@@ -181,10 +181,51 @@ HRESULT WebView::configure() {
         &token);
   }
 
+  watch_permissions();
   watch_navigations();
   resize();
   controller_->put_IsVisible(TRUE);
   return S_OK;
+}
+
+// Every request is answered by the shell as it comes, and neither answer goes into the
+// profile (where the level allows it), so that the engine asks again next time instead of
+// answering from an earlier run.
+void WebView::watch_permissions() {
+  EventRegistrationToken token{};
+  webview_->add_PermissionRequested(
+      make_handler<ICoreWebView2PermissionRequestedEventHandler>(
+          [this](ICoreWebView2* sender, ICoreWebView2PermissionRequestedEventArgs* args) {
+            PermissionAsk ask;
+            if (FAILED(args->get_PermissionKind(&ask.kind)))
+              ask.kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
+            LPWSTR text = nullptr;
+            if (SUCCEEDED(args->get_Uri(&text))) ask.uri = take_co_string(text);
+            text = nullptr;
+            if (SUCCEEDED(sender->get_Source(&text))) ask.top_source = take_co_string(text);
+            ComPtr<ICoreWebView2PermissionRequestedEventArgs3> args3;
+            if (SUCCEEDED(args->QueryInterface(IID_PPV_ARGS(&args3))))
+              args3->put_SavesInProfile(FALSE);
+            bool allow = events_.permission && events_.permission(ask);
+            args->put_State(allow ? COREWEBVIEW2_PERMISSION_STATE_ALLOW
+                                  : COREWEBVIEW2_PERMISSION_STATE_DENY);
+            return S_OK;
+          })
+          .Get(),
+      &token);
+  webview_->add_ContainsFullScreenElementChanged(
+      make_handler<ICoreWebView2ContainsFullScreenElementChangedEventHandler>(
+          [this](ICoreWebView2* sender, IUnknown*) {
+            BOOL contains = FALSE;
+            if (FAILED(sender->get_ContainsFullScreenElement(&contains))) contains = FALSE;
+            LPWSTR text = nullptr;
+            std::wstring top;
+            if (SUCCEEDED(sender->get_Source(&text))) top = take_co_string(text);
+            if (events_.full_screen) events_.full_screen(contains != FALSE, top);
+            return S_OK;
+          })
+          .Get(),
+      &token);
 }
 
 // A document's calls are answered while it is there. The old document may still call until

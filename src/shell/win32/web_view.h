@@ -71,6 +71,13 @@ struct NavigationEnd {
   bool own_page = false;  // the shell's own page, shown by show_html()
 };
 
+// A page's permission request, as the engine names it.
+struct PermissionAsk {
+  COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
+  std::wstring uri;         // the engine's address of the requesting content
+  std::wstring top_source;  // the engine's address of the top document at that moment
+};
+
 struct WebViewEvents {
   std::function<void(const WebMessage&)> message;
   std::function<void(const EngineWindowRequest&)> new_window;
@@ -83,6 +90,11 @@ struct WebViewEvents {
   std::function<void(const NavigationEnd&)> navigation_completed;
   // The engine is about to take the top document to an address; true cancels that.
   std::function<bool(const std::wstring& uri)> top_navigation_starting;
+  // Answers a permission request at once: true allows, false denies; never a prompt.
+  std::function<bool(const PermissionAsk&)> permission;
+  // The page has an element in full screen (true) or none any more, with the top document's
+  // address; the engine itself keeps full screen inside the view.
+  std::function<void(bool contains, const std::wstring& top_source)> full_screen;
 };
 
 struct WebViewSettings {
@@ -132,6 +144,7 @@ class WebView {
   void on_frame(ICoreWebView2Frame* frame);
   void on_download(ICoreWebView2DownloadStartingEventArgs* args);
   void watch_navigations();
+  void watch_permissions();
 
   HWND parent_;
   WebViewEvents events_;

@@ -463,6 +463,54 @@ struct ICoreWebView2DownloadStartingEventArgs : IUnknown {
   APPHUELLE_WV2_METHOD(GetDeferral)(ICoreWebView2Deferral** deferral) = 0;
 };
 
+// --- Permission requests and full screen -----------------------------------------------
+
+enum COREWEBVIEW2_PERMISSION_KIND : std::int32_t {
+  COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION = 0,
+  COREWEBVIEW2_PERMISSION_KIND_MICROPHONE = 1,
+  COREWEBVIEW2_PERMISSION_KIND_CAMERA = 2,
+  COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION = 3,
+  COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS = 4,
+  COREWEBVIEW2_PERMISSION_KIND_OTHER_SENSORS = 5,
+  COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ = 6,
+  COREWEBVIEW2_PERMISSION_KIND_MULTIPLE_AUTOMATIC_DOWNLOADS = 7,
+  COREWEBVIEW2_PERMISSION_KIND_FILE_READ_WRITE = 8,
+  COREWEBVIEW2_PERMISSION_KIND_AUTOPLAY = 9,
+  COREWEBVIEW2_PERMISSION_KIND_LOCAL_FONTS = 10,
+  COREWEBVIEW2_PERMISSION_KIND_MIDI_SYSTEM_EXCLUSIVE_MESSAGES = 11,
+  COREWEBVIEW2_PERMISSION_KIND_WINDOW_MANAGEMENT = 12,
+};
+enum COREWEBVIEW2_PERMISSION_STATE : std::int32_t {
+  COREWEBVIEW2_PERMISSION_STATE_DEFAULT = 0,
+  COREWEBVIEW2_PERMISSION_STATE_ALLOW = 1,
+  COREWEBVIEW2_PERMISSION_STATE_DENY = 2,
+};
+
+struct ICoreWebView2PermissionRequestedEventArgs : IUnknown {
+  APPHUELLE_WV2_METHOD(get_Uri)(LPWSTR* uri) = 0;
+  APPHUELLE_WV2_METHOD(get_PermissionKind)(COREWEBVIEW2_PERMISSION_KIND* kind) = 0;
+  APPHUELLE_WV2_METHOD(get_IsUserInitiated)(BOOL* isUserInitiated) = 0;
+  APPHUELLE_WV2_METHOD(get_State)(COREWEBVIEW2_PERMISSION_STATE* state) = 0;
+  APPHUELLE_WV2_METHOD(put_State)(COREWEBVIEW2_PERMISSION_STATE state) = 0;
+  APPHUELLE_WV2_METHOD(GetDeferral)(ICoreWebView2Deferral** deferral) = 0;
+};
+struct ICoreWebView2PermissionRequestedEventArgs2 : ICoreWebView2PermissionRequestedEventArgs {
+  APPHUELLE_WV2_METHOD(get_Handled)(BOOL* handled) = 0;
+  APPHUELLE_WV2_METHOD(put_Handled)(BOOL handled) = 0;
+};
+// The level that can keep an answer out of the profile.
+struct ICoreWebView2PermissionRequestedEventArgs3 : ICoreWebView2PermissionRequestedEventArgs2 {
+  APPHUELLE_WV2_METHOD(get_SavesInProfile)(BOOL* value) = 0;
+  APPHUELLE_WV2_METHOD(put_SavesInProfile)(BOOL value) = 0;
+};
+struct ICoreWebView2PermissionRequestedEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)
+  (ICoreWebView2* sender, ICoreWebView2PermissionRequestedEventArgs* args) = 0;
+};
+struct ICoreWebView2ContainsFullScreenElementChangedEventHandler : IUnknown {
+  APPHUELLE_WV2_METHOD(Invoke)(ICoreWebView2* sender, IUnknown* args) = 0;
+};
+
 struct ICoreWebView2DownloadOperation : IUnknown {
   APPHUELLE_WV2_METHOD(add_BytesReceivedChanged)
   (ICoreWebView2BytesReceivedChangedEventHandler* handler, EventRegistrationToken* token) = 0;
@@ -569,6 +617,11 @@ using GetAvailableCoreWebView2BrowserVersionStringFunction =
     HRESULT(STDAPICALLTYPE*)(PCWSTR browserExecutableFolder, LPWSTR* versionInfo);
 
 // clang-format off
+__CRT_UUID_DECL(ICoreWebView2PermissionRequestedEventArgs, 0x973ae2ef, 0xff18, 0x4894, 0x8f, 0xb2, 0x3c, 0x75, 0x8f, 0x04, 0x68, 0x10)
+__CRT_UUID_DECL(ICoreWebView2PermissionRequestedEventArgs2, 0x74d7127f, 0x9de6, 0x4200, 0x87, 0x34, 0x42, 0xd6, 0xfb, 0x4f, 0xf7, 0x41)
+__CRT_UUID_DECL(ICoreWebView2PermissionRequestedEventArgs3, 0xe61670bc, 0x3dce, 0x4177, 0x86, 0xd2, 0xc6, 0x29, 0xae, 0x3c, 0xb6, 0xac)
+__CRT_UUID_DECL(ICoreWebView2PermissionRequestedEventHandler, 0x15e1c6a3, 0xc72a, 0x4df3, 0x91, 0xd7, 0xd0, 0x97, 0xfb, 0xec, 0x6b, 0xfd)
+__CRT_UUID_DECL(ICoreWebView2ContainsFullScreenElementChangedEventHandler, 0xe45d98b1, 0xafef, 0x45be, 0x8b, 0xaf, 0x6c, 0x77, 0x28, 0x86, 0x7f, 0x73)
 __CRT_UUID_DECL(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, 0x4e8a3389, 0xc9d8, 0x4bd2, 0xb6, 0xb5, 0x12, 0x4f, 0xee, 0x6c, 0xc1, 0x4d)
 __CRT_UUID_DECL(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, 0x6c4819f3, 0xc9b7, 0x4260, 0x81, 0x27, 0xc9, 0xf5, 0xbd, 0xe7, 0xf6, 0x8c)
 __CRT_UUID_DECL(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, 0xb99369f3, 0x9b11, 0x47b5, 0xbc, 0x6f, 0x8e, 0x78, 0x95, 0xfc, 0xea, 0x17)

@@ -170,6 +170,12 @@ struct Window {
   std::unique_ptr<WebView> view;
   // The shell's page for a main document that did not load (error_page.h).
   std::optional<ErrorPageState> error_page;
+  // While the page holds the window in full screen: what the window was before.
+  struct Framed {
+    LONG_PTR style = 0;
+    WINDOWPLACEMENT placement{};
+  };
+  std::optional<Framed> full_screen;
 };
 
 // --- The system's word that the network is back ----------------------------------------
@@ -385,7 +391,7 @@ class Win32Backend final : public Backend {
         append(window.menu, menu_texts_, entry, command, &taken);
       mnemonic_keys_ = taken;
     }
-    SetMenu(window.hwnd, window.menu);
+    SetMenu(window.hwnd, window.full_screen ? nullptr : window.menu);
     if (old) DestroyMenu(old);
     DrawMenuBar(window.hwnd);
   }
@@ -563,6 +569,36 @@ class Win32Backend final : public Backend {
   WebViewEvents events_for(Window& window);
   void on_message(Window& window, const WebMessage& message);
 
+  // The whole monitor, without frame and menu bar, and back to what the window was.
+  static void set_full_screen(Window& window, bool on) {
+    if (on == window.full_screen.has_value()) return;
+    HWND hwnd = window.hwnd;
+    if (!on) {
+      Window::Framed framed = *window.full_screen;
+      window.full_screen.reset();
+      SetWindowLongPtrW(hwnd, GWL_STYLE, framed.style);
+      SetMenu(hwnd, window.menu);
+      SetWindowPlacement(hwnd, &framed.placement);
+      SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+      return;
+    }
+    Window::Framed framed;
+    framed.style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+    framed.placement.length = sizeof(WINDOWPLACEMENT);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(MONITORINFO);
+    if (!GetWindowPlacement(hwnd, &framed.placement) ||
+        !GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor))
+      return;
+    window.full_screen = framed;
+    SetMenu(hwnd, nullptr);
+    SetWindowLongPtrW(hwnd, GWL_STYLE, framed.style & ~WS_OVERLAPPEDWINDOW);
+    const RECT& area = monitor.rcMonitor;
+    SetWindowPos(hwnd, HWND_TOP, area.left, area.top, area.right - area.left,
+                 area.bottom - area.top, SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+  }
+
   LRESULT handle(Window& window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == Taskbar::button_created_message()) {
       taskbar_.button_created(window.hwnd);
@@ -720,6 +756,27 @@ void report_download_ended(Window& window, const DownloadEnd& end) {
   if (auto app = window.shared.app()) download_ended(*app, end.id, end.success);
 }
 
+PermissionKind permission_kind(COREWEBVIEW2_PERMISSION_KIND kind) {
+  switch (kind) {
+    case COREWEBVIEW2_PERMISSION_KIND_MICROPHONE:
+      return PermissionKind::Microphone;
+    case COREWEBVIEW2_PERMISSION_KIND_CAMERA:
+      return PermissionKind::Camera;
+    case COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION:
+      return PermissionKind::Geolocation;
+    case COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS:
+      return PermissionKind::Notifications;
+    case COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ:
+      return PermissionKind::ClipboardRead;
+    case COREWEBVIEW2_PERMISSION_KIND_MIDI_SYSTEM_EXCLUSIVE_MESSAGES:
+      return PermissionKind::Midi;
+    default:
+      // Sensors, several automatic downloads, files, autoplay, local fonts, window
+      // management, and whatever a newer engine adds.
+      return PermissionKind::Other;
+  }
+}
+
 WebViewEvents Win32Backend::events_for(Window& window) {
   WebViewEvents events;
   events.message = [this, &window](const WebMessage& message) { on_message(window, message); };
@@ -768,6 +825,24 @@ WebViewEvents Win32Backend::events_for(Window& window) {
   // A file dropped onto a page that does not take it: the engine would replace the page.
   events.top_navigation_starting = [&window](const std::wstring& uri) {
     return top_level_navigation_refused(window.address, platform::utf16_to_utf8(uri));
+  };
+  // The engine names the requesting content's address, not its frame, and gives no verdict
+  // on origins: the shell compares that address's origin with the top document's, so that
+  // a frame of another origin is nobody's page.
+  events.permission = [&window](const PermissionAsk& ask) {
+    Caller caller = window.shared.caller(platform::utf16_to_utf8(ask.uri), false);
+    caller.top_address = platform::utf16_to_utf8(ask.top_source);
+    return window.shared.permission_granted(permission_kind(ask.kind), caller);
+  };
+  // The engine keeps a full-screen element inside the view; the window covers the monitor
+  // only for the top document the grant names. The engine lets a frame of another origin
+  // go full screen only where its top document allows it (allowfullscreen), so the change
+  // stands for the top document. Leaving full screen always gives the window back.
+  events.full_screen = [&window](bool contains, const std::wstring& top_source) {
+    set_full_screen(
+        window, contains && window.shared.permission_granted(
+                                PermissionKind::FullScreen,
+                                window.shared.caller(platform::utf16_to_utf8(top_source), true)));
   };
   return events;
 }

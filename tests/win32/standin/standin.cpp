@@ -365,6 +365,58 @@ class NewWindowArgs final : public Object<NewWindowArgs, ICoreWebView2NewWindowR
   bool user_;
 };
 
+// A permission request of the page's, at the level that keeps an answer out of the profile.
+class PermissionArgs final
+    : public Object<PermissionArgs, ICoreWebView2PermissionRequestedEventArgs3> {
+ public:
+  PermissionArgs(std::wstring uri, COREWEBVIEW2_PERMISSION_KIND kind, bool user)
+      : uri_(std::move(uri)), kind_(kind), user_(user) {}
+  COREWEBVIEW2_PERMISSION_STATE state = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
+  BOOL saves_in_profile = TRUE;  // the engine's default
+  bool extra_interface(REFIID riid, void** object) {
+    if (riid == __uuidof(ICoreWebView2PermissionRequestedEventArgs))
+      *object = static_cast<ICoreWebView2PermissionRequestedEventArgs*>(this);
+    else if (riid == __uuidof(ICoreWebView2PermissionRequestedEventArgs2))
+      *object = static_cast<ICoreWebView2PermissionRequestedEventArgs2*>(this);
+    else
+      return false;
+    return true;
+  }
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override { return out_string(uri_, value); }
+  HRESULT STDMETHODCALLTYPE get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* value) override {
+    *value = kind_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
+    *value = user_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_State(COREWEBVIEW2_PERMISSION_STATE* value) override {
+    *value = state;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_State(COREWEBVIEW2_PERMISSION_STATE value) override {
+    state = value;
+    return S_OK;
+  }
+  NOT_USED(GetDeferral, ICoreWebView2Deferral**)
+  NOT_USED(get_Handled, BOOL*)
+  NOT_USED(put_Handled, BOOL)
+  HRESULT STDMETHODCALLTYPE get_SavesInProfile(BOOL* value) override {
+    *value = saves_in_profile;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_SavesInProfile(BOOL value) override {
+    saves_in_profile = value;
+    return S_OK;
+  }
+
+ private:
+  std::wstring uri_;
+  COREWEBVIEW2_PERMISSION_KIND kind_;
+  bool user_;
+};
+
 // One number per navigation, as the engine gives them.
 UINT64 next_navigation_id() {
   static UINT64 next = 1;
@@ -652,6 +704,9 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   Event<ICoreWebView2NavigationStartingEventHandler> navigation_starting;
   Event<ICoreWebView2ContentLoadingEventHandler> content_loading;
   Event<ICoreWebView2NavigationCompletedEventHandler> navigation_completed;
+  Event<ICoreWebView2PermissionRequestedEventHandler> permission_requested;
+  Event<ICoreWebView2ContainsFullScreenElementChangedEventHandler> full_screen_changed;
+  BOOL full_screen = FALSE;  // an element of the page is in full screen
   std::map<std::wstring, ComPtr<Frame>> frames;
   UINT64 navigation = 0;  // the id of the navigation under way (or the last one)
 
@@ -783,9 +838,8 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   NOT_USED(add_ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler*,
            EventRegistrationToken*)
   NOT_USED(remove_ScriptDialogOpening, EventRegistrationToken)
-  NOT_USED(add_PermissionRequested, ICoreWebView2PermissionRequestedEventHandler*,
-           EventRegistrationToken*)
-  NOT_USED(remove_PermissionRequested, EventRegistrationToken)
+  EVENT_SOURCE(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler,
+               permission_requested)
   NOT_USED(add_ProcessFailed, ICoreWebView2ProcessFailedEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_ProcessFailed, EventRegistrationToken)
   NOT_USED(RemoveScriptToExecuteOnDocumentCreated, LPCWSTR)
@@ -819,10 +873,12 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   NOT_USED(AddHostObjectToScript, LPCWSTR, VARIANT*)
   NOT_USED(RemoveHostObjectFromScript, LPCWSTR)
   NOT_USED(OpenDevToolsWindow)
-  NOT_USED(add_ContainsFullScreenElementChanged,
-           ICoreWebView2ContainsFullScreenElementChangedEventHandler*, EventRegistrationToken*)
-  NOT_USED(remove_ContainsFullScreenElementChanged, EventRegistrationToken)
-  NOT_USED(get_ContainsFullScreenElement, BOOL*)
+  EVENT_SOURCE(ContainsFullScreenElementChanged,
+               ICoreWebView2ContainsFullScreenElementChangedEventHandler, full_screen_changed)
+  HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* value) override {
+    *value = full_screen;
+    return S_OK;
+  }
   NOT_USED(add_WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler*,
            EventRegistrationToken*)
   NOT_USED(remove_WebResourceRequested, EventRegistrationToken)
@@ -1126,6 +1182,39 @@ void run_command(const json& command) {
     log({{"ereignis", "neues_fenster"},
          {"handled", args->handled != 0},
          {"neues_fenster", args->new_window != nullptr}});
+  } else if (kind == "berechtigung") {
+    // Content at an address asks for a permission: the engine asks the host, and without an
+    // answer would show its own prompt and keep the user's answer in the profile.
+    WebView& view = *current->view.Get();
+    auto args =
+        make<PermissionArgs>(platform::utf8_to_utf16(command.value("adresse", "")),
+                             static_cast<COREWEBVIEW2_PERMISSION_KIND>(command.value("typ", 0)),
+                             command.value("nutzer", true));
+    view.permission_requested.fire(
+        static_cast<ICoreWebView2*>(&view),
+        static_cast<ICoreWebView2PermissionRequestedEventArgs*>(args.Get()));
+    log({{"ereignis", "berechtigung"},
+         {"zustand", static_cast<int>(args->state)},
+         {"im_profil", args->saves_in_profile != 0},
+         {"abonniert", view.permission_requested.size()}});
+  } else if (kind == "vollbild") {
+    // An element of the page enters or leaves full screen; the window is the host's.
+    WebView& view = *current->view.Get();
+    view.full_screen = command.value("an", true);
+    view.full_screen_changed.fire(static_cast<ICoreWebView2*>(&view),
+                                  static_cast<IUnknown*>(nullptr));
+    HWND window = root();
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(MONITORINFO);
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& m = monitor.rcMonitor;
+    log({{"ereignis", "vollbild"},
+         {"aussen", {outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}},
+         {"monitor", {m.left, m.top, m.right - m.left, m.bottom - m.top}},
+         {"menue", GetMenu(window) != nullptr},
+         {"rahmen", (GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION) != 0}});
   } else if (kind == "download") {
     WebView& view = *current->view.Get();
     auto download = make<Download>(platform::utf8_to_utf16(command.value("adresse", "")));
