@@ -89,6 +89,11 @@ std::optional<url::Url> calling_page(const Caller& caller) {
   return *std::move(address);
 }
 
+std::string origin_of_address(std::string_view address) {
+  auto parsed = url::parse(address);
+  return parsed ? parsed->origin() : std::string();
+}
+
 bool sent_by_present_document(std::string_view source, std::string_view present) {
   if (present.empty() || source == present) return true;
   auto from = url::parse(source);

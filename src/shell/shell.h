@@ -180,6 +180,11 @@ struct Caller {
 // no entry admits.
 std::optional<url::Url> calling_page(const Caller& caller);
 
+// The origin a document at `address` has unless it is sandboxed, serialized; empty for no
+// URL. Only for what an engine reports without the document's own origin (a permission
+// request names an address), never for a bridge call.
+std::string origin_of_address(std::string_view address);
+
 // Whether a message with the engine's `source` can come from the document a frame holds
 // now, whose address is `present` (empty: not known). A message the old document sent
 // before its frame took a document of another origin is not that document's, even though

@@ -677,10 +677,8 @@ class GtkBackend final : public Backend {
   // without an address, which the shell denies whatever the table says.
   // The UI process knows the top document's address only; its origin is taken from it.
   static Caller requester(const NativeWindow& window, PermissionKind kind) {
-    if (kind == PermissionKind::Notifications || kind == PermissionKind::FullScreen) {
-      auto address = url::parse(window.document);
-      return window.shared.caller(window.document, address ? address->origin() : "", true);
-    }
+    if (kind == PermissionKind::Notifications || kind == PermissionKind::FullScreen)
+      return window.shared.caller(window.document, origin_of_address(window.document), true);
     return window.shared.caller("", "", false);
   }
 

@@ -830,7 +830,8 @@ WebViewEvents Win32Backend::events_for(Window& window) {
   // on origins: the shell compares that address's origin with the top document's, so that
   // a frame of another origin is nobody's page.
   events.permission = [&window](const PermissionAsk& ask) {
-    Caller caller = window.shared.caller(platform::utf16_to_utf8(ask.uri), false);
+    std::string address = platform::utf16_to_utf8(ask.uri);
+    Caller caller = window.shared.caller(address, origin_of_address(address), false);
     caller.top_address = platform::utf16_to_utf8(ask.top_source);
     return window.shared.permission_granted(permission_kind(ask.kind), caller);
   };
@@ -839,10 +840,11 @@ WebViewEvents Win32Backend::events_for(Window& window) {
   // go full screen only where its top document allows it (allowfullscreen), so the change
   // stands for the top document. Leaving full screen always gives the window back.
   events.full_screen = [&window](bool contains, const std::wstring& top_source) {
-    set_full_screen(
-        window, contains && window.shared.permission_granted(
-                                PermissionKind::FullScreen,
-                                window.shared.caller(platform::utf16_to_utf8(top_source), true)));
+    std::string top = platform::utf16_to_utf8(top_source);
+    set_full_screen(window,
+                    contains && window.shared.permission_granted(
+                                    PermissionKind::FullScreen,
+                                    window.shared.caller(top, origin_of_address(top), true)));
   };
   return events;
 }
