@@ -4,7 +4,8 @@
 #   bauen    build and run on Linux (scripts/run.sh); the default preset also configures
 #            the tests, so GoogleTest is here
 #   tests    style checks, the sanitizer and fuzz builds, the tests under Xvfb
-#   windows  the mingw-w64 cross build, Wine, the installer (scripts/paket.sh windows)
+#   windows  the mingw-w64 cross build, Wine, the installer (scripts/paket.sh windows),
+#            Chromium as the real engine behind the stand-in's Chromium mode
 #   pakete   the Debian package and its checkers (scripts/paket.sh)
 # scripts/test.sh takes all of them.
 set -eu
@@ -15,7 +16,7 @@ bubblewrap xdg-dbus-proxy hunspell-de-de hunspell-en-us"
 # clang-tidy is the 16 one: clang 14 cannot parse libstdc++ 12's <expected>.
 TESTS="git clang-16 libclang-rt-16-dev clang-format clang-tidy-16 nodejs
 xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core"
-WINDOWS="g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis"
+WINDOWS="g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis chromium"
 # CPack reads the program's type with file(1) before dpkg-shlibdeps.
 PAKETE="dpkg-dev file lintian desktop-file-utils appstream hicolor-icon-theme"
 PACKAGES=""

@@ -269,6 +269,11 @@ std::expected<std::string, ReadError> read_small_file(const Path& path, std::siz
     return std::unexpected(ReadError{ReadError::Kind::Failed, {static_cast<int>(GetLastError())}});
   };
   const auto refused = [](ReadError::Kind kind) { return std::unexpected(ReadError{kind, {}}); };
+  // A folder cannot be opened as a file at all; asked first, it is told apart from a file
+  // that may not be read.
+  if (const DWORD attributes = GetFileAttributesW(system_path(path).c_str());
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return refused(ReadError::Kind::NotRegularFile);
   Handle file(CreateFileW(system_path(path).c_str(), GENERIC_READ, kShareAll, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return failed();

@@ -45,6 +45,14 @@ shell::Context konfiguration_auf_eigenem_faden() {
   return std::move(*kontext);
 }
 
+// A text the starter asked for; whoever reads it must learn when it did not arrive whole.
+int dem_starter_sagen(const std::string& text) {
+  auto gesagt = platform::tell_starter(text, konfiguration::PRODUKTNAME);
+  if (gesagt) return 0;
+  berichten(ausgabefehler_zeile(gesagt.error()));
+  return STATUS_AUSGABE_GESCHEITERT;
+}
+
 }  // namespace
 
 int starten(int argc, char** argv) {
@@ -56,11 +64,9 @@ int starten(int argc, char** argv) {
   // starts, so they need no display and no web engine.
   switch (auftrag_bestimmen(argumente)) {
     case Auftrag::HilfeZeigen:
-      platform::tell_starter(hilfetext(), konfiguration::PRODUKTNAME);
-      return 0;
+      return dem_starter_sagen(hilfetext());
     case Auftrag::VersionZeigen:
-      platform::tell_starter(versionstext(), konfiguration::PRODUKTNAME);
-      return 0;
+      return dem_starter_sagen(versionstext());
     case Auftrag::Starten:
       break;
   }

@@ -83,6 +83,11 @@ int lauf_beenden(const std::expected<void, shell::Error>& ende) {
   return STATUS_GESCHEITERT;
 }
 
+std::string ausgabefehler_zeile(int code) {
+  return "App-Hülle: Ausgabe nicht geschrieben (" + platform::system_message(code) + " (os error " +
+         std::to_string(code) + "))";
+}
+
 void berichten(std::string_view zeile) {
   std::string text(zeile);
   text += '\n';

@@ -14,6 +14,10 @@ namespace hauptprogramm {
 // The exit status of a start or a set-up that failed.
 inline constexpr int STATUS_GESCHEITERT = 101;
 
+// The exit status when the usage text or the version could not be written out (a full
+// disk, a closed pipe), as GNU programs end then.
+inline constexpr int STATUS_AUSGABE_GESCHEITERT = 1;
+
 // Where the engine's runtime is to be had, for the box that says it is missing.
 inline constexpr std::string_view LAUFZEIT_ADRESSE =
     "https://developer.microsoft.com/microsoft-edge/webview2/";
@@ -36,6 +40,10 @@ std::string hinweiszeile(shell::Notice hinweis);
 // How the loop ended, as the process's exit status: 0, or after a failed set-up its report
 // line on the standard error stream and STATUS_GESCHEITERT.
 int lauf_beenden(const std::expected<void, shell::Error>& ende);
+
+// The report line when the usage text or the version could not be written out: the
+// system's error code of the write.
+std::string ausgabefehler_zeile(int code);
 
 // A report line on the standard error stream, in one write so that no other output tears it.
 void berichten(std::string_view zeile);

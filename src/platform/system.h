@@ -3,6 +3,7 @@
 // who started it.
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,8 +35,10 @@ void write_standard_error(std::string_view line);
 // Linux: standard output. Windows, where a desktop program has no console of its own: the
 // standard output handle when the starter gave one (a file or a pipe: the same bytes as
 // on Linux), else the console of the starter (AttachConsole(ATTACH_PARENT_PROCESS)), else
-// a message box with this title, which waits for the user.
-void tell_starter(std::string_view text, std::string_view title);
+// a message box with this title, which waits for the user. A write to the standard output
+// that fails (a full disk, a closed pipe, on Linux also a closed descriptor) gives the
+// system's error code; a closed pipe raises no SIGPIPE.
+std::expected<void, int> tell_starter(std::string_view text, std::string_view title);
 
 #ifdef _WIN32
 enum class KnownFolder { RoamingAppData, LocalAppData, Downloads, Profile };

@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -21,9 +23,15 @@ void write_standard_error(std::string_view line) {
   std::fflush(stderr);
 }
 
-void tell_starter(std::string_view text, std::string_view) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+std::expected<void, int> tell_starter(std::string_view text, std::string_view) {
+  // A reader that has gone is a failed write to report, not a signal that ends the
+  // process without a word; nothing else of the process writes to a pipe.
+  std::signal(SIGPIPE, SIG_IGN);
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) != 0 || !written || std::ferror(stdout))
+    return std::unexpected(errno != 0 ? errno : EIO);
+  return {};
 }
 
 }  // namespace platform

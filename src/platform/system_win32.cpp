@@ -94,11 +94,21 @@ bool write_console(HANDLE console, std::string_view text) {
 
 }  // namespace
 
-void tell_starter(std::string_view text, std::string_view title) {
+std::expected<void, int> tell_starter(std::string_view text, std::string_view title) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN) {
     DWORD mode = 0;
-    if (GetConsoleMode(out, &mode) ? write_console(out, text) : write_all(out, text)) return;
+    if (GetConsoleMode(out, &mode)) {
+      if (write_console(out, text)) return {};
+    } else {
+      // The output the starter gave is where the text belongs: a failure there is said,
+      // not hidden in a console or a box the starter did not ask for. A handle that is no
+      // handle is no output given (Wine hands one over for a closed descriptor).
+      if (write_all(out, text)) return {};
+      const DWORD code = GetLastError();
+      if (code != ERROR_INVALID_HANDLE)
+        return std::unexpected(static_cast<int>(code != 0 ? code : ERROR_WRITE_FAULT));
+    }
   }
   // Started from a console without redirection: the console's handles are not handed to a
   // desktop program, but it may write into the console it was started from. The prompt
@@ -112,12 +122,13 @@ void tell_starter(std::string_view text, std::string_view title) {
                          write_console(console, text);
     if (console != INVALID_HANDLE_VALUE) CloseHandle(console);
     FreeConsole();
-    if (written) return;
+    if (written) return {};
   }
   std::string_view body = text;
   while (!body.empty() && body.back() == '\n') body.remove_suffix(1);
   MessageBoxW(nullptr, utf8_to_utf16(body).c_str(), utf8_to_utf16(title).c_str(),
               MB_OK | MB_ICONINFORMATION);
+  return {};
 }
 
 std::optional<std::filesystem::path> known_folder(KnownFolder folder) {

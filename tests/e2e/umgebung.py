@@ -23,8 +23,8 @@ import urllib.parse
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from faelle import KENNUNG, UA, ende, fehler, pruefen, warten  # noqa: E402,F401
 
-PROGRAMM = os.environ["E2E_PROGRAMM"]
-MODUL = os.environ["E2E_MODUL"]
+PROGRAMM = os.environ.get("E2E_PROGRAMM", "")
+MODUL = os.environ.get("E2E_MODUL", "")
 
 
 class Server:

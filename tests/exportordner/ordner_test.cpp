@@ -66,9 +66,10 @@ TEST(GemerkterOrdner, UntrimmedTextWhenItNamesAFolder) {
       {"blank at the start", {" Projekt"}, "@/ Projekt", "@/ Projekt"},
       {"and an editor's line break", {"Projekt "}, "@/Projekt \n", "@/Projekt "},
       {"and a Windows editor's", {"Projekt "}, "@/Projekt \r\n", "@/Projekt "},
-      {"trimmed one exists", {"Projekt"}, "@/Projekt \n", "@/Projekt"},
       {"neither exists", {}, "@/Projekt \n", "@/Projekt"},
 #ifndef _WIN32
+      // Win32 drops blanks at the end of a name: "Projekt " is the folder "Projekt" there.
+      {"trimmed one exists", {"Projekt"}, "@/Projekt \n", "@/Projekt"},
       {"line break in the name", {"Zeile\n"}, "@/Zeile\n", "@/Zeile\n"},
 #endif
   };

@@ -182,11 +182,12 @@ TEST(Punycode, LabelLimit) {
     const bool within = length <= limit;
     std::u32string decoded = U"x";
     EXPECT_EQ(unicode::punycode::decode(std::string(length, 'a'), decoded), within) << length;
-    EXPECT_TRUE(decoded == (within ? U"x" + std::u32string(length, U'\u0080') : U"x")) << length;
+    EXPECT_TRUE(decoded == (within ? std::u32string(U"x").append(length, U'\u0080') : U"x"))
+        << length;
     std::string encoded = "x";
     EXPECT_EQ(unicode::punycode::encode(std::u32string(length, U'\u0080'), encoded), within)
         << length;
-    EXPECT_TRUE(encoded == (within ? "x" + std::string(length, 'a') : "x")) << length;
+    EXPECT_TRUE(encoded == (within ? std::string("x").append(length, 'a') : "x")) << length;
   }
   // Past the limit only once the basic code points and the delimiter are counted.
   std::string encoded;

@@ -63,6 +63,12 @@ def praefix_vorlage_anlegen(ziel):
     umgebung.pop("DISPLAY", None)
     subprocess.run([WINE, "wineboot", "-i"], env=umgebung, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Wine hands web and mail addresses to the first of its lists that starts, and its
+    # lists begin with /usr/bin/open, which no fake on PATH can replace: only the fakes.
+    for wert, programm in (("Browsers", "xdg-open"), ("Mailers", "xdg-email")):
+        subprocess.run([WINE, "reg", "add", r"HKCU\Software\Wine\WineBrowser", "/v", wert,
+                        "/t", "REG_SZ", "/d", programm, "/f"], env=umgebung, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     subprocess.run(["wineserver", "-w"], env=umgebung, check=True)
 
 

@@ -34,7 +34,11 @@
   // Only the top document and its own frames reach the shell (the engine reports frames
   // of the top document only). Elsewhere a call cannot be carried, and it is refused
   // with the shell's text rather than left waiting.
-  let erreichbar = !!webview;
+  // A sandboxed document (a frame's sandbox attribute, or Content-Security-Policy:
+  // sandbox on the page) has an opaque origin at whatever address it was loaded from, and
+  // the engine's Source is that address: it speaks for no origin, so its calls are
+  // refused here.
+  let erreichbar = !!webview && window.origin !== "null";
   try {
     erreichbar = erreichbar && (window.parent === window.top);
   } catch (fehler) {

@@ -8,6 +8,7 @@
 // order, runs each and deletes it. APPHUELLE_STANDIN_MODUS=ohne-laufzeit makes it answer
 // as a loader that finds no runtime; APPHUELLE_STANDIN_VERZOEGERUNG=<ms> makes it that slow
 // to give the backend its controller, as a real engine can be at its first start.
+// APPHUELLE_STANDIN_CHROMIUM=<port> puts a real Chromium behind the same objects (README.md).
 #include <windows.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "channel.h"
 #include "shell/win32/com.h"
 #include "shell/win32/taskbar.h"
 
@@ -151,9 +153,15 @@ constexpr UINT_PTR kPollTimer = 1;
 HWND later_window = nullptr;
 std::deque<std::function<void()>> later_tasks;
 constexpr UINT kLater = WM_APP + 7;
+constexpr UINT kArrived = WM_APP + 8;  // the mapper has sent something
 void poll_commands();
+void on_engine(const json& event);
 
 LRESULT CALLBACK later_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kArrived) {
+    while (auto event = standin::channel::take()) on_engine(*event);
+    return 0;
+  }
   if (message == kLater && !later_tasks.empty()) {
     auto task = std::move(later_tasks.front());
     later_tasks.pop_front();
@@ -177,7 +185,7 @@ LRESULT CALLBACK later_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
 }
 
 // The engine answers asynchronous calls later, from the message loop, as the real one does.
-void later(std::function<void()> task) {
+HWND loop_window() {
   if (!later_window) {
     WNDCLASSW type{};
     type.lpfnWndProc = &later_procedure;
@@ -188,8 +196,12 @@ void later(std::function<void()> task) {
                                    type.hInstance, nullptr);
     SetTimer(later_window, kPollTimer, 25, nullptr);
   }
+  return later_window;
+}
+
+void later(std::function<void()> task) {
   later_tasks.push_back(std::move(task));
-  PostMessageW(later_window, kLater, 0, 0);
+  PostMessageW(loop_window(), kLater, 0, 0);
 }
 
 // The same after a while.
@@ -200,6 +212,36 @@ void later(std::function<void()> task, UINT milliseconds) {
     timed_tasks.emplace(id, std::move(task));
     SetTimer(later_window, id, milliseconds, nullptr);
   });
+}
+
+// --- Chromium behind the mapping process --------------------------------------------
+
+// With APPHUELLE_STANDIN_CHROMIUM=<port> the web content is a real Chromium: the program's
+// calls go to the mapping process on that port, and the engine's events come from it
+// (on_engine). The control folder's commands and log stay as they are.
+int chromium_port() {
+  static int port = _wtoi(environment(L"APPHUELLE_STANDIN_CHROMIUM").c_str());
+  return port;
+}
+bool chromium() {
+  return chromium_port() > 0;
+}
+
+void tell(const json& message) {
+  standin::channel::send(message);
+}
+
+// A call whose answer the mapper sends back under the call's number ("frage").
+std::map<std::int64_t, std::function<void(const json&)>> awaiting;
+void ask(json message, std::function<void(const json&)> answer) {
+  static std::int64_t next = 0;
+  message["frage"] = ++next;
+  awaiting[next] = std::move(answer);
+  tell(message);
+}
+
+std::string narrow(LPCWSTR text) {
+  return text ? platform::utf16_to_utf8(text) : std::string();
 }
 
 // --- Settings -----------------------------------------------------------------------
@@ -213,6 +255,9 @@ class Settings final : public Object<Settings, ICoreWebView2Settings2> {
   }
   std::wstring user_agent = L"StandIn/1.0";
   BOOL web_message = TRUE, dialogs = TRUE;
+  static void forward(const char* name, json value) {
+    if (chromium()) tell({{"op", "einstellung"}, {"name", name}, {"wert", std::move(value)}});
+  }
 
   HRESULT STDMETHODCALLTYPE get_IsWebMessageEnabled(BOOL* value) override {
     *value = web_message;
@@ -220,6 +265,7 @@ class Settings final : public Object<Settings, ICoreWebView2Settings2> {
   }
   HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL value) override {
     web_message = value;
+    forward("IsWebMessageEnabled", value != 0);
     log({{"ereignis", "einstellung"}, {"name", "IsWebMessageEnabled"}, {"wert", value != 0}});
     return S_OK;
   }
@@ -229,6 +275,7 @@ class Settings final : public Object<Settings, ICoreWebView2Settings2> {
   }
   HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL value) override {
     dialogs = value;
+    forward("AreDefaultScriptDialogsEnabled", value != 0);
     log({{"ereignis", "einstellung"},
          {"name", "AreDefaultScriptDialogsEnabled"},
          {"wert", value != 0}});
@@ -240,6 +287,7 @@ class Settings final : public Object<Settings, ICoreWebView2Settings2> {
   HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR value) override {
     if (!value) return E_INVALIDARG;
     user_agent = value;
+    forward("UserAgent", narrow(value));
     log({{"ereignis", "user_agent"}, {"wert", platform::utf16_to_utf8(user_agent)}});
     return S_OK;
   }
@@ -254,6 +302,7 @@ class Settings final : public Object<Settings, ICoreWebView2Settings2> {
   }
   HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL value) override {
     dev_tools = value;
+    forward("AreDevToolsEnabled", value != 0);
     log({{"ereignis", "einstellung"}, {"name", "AreDevToolsEnabled"}, {"wert", value != 0}});
     return S_OK;
   }
@@ -269,6 +318,7 @@ class Settings final : public Object<Settings, ICoreWebView2Settings2> {
   }
   HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL value) override {
     error_page = value;
+    forward("IsBuiltInErrorPageEnabled", value != 0);
     log({{"ereignis", "einstellung"}, {"name", "IsBuiltInErrorPageEnabled"}, {"wert", value != 0}});
     return S_OK;
   }
@@ -426,8 +476,8 @@ UINT64 next_navigation_id() {
 class NavigationArgs final
     : public Object<NavigationArgs, ICoreWebView2NavigationStartingEventArgs> {
  public:
-  NavigationArgs(std::wstring uri, bool user, UINT64 id)
-      : uri_(std::move(uri)), user_(user), id_(id) {}
+  NavigationArgs(std::wstring uri, bool user, UINT64 id, bool redirected = false)
+      : uri_(std::move(uri)), user_(user), id_(id), redirected_(redirected) {}
   BOOL cancel = FALSE;
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override { return out_string(uri_, value); }
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
@@ -435,7 +485,7 @@ class NavigationArgs final
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* value) override {
-    *value = FALSE;
+    *value = redirected_;
     return S_OK;
   }
   NOT_USED(get_RequestHeaders, ICoreWebView2HttpRequestHeaders**)
@@ -456,13 +506,14 @@ class NavigationArgs final
   std::wstring uri_;
   bool user_;
   UINT64 id_;
+  bool redirected_;
 };
 
 class ContentArgs final : public Object<ContentArgs, ICoreWebView2ContentLoadingEventArgs> {
  public:
-  explicit ContentArgs(UINT64 id) : id_(id) {}
+  explicit ContentArgs(UINT64 id, bool error_page = false) : id_(id), error_page_(error_page) {}
   HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* value) override {
-    *value = FALSE;
+    *value = error_page_;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) override {
@@ -472,6 +523,7 @@ class ContentArgs final : public Object<ContentArgs, ICoreWebView2ContentLoading
 
  private:
   UINT64 id_;
+  bool error_page_;
 };
 
 class KeyArgs final : public Object<KeyArgs, ICoreWebView2AcceleratorKeyPressedEventArgs> {
@@ -623,13 +675,15 @@ class NavigationEndArgs final
 
 class Frame final : public Object<Frame, ICoreWebView2Frame2> {
  public:
-  explicit Frame(std::wstring name) : name(std::move(name)) {}
+  explicit Frame(std::wstring name, std::string id = {})
+      : name(std::move(name)), id(std::move(id)) {}
   bool extra_interface(REFIID riid, void** object) {
     if (riid != __uuidof(ICoreWebView2Frame)) return false;
     *object = static_cast<ICoreWebView2Frame*>(this);
     return true;
   }
   std::wstring name;
+  std::string id;  // Chromium's frame id, with the mapper
   bool destroyed = false;
   Event<ICoreWebView2FrameWebMessageReceivedEventHandler> message;
   Event<ICoreWebView2FrameDestroyedEventHandler> gone;
@@ -645,6 +699,12 @@ class Frame final : public Object<Frame, ICoreWebView2Frame2> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR value) override {
+    if (!value) return E_INVALIDARG;
+    if (chromium()) {
+      if (destroyed) return E_FAIL;
+      tell({{"op", "nachricht"}, {"rahmen", id}, {"json", narrow(value)}});
+      return S_OK;
+    }
     log({{"ereignis", "antwort"},
          {"rahmen", platform::utf16_to_utf8(name)},
          {"json", json::parse(platform::utf16_to_utf8(value), nullptr, false)}});
@@ -663,8 +723,19 @@ class Frame final : public Object<Frame, ICoreWebView2Frame2> {
   NOT_USED(add_DOMContentLoaded, ICoreWebView2FrameDOMContentLoadedEventHandler*,
            EventRegistrationToken*)
   NOT_USED(remove_DOMContentLoaded, EventRegistrationToken)
-  NOT_USED(ExecuteScript, LPCWSTR, ICoreWebView2ExecuteScriptCompletedHandler*)
-  NOT_USED(PostWebMessageAsString, LPCWSTR)
+  // The handler's interface is not declared: its result cannot be handed back.
+  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
+                                          ICoreWebView2ExecuteScriptCompletedHandler*) override {
+    if (!script) return E_INVALIDARG;
+    if (chromium()) tell({{"op", "ausfuehren"}, {"rahmen", id}, {"text", narrow(script)}});
+    return chromium() ? S_OK : E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR value) override {
+    if (!value) return E_INVALIDARG;
+    if (!chromium()) return E_NOTIMPL;
+    tell({{"op", "nachricht"}, {"rahmen", id}, {"json", json(narrow(value)).dump()}});
+    return S_OK;
+  }
 };
 
 class FrameArgs final : public Object<FrameArgs, ICoreWebView2FrameCreatedEventArgs> {
@@ -708,6 +779,7 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   Event<ICoreWebView2ContainsFullScreenElementChangedEventHandler> full_screen_changed;
   BOOL full_screen = FALSE;  // an element of the page is in full screen
   std::map<std::wstring, ComPtr<Frame>> frames;
+  std::map<std::string, ComPtr<Frame>> engine_frames;  // Chromium's, by frame id
   UINT64 navigation = 0;  // the id of the navigation under way (or the last one)
 
   // As the engine does: the start is reported after the call has returned.
@@ -732,6 +804,13 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* value) override { return out_string(source, value); }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     if (!uri) return E_INVALIDARG;
+    if (chromium()) {
+      log({{"ereignis", "navigation"},
+           {"adresse", narrow(uri)},
+           {"user_agent", platform::utf16_to_utf8(settings->user_agent)}});
+      tell({{"op", "navigieren"}, {"adresse", narrow(uri)}});
+      return S_OK;
+    }
     source = uri;
     json list = json::array();
     for (auto& script : scripts) list.push_back(platform::utf16_to_utf8(script));
@@ -751,6 +830,11 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   // The document's address is about:blank, whatever the text.
   HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
     if (!html) return E_INVALIDARG;
+    if (chromium()) {
+      log({{"ereignis", "navigation_text"}, {"html", narrow(html)}});
+      tell({{"op", "html"}, {"html", narrow(html)}});
+      return S_OK;
+    }
     source = L"about:blank";
     log({{"ereignis", "navigation_text"}, {"html", platform::utf16_to_utf8(html)}});
     start_navigation(source);
@@ -763,6 +847,7 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   }
   HRESULT STDMETHODCALLTYPE Reload() override {
     log({{"ereignis", "neu_laden"}});
+    if (chromium()) tell({{"op", "neu_laden"}});
     return S_OK;
   }
   EVENT_SOURCE(NavigationStarting, ICoreWebView2NavigationStartingEventHandler, navigation_starting)
@@ -793,6 +878,14 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
     scripts.push_back(script);
     std::wstring id = std::to_wstring(scripts.size());
     ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> keep(handler);
+    if (chromium()) {
+      // Confirmed once every target the mapper holds has it.
+      ask({{"op", "skript"}, {"text", narrow(script)}}, [keep](const json& answer) {
+        std::wstring id = platform::utf8_to_utf16(answer.value("kennung", ""));
+        if (keep) keep->Invoke(answer.contains("fehler") ? E_FAIL : S_OK, id.c_str());
+      });
+      return S_OK;
+    }
     later([keep, id] {
       if (keep) keep->Invoke(S_OK, id.c_str());
     });
@@ -802,9 +895,16 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
                                           ICoreWebView2ExecuteScriptCompletedHandler*) override {
     log({{"ereignis", "skript_ausfuehren"},
          {"text", platform::utf16_to_utf8(script ? script : L"")}});
+    if (chromium() && script)
+      tell({{"op", "ausfuehren"}, {"rahmen", nullptr}, {"text", narrow(script)}});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR value) override {
+    if (!value) return E_INVALIDARG;
+    if (chromium()) {
+      tell({{"op", "nachricht"}, {"rahmen", nullptr}, {"json", narrow(value)}});
+      return S_OK;
+    }
     log({{"ereignis", "antwort"},
          {"rahmen", nullptr},
          {"json", json::parse(platform::utf16_to_utf8(value), nullptr, false)}});
@@ -819,6 +919,11 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   CallDevToolsProtocolMethod(LPCWSTR method, LPCWSTR parameters,
                              ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) override {
     if (!method || !parameters) return E_INVALIDARG;
+    // Straight through, as the engine takes it (the answer's handler is not declared).
+    if (chromium())
+      tell({{"op", "cdp"},
+            {"methode", narrow(method)},
+            {"parameter", json::parse(narrow(parameters), nullptr, false)}});
     log({{"ereignis", "devtools"},
          {"methode", platform::utf16_to_utf8(method)},
          {"parameter", json::parse(platform::utf16_to_utf8(parameters), nullptr, false)}});
@@ -845,7 +950,12 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   NOT_USED(RemoveScriptToExecuteOnDocumentCreated, LPCWSTR)
   NOT_USED(CapturePreview, COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
            ICoreWebView2CapturePreviewCompletedHandler*)
-  NOT_USED(PostWebMessageAsString, LPCWSTR)
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR value) override {
+    if (!value) return E_INVALIDARG;
+    if (!chromium()) return E_NOTIMPL;
+    tell({{"op", "nachricht"}, {"rahmen", nullptr}, {"json", json(narrow(value)).dump()}});
+    return S_OK;
+  }
   NOT_USED(get_BrowserProcessId, UINT32*)
   // A history in both directions, so that the host's steps through it are recorded.
   HRESULT STDMETHODCALLTYPE get_CanGoBack(BOOL* value) override {
@@ -929,6 +1039,10 @@ class Controller final : public Object<Controller, ICoreWebView2Controller> {
   }
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT value) override {
     bounds = value;
+    if (chromium())
+      tell({{"op", "groesse"},
+            {"breite", value.right - value.left},
+            {"hoehe", value.bottom - value.top}});
     log({{"ereignis", "bounds"},
          {"breite", value.right - value.left},
          {"hoehe", value.bottom - value.top}});
@@ -942,6 +1056,7 @@ class Controller final : public Object<Controller, ICoreWebView2Controller> {
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
     log({{"ereignis", "fokus"}, {"grund", static_cast<int>(reason)}});
+    if (chromium()) tell({{"op", "fokus"}});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Close() override;
@@ -973,6 +1088,7 @@ std::map<int, ComPtr<Download>> downloads;
 
 HRESULT STDMETHODCALLTYPE Controller::Close() {
   log({{"ereignis", "geschlossen"}});
+  if (chromium()) tell({{"op", "schliessen"}});
   if (current.Get() == this) current.Reset();
   return S_OK;
 }
@@ -989,6 +1105,15 @@ class Environment final : public Object<Environment, ICoreWebView2Environment> {
       current = make<Controller>(parent);
       keep->Invoke(S_OK, current.Get());
     };
+    if (chromium()) {
+      // The view is there once the mapper has Chromium's page under its control.
+      if (!standin::channel::open(chromium_port(), loop_window(), kArrived)) {
+        later([keep] { keep->Invoke(HRESULT_FROM_WIN32(ERROR_CONNECTION_REFUSED), nullptr); });
+        return S_OK;
+      }
+      ask({{"op", "start"}}, [answer](const json&) { answer(); });
+      return S_OK;
+    }
     std::wstring delay = environment(L"APPHUELLE_STANDIN_VERZOEGERUNG");
     if (delay.empty())
       later(answer);
@@ -1303,6 +1428,151 @@ void run_command(const json& command) {
     state[VK_CONTROL] = before;
     SetKeyboardState(state);
     log({{"ereignis", "taste"}, {"handled", args->handled != 0}});
+  }
+}
+
+// What Chromium did, as the mapper reports it: the engine's events, fired on the objects the
+// program holds. An event whose handler decides (a cancel, a new window, a download's file)
+// is answered with the handlers' verdict under the event's number, and Chromium holds
+// the navigation, window or download until then.
+void on_engine(const json& event) {
+  std::string kind = event.value("ereignis", "");
+  auto answer = [&](json verdict) {
+    verdict["op"] = "urteil";
+    verdict["frage"] = event.value("frage", 0);
+    tell(verdict);
+  };
+  if (kind == "antwort") {
+    auto found = awaiting.find(event.value("frage", std::int64_t{0}));
+    if (found == awaiting.end()) return;
+    auto done = std::move(found->second);
+    awaiting.erase(found);
+    done(event);
+    return;
+  }
+  if (!current) {
+    if (event.contains("frage")) answer({});
+    return;
+  }
+  WebView& view = *current->view.Get();
+  Frame* frame = nullptr;
+  if (event.contains("rahmen") && event["rahmen"].is_string()) {
+    auto found = view.engine_frames.find(event["rahmen"].get<std::string>());
+    if (found == view.engine_frames.end()) {
+      if (event.contains("frage")) answer({});
+      return;
+    }
+    frame = found->second.Get();
+  }
+  auto address = platform::utf8_to_utf16(event.value("adresse", ""));
+  if (kind == "navigation_beginnt") {
+    auto args = make<NavigationArgs>(address, event.value("nutzer", false),
+                                     event.value("navigation", UINT64{0}),
+                                     event.value("umgeleitet", false));
+    if (frame)
+      frame->navigation_starting.fire(static_cast<ICoreWebView2Frame*>(frame), args.Get());
+    else
+      view.navigation_starting.fire(static_cast<ICoreWebView2*>(&view), args.Get());
+    log({{"ereignis", "navigation_beginnt"},
+         {"adresse", event.value("adresse", "")},
+         {"rahmen", frame ? json(frame->id) : json(nullptr)},
+         {"abgebrochen", args->cancel != 0}});
+    answer({{"abbrechen", args->cancel != 0}});
+  } else if (kind == "inhalt_laedt") {
+    auto args =
+        make<ContentArgs>(event.value("navigation", UINT64{0}), event.value("fehlerseite", false));
+    if (frame) {
+      frame->content_loading.fire(static_cast<ICoreWebView2Frame*>(frame), args.Get());
+    } else {
+      view.source = address;
+      view.content_loading.fire(static_cast<ICoreWebView2*>(&view), args.Get());
+    }
+  } else if (kind == "quelle") {
+    if (!frame) view.source = address;
+  } else if (kind == "navigation_ende") {
+    view.navigation = event.value("navigation", UINT64{0});
+    view.end_navigation(event.value("erfolg", false), event.value("status", 0),
+                        event.value("http", 0));
+    log({{"ereignis", "navigation_ende"},
+         {"adresse", event.value("adresse", "")},
+         {"erfolg", event.value("erfolg", false)},
+         {"status", event.value("status", 0)}});
+  } else if (kind == "rahmen") {
+    auto created =
+        make<Frame>(platform::utf8_to_utf16(event.value("name", "")), event.value("kennung", ""));
+    view.engine_frames[created->id] = created;
+    auto args = make<FrameArgs>(created);
+    view.frame_created.fire(static_cast<ICoreWebView2*>(&view), args.Get());
+  } else if (kind == "rahmen_weg" && frame) {
+    ComPtr<Frame> gone(frame);
+    view.engine_frames.erase(gone->id);
+    gone->destroyed = true;
+    gone->gone.fire(static_cast<ICoreWebView2Frame*>(gone.Get()), static_cast<IUnknown*>(nullptr));
+  } else if (kind == "nachricht") {
+    if (!view.settings->web_message) return;
+    auto args = make<MessageArgs>(address, platform::utf8_to_utf16(event.value("json", "")));
+    if (frame)
+      frame->message.fire(static_cast<ICoreWebView2Frame*>(frame), args.Get());
+    else
+      view.message.fire(static_cast<ICoreWebView2*>(&view), args.Get());
+  } else if (kind == "neues_fenster") {
+    auto args = make<NewWindowArgs>(address, event.value("nutzer", false));
+    view.new_window.fire(static_cast<ICoreWebView2*>(&view), args.Get());
+    log({{"ereignis", "neues_fenster"},
+         {"adresse", event.value("adresse", "")},
+         {"handled", args->handled != 0}});
+    answer({{"handled", args->handled != 0}, {"neues_fenster", args->new_window != nullptr}});
+  } else if (kind == "download") {
+    auto download = make<Download>(address);
+    download->total = event.value("gesamt", INT64{-1});
+    auto args = make<DownloadArgs>(download, platform::utf8_to_utf16(event.value("pfad", "")));
+    view.download_starting.fire(static_cast<ICoreWebView2*>(&view), args.Get());
+    download->path = args->path;
+    downloads[event.value("nr", 0)] = download;
+    log({{"ereignis", "download"},
+         {"nr", event.value("nr", 0)},
+         {"pfad", platform::utf16_to_utf8(args->path)},
+         {"abgebrochen", args->cancel != 0}});
+    answer({{"abbrechen", args->cancel != 0}, {"pfad", platform::utf16_to_utf8(args->path)}});
+  } else if (kind == "download_bytes" || kind == "download_ende") {
+    auto found = downloads.find(event.value("nr", 0));
+    if (found == downloads.end()) return;
+    ComPtr<Download> download = found->second;
+    download->received = event.value("empfangen", download->received);
+    download->total = event.value("gesamt", download->total);
+    if (kind == "download_bytes") {
+      download->bytes_changed.fire(static_cast<ICoreWebView2DownloadOperation*>(download.Get()),
+                                   static_cast<IUnknown*>(nullptr));
+      return;
+    }
+    downloads.erase(found);
+    download->state = event.value("erfolg", false) ? COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED
+                                                   : COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED;
+    download->state_changed.fire(static_cast<ICoreWebView2DownloadOperation*>(download.Get()),
+                                 static_cast<IUnknown*>(nullptr));
+    log({{"ereignis", "download_ende"}, {"nr", event.value("nr", 0)}});
+  } else if (kind == "taste") {
+    // A key in the page: the engine asks the host first, and the page gets it only if no
+    // handler took it.
+    auto args = make<KeyArgs>(event.value("taste", 0u), event.value("alt", false));
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    BYTE before[3] = {state[VK_CONTROL], state[VK_SHIFT], state[VK_MENU]};
+    if (event.value("strg", false)) state[VK_CONTROL] = 0x80;
+    if (event.value("umschalt", false)) state[VK_SHIFT] = 0x80;
+    if (event.value("alt", false)) state[VK_MENU] = 0x80;
+    SetKeyboardState(state);
+    current->keys.fire(static_cast<ICoreWebView2Controller*>(current.Get()), args.Get());
+    state[VK_CONTROL] = before[0];
+    state[VK_SHIFT] = before[1];
+    state[VK_MENU] = before[2];
+    SetKeyboardState(state);
+    log({{"ereignis", "taste"},
+         {"taste", event.value("taste", 0)},
+         {"handled", args->handled != 0}});
+    answer({{"handled", args->handled != 0}});
+  } else if (kind == "verbindung_weg") {
+    log({{"ereignis", "verbindung_weg"}});
   }
 }
 
