@@ -1,6 +1,7 @@
 // The application's shared core: what App handles point at. For the shell's own sources.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -34,6 +35,8 @@ struct AppCore {
   // Every background task of the application, from any thread.
   TaskSet tasks;
   EndHolds end_holds;
+  // Folder dialogs asked for and not yet answered (nor dropped by the backend).
+  std::atomic<std::size_t> open_folder_dialogs{0};
 };
 
 }  // namespace shell::detail

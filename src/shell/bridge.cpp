@@ -17,9 +17,10 @@ bool same_tuple_origin(const url::Url& a, const url::Url& b) {
   return origin != "null" && origin == b.origin();
 }
 
+// Only what JSON requires is escaped, so that a text's answer stays near its size (an é
+// written \u00e9 would triple it); a byte that is not UTF-8 is U+FFFD.
 std::string json_string(std::string_view text) {
-  // ASCII only, so that every transport can carry it; a byte that is not UTF-8 is U+FFFD.
-  return nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // The shell's responder. The first answer counts; one that is not JSON, and a call whose
@@ -38,7 +39,7 @@ class BridgeResponder final : public Responder {
   void resolve(std::string json) override {
     auto value = nlohmann::json::parse(json, nullptr, false);
     if (value.is_discarded()) return deliver(refusal());
-    deliver({true, value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace)});
+    deliver({true, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
   }
   void reject(std::string message) override { deliver({false, json_string(message)}); }
 
@@ -103,7 +104,10 @@ bool sent_by_present_document(std::string_view source, std::string_view present)
 
 void receive_call(App& app, const Caller& caller, std::string_view command_literal,
                   std::string_view arguments, ReplySender send) {
-  std::string command(protocol::command_to_carry(protocol::command_from_wire(command_literal)));
+  // Cut where its JSON escaping reaches the arguments' limit (which also keeps it within
+  // the limit in bytes): the refusal that quotes it stays near a megabyte whatever it holds.
+  std::string command(protocol::escaped_prefix(protocol::command_from_wire(command_literal),
+                                               protocol::MAX_ARGUMENT_BYTES));
   auto responder = std::make_shared<BridgeResponder>(app, command, std::move(send));
   dispatch_call(app, caller,
                 Invocation{std::move(command), std::string(protocol::arguments_to_carry(arguments)),
@@ -112,6 +116,7 @@ void receive_call(App& app, const Caller& caller, std::string_view command_liter
 
 void dispatch_call(App& app, const Caller& caller, Invocation invocation) {
   auto& core = app.core();
+  invocation.document_unloading = caller.document_unloading;
   if (auto refusal = core.context.access->refuse(invocation.command, caller.window, caller.webview,
                                                  calling_page(caller))) {
     invocation.responder->reject(std::move(*refusal));

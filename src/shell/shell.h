@@ -129,12 +129,17 @@ struct FolderDialog {
   std::string title;
   std::optional<Path> start_folder;
   bool can_create_directories = false;
-  // The dialog has no owner window, so the main window stays usable while it is open.
+  // Backends show it transient for the main window but not modal, so the main window
+  // stays usable while it is open.
 };
 
 // Called with the chosen folder or nullopt for a cancel, on a thread that is not the
 // event loop's, so it may wait for the loop.
 using FolderAnswer = std::function<void(std::optional<Path>)>;
+
+// Folder dialogs open at once, at most: more than a person works with, and few enough
+// that a page asking a thousand times gets neither a thousand dialogs nor their threads.
+inline constexpr std::size_t MAX_OPEN_FOLDER_DIALOGS = 4;
 
 // --- Commands from pages ---------------------------------------------------------------
 
@@ -153,6 +158,9 @@ struct Invocation {
   std::string command;         // as a scalar value string, NULs kept
   std::string arguments_json;  // what the page sent, when not too long; our commands ignore it
   std::shared_ptr<Responder> responder;
+  // The calling document is being unloaded (its pagehide or unload handlers run): nobody
+  // will be there for a dialog's answer. Set from the Caller by dispatch_call.
+  bool document_unloading = false;
 };
 
 // Returns false to decline: the call is then answered as a command that does not exist.
@@ -167,6 +175,8 @@ struct Caller {
   // (a sandboxed document at whatever address), empty when the engine gave none.
   std::string document_origin;
   bool top_frame = false;  // the frame is the web view's top frame
+  // The document called from its pagehide or unload handlers (or after them).
+  bool document_unloading = false;
   // Whether the frame's origin is the top frame's, when the engine says so (an opaque
   // origin equals no other). Without a verdict the shell compares the two addresses'
   // origins, so top_address must then be the engine's top document address.
@@ -298,8 +308,10 @@ class App {
   Menu default_menu();
   void set_app_menu(Menu menu);
 
-  // Dialog facility: returns at once; the answer arrives off the event-loop thread.
-  void pick_folder(FolderDialog dialog, FolderAnswer answer);
+  // Dialog facility: returns at once; the answer arrives off the event-loop thread, in a
+  // background task started then. false, and no answer ever, when MAX_OPEN_FOLDER_DIALOGS
+  // dialogs are open already.
+  [[nodiscard]] bool pick_folder(FolderDialog dialog, FolderAnswer answer);
   // Opener facility: the system's default application for the address.
   std::expected<void, Error> open_url(std::string_view address);
   // A message box on the main window; returns at once, from any thread.

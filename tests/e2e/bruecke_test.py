@@ -83,6 +83,17 @@ const p = w.AppHuelle ? w.AppHuelle.aufrufen("exportordner_lesen")
                       : w.__appHuelleSenden('"exportordner_lesen"', "{}");
 try { return {antwort: JSON.stringify(await p)}; } catch (e) { return {abgelehnt: String(e)}; }"""
 
+# A frame of the page's origin is removed; its kept transport is called in the same task.
+ENTFERNT = """const f = document.createElement("iframe");
+f.src = "/fremd";
+const geladen = new Promise((r) => { f.onload = r; });
+document.body.append(f);
+await geladen;
+const senden = f.contentWindow.__appHuelleSenden;
+f.remove();
+const p = senden('"exportordner_lesen"', "{}");
+try { return {antwort: JSON.stringify(await p)}; } catch (e) { return {abgelehnt: String(e)}; }"""
+
 # A call that must be answered, never thrown at the caller.
 OHNE_WURF = """let p;
 try { p = %s; } catch (e) { return {synchron: String(e)}; }
@@ -214,6 +225,11 @@ def main():
                     erster.js(SELBST_GEMACHT % setzen),
                     {"antwort": soll} if zugelassen else
                     {"abgelehnt": ABGELEHNT.format("exportordner_lesen")})
+
+        # Mended fault: a kept transport of a frame removed from the page speaks for nobody,
+        # even within the task that removed it.
+        pruefen("behaltene Übertragung eines entfernten Rahmens abgelehnt", erster.js(ENTFERNT),
+                {"abgelehnt": ABGELEHNT.format("exportordner_lesen")})
 
         # Mended fault: alert, confirm and prompt stay the engine's own.
         pruefen("alert/confirm/prompt unverändert",

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "shell/protocol.h"
+
 namespace {
 
 using shell::win32::bridge_reply;
@@ -41,6 +45,22 @@ TEST(ParseBridgeCall, TakesTheTextsAsTheBridgeScriptMadeThem) {
     EXPECT_EQ(call->arguments, c.call->arguments) << c.message;
     EXPECT_EQ(call->origin, c.call->origin) << c.message;
   }
+}
+
+// The id comes back in the reply: a page's megabytes of id are cut as a refused name is,
+// where their JSON escaping reaches the limit.
+TEST(ParseBridgeCall, CutsTheIdAndReadsTheUnloadingMark) {
+  constexpr std::size_t limit = shell::protocol::MAX_ARGUMENT_BYTES;
+  for (const auto& [name, piece, kept] : {std::tuple{"10 MiB", std::string("x"), limit},
+                                          std::tuple{"NULs", std::string("\\u0000"), limit / 6}}) {
+    std::string id;
+    for (std::size_t i = 0; i < 10 * limit; ++i) id += piece;
+    auto call = parse_bridge_call(R"({"call":")" + id + R"(","unloading":true})");
+    ASSERT_TRUE(call) << name;
+    EXPECT_EQ(call->id.size(), kept) << name;
+    EXPECT_TRUE(call->unloading) << name;
+  }
+  EXPECT_FALSE(parse_bridge_call(R"({"call":"a","unloading":"ja"})")->unloading);
 }
 
 TEST(BridgeReply, CarriesTheIdAndTheShellsValue) {

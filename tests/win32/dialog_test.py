@@ -5,6 +5,7 @@ folder in force; and the answer kept from a document that the top or a frame has
 while the dialog was open (it holds the folder's path), but given to one whose navigation
 was cancelled."""
 
+import json
 import os
 import subprocess
 import time
@@ -72,6 +73,11 @@ def main():
                         json=bruecken_aufruf("w:1", "exportordner_waehlen",
                                              "http://127.0.0.1:8100"))
         dialog = programm.fenster(TITEL)[0]
+        # Mended fault: owned by the main window (above it, with it), yet not modal.
+        besitzer = programm.abfrage("dialog_besitzer", "dialog_besitzer", titel=TITEL)
+        pruefen("Dialog gehört zum Hauptfenster, das bedienbar bleibt",
+                (besitzer["offen"], besitzer["vom_fenster"], besitzer["fenster_bedienbar"]),
+                (True, True, True))
         pruefen("noch keine Antwort, solange der Dialog offen ist",
                 [e for e in programm.ereignisse("antwort") if e["json"]["call"] == "w:1"], [])
         programm.tasten(dialog, "Escape")
@@ -145,6 +151,38 @@ def main():
                                           danach=dict(art="inhalt_laedt", **wo)), [])
             if not rahmen:
                 programm.abfrage("navigation_beginnt", "navigation_beginnt", adresse=eigen)
+
+        # Mended fault: a thousand calls at once give four dialogs; every further call is
+        # refused at once with a text that says why. A call from a document that is being
+        # unloaded opens none and is answered as after a cancel.
+        for n in range(1000):
+            programm.befehl("nachricht", quelle=eigen,
+                            json=bruecken_aufruf(f"t:{n}", "exportordner_waehlen", herkunft(eigen)))
+        programm.warten_auf("antwort", lambda e: e["json"]["call"].startswith("t:"), sekunden=60,
+                            anzahl=996)
+        antworten = [e for e in programm.ereignisse("antwort")
+                     if e["json"]["call"].startswith("t:")]
+        pruefen("tausend Aufrufe: 996 sofort abgelehnt, mit Grund",
+                (len(antworten), {(e["json"]["ok"], e["json"]["value"]) for e in antworten}),
+                (996, {(False, "Es sind schon zu viele Ordner-Dialoge offen; bitte zuerst "
+                               "einen schließen.")}))
+        pruefen("tausend Aufrufe: vier Dialoge", len(programm.fenster(TITEL)), 4)
+        pruefen("vier Dialoge geschlossen",
+                programm.abfrage("dialoge_schliessen", "dialoge_schliessen", titel=TITEL)["anzahl"],
+                4)
+        dialog_zu(programm)
+        programm.warten_auf("antwort", lambda e: e["json"]["call"].startswith("t:"), sekunden=60,
+                            anzahl=1000)
+        entladen = json.loads(bruecken_aufruf("w:entladen", "exportordner_waehlen",
+                                              herkunft(eigen)))
+        entladen["unloading"] = True
+        programm.befehl("nachricht", quelle=eigen, json=json.dumps(entladen))
+        antwort = programm.warten_auf("antwort", lambda e: e["json"]["call"] == "w:entladen")
+        time.sleep(1.0)  # a dialog would be shown by now
+        pruefen("beim Entladen kein Dialog, die Antwort wie nach dem Abbrechen",
+                (antwort["json"]["ok"], antwort["json"]["value"],
+                 programm.abfrage("dialog_besitzer", "dialog_besitzer", titel=TITEL)["offen"]),
+                (True, kunden_wert, False))
 
         programm.tasten(hauptfenster, "ctrl+q")
         programm.beendet("Ende nach Strg+Q im Fenster")

@@ -391,8 +391,11 @@ class GtkBackend final : public Backend {
   }
 
   void show_folder_dialog(const FolderDialog& dialog, FolderAnswer answer) override {
+    // Transient for the main window, so that it stays above it and goes with it, but not
+    // modal: the window stays usable while the dialog is open.
+    GtkWindow* parent = windows_.empty() ? nullptr : GTK_WINDOW(windows_.front()->window);
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-        dialog.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+        dialog.title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), FALSE);
     gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(chooser), dialog.can_create_directories);
     if (dialog.start_folder)
@@ -580,7 +583,7 @@ class GtkBackend final : public Backend {
       return TRUE;
     }
     if (!name || std::string_view(name) != "bridge-call" || !parameters ||
-        !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssssbb)")))
+        !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssssbbb)")))
       return FALSE;
     const char* command = nullptr;
     const char* arguments = nullptr;
@@ -588,12 +591,14 @@ class GtkBackend final : public Backend {
     const char* origin = nullptr;
     gboolean top_frame = FALSE;
     gboolean same_origin = FALSE;
-    g_variant_get(parameters, "(&s&s&s&sbb)", &command, &arguments, &address, &origin, &top_frame,
-                  &same_origin);
+    gboolean unloading = FALSE;
+    g_variant_get(parameters, "(&s&s&s&sbbb)", &command, &arguments, &address, &origin, &top_frame,
+                  &same_origin, &unloading);
     auto app = window->shared.app();
     if (!app) return FALSE;  // the application has ended; the extension answers
     Caller caller = window->shared.caller(address, origin, top_frame);
     caller.same_origin_as_top = same_origin;
+    caller.document_unloading = unloading;
     receive_call(*app, caller, command, arguments, reply_to(message));
     return TRUE;
   }

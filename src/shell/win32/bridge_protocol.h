@@ -15,7 +15,8 @@ struct BridgeCall {
   std::string id;
   std::string command_literal;
   std::string arguments;
-  std::string origin;  // the sending document's, as its transport read it ("null": opaque)
+  std::string origin;      // the sending document's, as its transport read it ("null": opaque)
+  bool unloading = false;  // sent from its pagehide or unload handlers, or after them
 };
 
 // nullopt when the message is no bridge call: without an id there is no one to answer. A

@@ -24,6 +24,11 @@
   // The document's origin as the engine holds it, read before any script of the page can
   // redefine it: "null" for a sandboxed document, whatever its address.
   const herkunft = window.origin;
+  // From pagehide on (ahead of unload) the document is going away, or into the
+  // back-forward cache until pageshow: a call from its handlers opens no dialog.
+  let entladen = false;
+  addEventListener("pagehide", () => { entladen = true; }, true);
+  addEventListener("pageshow", () => { entladen = false; }, true);
   // Replies are posted to whatever document the frame holds by then; the token keeps a
   // later document from taking a reply that was meant for this one.
   const zufall = new Uint32Array(4);
@@ -99,7 +104,8 @@
       }
       const kennung = dokument + ":" + ++zaehler;
       tabelleSetzen.call(offen, kennung, { aufloesen, ablehnen });
-      abschicken({ call: kennung, command: befehl, arguments: argumente, origin: herkunft });
+      abschicken({ call: kennung, command: befehl, arguments: argumente, origin: herkunft,
+                   unloading: entladen });
     });
   Object.defineProperty(window, "__appHuelleSenden", { value: senden, enumerable: false });
 }

@@ -269,10 +269,11 @@ class Win32Backend final : public Backend {
   std::expected<void, Error> create_window(App& app, WindowOptions options) override;
 
   void show_folder_dialog(const FolderDialog& dialog, FolderAnswer answer) override {
-    // Each dialog on a thread of its own, without owner, so that the window and other
-    // dialogs stay usable; the answer is given on that thread.
-    std::thread([dialog, answer = std::move(answer)] {
-      answer(run_folder_dialog(dialog));
+    // Each dialog on a thread of its own, so that the window and other dialogs stay usable;
+    // the answer is given on that thread.
+    HWND main = windows_.empty() ? nullptr : windows_.front()->hwnd;
+    std::thread([dialog, main, answer = std::move(answer)] {
+      answer(run_folder_dialog(dialog, main));
     }).detach();
   }
 
@@ -337,7 +338,7 @@ class Win32Backend final : public Backend {
   }
 
  private:
-  static std::optional<Path> run_folder_dialog(const FolderDialog& dialog);
+  static std::optional<Path> run_folder_dialog(const FolderDialog& dialog, HWND main);
 
   void dispatch(MSG& message) {
     HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
@@ -710,7 +711,7 @@ LRESULT CALLBACK loop_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-std::optional<Path> Win32Backend::run_folder_dialog(const FolderDialog& dialog) {
+std::optional<Path> Win32Backend::run_folder_dialog(const FolderDialog& dialog, HWND main) {
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
     return std::nullopt;
   std::optional<Path> chosen;
@@ -730,11 +731,18 @@ std::optional<Path> Win32Backend::run_folder_dialog(const FolderDialog& dialog) 
                                                   IID_PPV_ARGS(&folder))))
           chooser->SetFolder(folder.Get());
       }
+      // Owned by the main window, so that it stays above it and goes with it, yet not modal
+      // to it: Show disables its owner, which is a hidden window of this thread's own that
+      // the main window owns in turn.
+      HWND owner = main ? CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0,
+                                          main, nullptr, nullptr, nullptr)
+                        : nullptr;
       ComPtr<IShellItem> result;
       PWSTR path = nullptr;
-      if (SUCCEEDED(chooser->Show(nullptr)) && SUCCEEDED(chooser->GetResult(&result)) &&
+      if (SUCCEEDED(chooser->Show(owner)) && SUCCEEDED(chooser->GetResult(&result)) &&
           SUCCEEDED(result->GetDisplayName(SIGDN_FILESYSPATH, &path)) && path)
         chosen = Path(take_co_string(path));
+      if (owner) DestroyWindow(owner);
     }
   }
   CoUninitialize();
@@ -861,6 +869,7 @@ void Win32Backend::on_message(Window& window, const WebMessage& message) {
   if (!sent_by_present_document(source, platform::utf16_to_utf8(message.present))) return;
   Caller caller =
       window.shared.caller(std::move(source), std::move(call->origin), message.frame == 0);
+  caller.document_unloading = call->unloading;
   // The engine gives no verdict on the origins; the shell compares them.
   caller.top_address = platform::utf16_to_utf8(message.top_source);
   // The reply goes to the calling document only: if its frame (or the top) has moved on

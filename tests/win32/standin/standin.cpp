@@ -1220,6 +1220,27 @@ void run_command(const json& command) {
          {"offen", box != nullptr},
          {"titel", platform::utf16_to_utf8(title)},
          {"text", platform::utf16_to_utf8(text)}});
+  } else if (kind == "dialoge_schliessen") {
+    // Every shown window of the program's with this title gets WM_CLOSE, as its frame's
+    // close button sends (a dialog takes it as a cancel).
+    std::wstring title = platform::utf8_to_utf16(command.value("titel", ""));
+    int count = 0;
+    for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, title.c_str()); w;
+         w = FindWindowExW(nullptr, w, nullptr, title.c_str())) {
+      if (!IsWindowVisible(w)) continue;
+      PostMessageW(w, WM_CLOSE, 0, 0);
+      ++count;
+    }
+    log({{"ereignis", "dialoge_schliessen"}, {"anzahl", count}});
+  } else if (kind == "dialog_besitzer") {
+    // A window of the program's by its title: whether the main window owns it (through
+    // any chain of owners) and whether the main window still takes input.
+    HWND dialog = FindWindowW(nullptr, platform::utf8_to_utf16(command.value("titel", "")).c_str());
+    HWND window = root();
+    log({{"ereignis", "dialog_besitzer"},
+         {"offen", dialog && IsWindowVisible(dialog)},
+         {"vom_fenster", dialog && window && GetAncestor(dialog, GA_ROOTOWNER) == window},
+         {"fenster_bedienbar", window && IsWindowEnabled(window) != 0}});
   } else if (kind == "menue_offen") {
     // A menu of the menu bar open on screen: the system's popup menu window.
     HWND popup = FindWindowW(L"#32768", nullptr);
