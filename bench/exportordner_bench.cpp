@@ -62,7 +62,7 @@ int main() {
       auto start = Clock::now();
       auto ziel =
           hook.requested(h.app(), shell::DownloadRequested{shell::DownloadId(i), url, name, {}})
-              .value_or(name);
+              .destination.value_or(name);
       auto mitte = Clock::now();
       engine_schreibt(ziel);  // what the engine does, not measured
       auto wieder = Clock::now();

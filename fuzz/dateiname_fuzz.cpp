@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto angefordert = w.zustand->download_angefordert(
       w.h->app(), nur_name ? shell::DownloadRequested{id, "https://example.com/d", vorschlag, {}}
                            : shell::DownloadRequested{id, "https://example.com/d", "", vorschlag});
-  check(angefordert.has_value());
-  Path ziel = *angefordert;
+  check(angefordert.destination.has_value());
+  Path ziel = *angefordert.destination;
   im_ordner(w.ordner, ziel);
   check(ziel.filename().native().starts_with("."));
   check(ziel.filename().native().ends_with(".laeuft"));

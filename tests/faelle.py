@@ -25,6 +25,15 @@ def ende():
     sys.exit(1 if fehler else 0)
 
 
+def fensterzustand(pfad):
+    """The window's state file ("key value" lines) as a dict, or None while there is none."""
+    try:
+        with open(pfad) as f:
+            return dict(zeile.split(" ", 1) for zeile in f.read().splitlines())
+    except FileNotFoundError:
+        return None
+
+
 def warten(bedingung, sekunden=20.0, was="Bedingung"):
     frist = time.monotonic() + sekunden
     while time.monotonic() < frist:

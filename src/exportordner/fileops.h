@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -32,11 +33,15 @@ struct FileIdentity {
 
 // Moves from onto to, replacing a file that already bears that name.
 std::expected<void, OsError> rename_replace(const Path& from, const Path& to);
+// Moves from onto to only while no file bears that name, in one step with the test, so
+// that of two processes moving onto one name the second is refused (name_taken()).
+std::expected<void, OsError> rename_new(const Path& from, const Path& to);
 std::expected<void, OsError> remove_file(const Path& path);
 // An empty file that the shell created under a name, and which file it was.
 // NOTE: On Linux the file stays open while the reservation lives: a removed file's inode
 // number is free for the next file at once, and only an open one keeps it from being
-// given again.
+// given again. The open file also holds a lock that tells a later start that the file is
+// still in use (remove_if_abandoned).
 class Reservation {
  public:
   Reservation(FileIdentity identity, int held) : identity_(identity), held_(held) {}
@@ -53,10 +58,20 @@ class Reservation {
 // Creates an empty file under a name nothing bears yet, in one step with the test, so that
 // of two processes asking at once only one gets it.
 std::expected<std::shared_ptr<const Reservation>, OsError> create_new(const Path& path);
+// Holds the empty file that another program made under the name, as create_new holds its
+// own (where an engine removed the shell's file and made its own in its place). Refused
+// where the name stands for no empty file, and on Windows.
+std::expected<std::shared_ptr<const Reservation>, OsError> hold_existing(const Path& path);
 // Removes the file only while the name still stands for the reserved file.
 // NOTE: On Linux between the test and the removal another process could put a file of its
 // own under the name; Windows asks and removes through one handle.
 std::expected<void, OsError> remove_if_same(const Path& path, const Reservation& reservation);
+
+// Removes an empty file that no reservation of any process holds any more and that has
+// not changed for `quiet`: what a run that was killed left. False where it is held, not
+// empty, changed since, or gone, and on Windows, where a reservation holds no lock (the
+// engine must be able to replace the file).
+bool remove_if_abandoned(const Path& path, std::chrono::seconds quiet);
 
 // Attribute queries, following links; a query that fails counts as "no".
 bool exists(const Path& path);

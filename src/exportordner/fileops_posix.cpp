@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <system_error>
 
 #include "exportordner/fileops.h"
@@ -54,6 +56,17 @@ std::expected<void, OsError> rename_replace(const Path& from, const Path& to) {
   return {};
 }
 
+std::expected<void, OsError> rename_new(const Path& from, const Path& to) {
+  count(counters().renames);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  // Where the file system has no such rename, a second link fails in the same way on a
+  // taken name; the temporary name then goes.
+  if (errno != EINVAL && errno != ENOSYS) return last_error();
+  if (::link(from.c_str(), to.c_str()) != 0) return last_error();
+  (void)::unlink(from.c_str());
+  return {};
+}
+
 std::expected<void, OsError> remove_file(const Path& path) {
   count(counters().removals);
   if (::unlink(path.c_str()) != 0) return last_error();
@@ -82,7 +95,56 @@ std::expected<std::shared_ptr<const Reservation>, OsError> create_new(const Path
     ::close(fd);
     return error;
   }
+  // Between the creation and the lock another start may have found the file unlocked and
+  // removed it as a leftover: then the name no longer stands for this file, and counts as
+  // taken.
+  struct stat now;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::lstat(path.c_str(), &now) != 0 ||
+      identity_of(now) != identity_of(st)) {
+    ::close(fd);
+    return std::unexpected(OsError{EEXIST});
+  }
   return std::make_shared<const Reservation>(identity_of(st), fd);
+}
+
+namespace {
+
+// The empty regular file the name stands for, open and locked; -1 where it is none, or
+// another process holds it.
+int lock_empty(const Path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st, named;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      st.st_size == 0 && ::lstat(path.c_str(), &named) == 0 &&
+      identity_of(named) == identity_of(st))
+    return fd;
+  ::close(fd);
+  return -1;
+}
+
+}  // namespace
+
+std::expected<std::shared_ptr<const Reservation>, OsError> hold_existing(const Path& path) {
+  int fd = lock_empty(path);
+  if (fd < 0) return std::unexpected(OsError{EBUSY});
+  struct stat st;
+  ::fstat(fd, &st);
+  return std::make_shared<const Reservation>(identity_of(st), fd);
+}
+
+bool remove_if_abandoned(const Path& path, std::chrono::seconds quiet) {
+  // Removed while the lock is held: a start creating a file of this name at the same moment
+  // finds it gone once it has its lock, and takes another name.
+  int fd = lock_empty(path);
+  if (fd < 0) return false;
+  struct stat st;
+  struct timespec now;
+  bool removed = ::fstat(fd, &st) == 0 && ::clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+                 now.tv_sec - st.st_mtim.tv_sec >= quiet.count() && ::unlink(path.c_str()) == 0;
+  if (removed) count(counters().removals);
+  ::close(fd);
+  return removed;
 }
 
 std::expected<void, OsError> remove_if_same(const Path& path, const Reservation& reservation) {

@@ -159,6 +159,12 @@ std::expected<void, OsError> rename_replace(const Path& from, const Path& to) {
   return move_replacing(from, to, 0);
 }
 
+std::expected<void, OsError> rename_new(const Path& from, const Path& to) {
+  count(counters().renames);
+  if (MoveFileExW(system_path(from).c_str(), system_path(to).c_str(), 0)) return {};
+  return last_error();
+}
+
 std::expected<void, OsError> remove_file(const Path& path) {
   count(counters().removals);
   if (DeleteFileW(system_path(path).c_str())) return {};
@@ -186,6 +192,14 @@ FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
 }  // namespace
 
 Reservation::~Reservation() = default;
+
+std::expected<std::shared_ptr<const Reservation>, OsError> hold_existing(const Path&) {
+  return error(ERROR_NOT_SUPPORTED);
+}
+
+bool remove_if_abandoned(const Path&, std::chrono::seconds) {
+  return false;
+}
 
 std::expected<std::shared_ptr<const Reservation>, OsError> create_new(const Path& path) {
   Handle file(CreateFileW(system_path(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "exportordner/exportordner.h"
 #include "exportordner/fileops.h"
@@ -35,6 +36,16 @@ struct LaufenderDownload {
   Path endgueltig;
   // The empty file the shell created under the temporary name, if it could.
   std::shared_ptr<const fileops::Reservation> platzhalter;
+  // Whether the finished file may replace an older one of its name, or goes beside it.
+  bool ersetzen = true;
+};
+
+// A folder downloads may go to, and which of the fallbacks it is.
+struct Zielordner {
+  enum class Art { Export, Downloads, Profil };
+  Path pfad;
+  Art art;
+  bool operator==(const Zielordner&) const = default;
 };
 
 // The one export folder state of a run. Only einrichten creates it, and registers it
@@ -47,13 +58,18 @@ class ExportOrdnerZustand {
   // the Downloads folder, else the profile folder, else none. The menu entry's label
   // follows it.
   std::optional<Path> aktueller_ordner(const shell::App& app) const;
+  // The same order whole: the folder in force first, then the fallbacks after it.
+  std::vector<Zielordner> ordner_folge(const shell::App& app) const;
   // A chosen folder takes effect: file, label, stored folder. Never on the event loop: it
   // waits for the loop to change the label.
   void ordner_setzen(shell::App& app, const Path& neuer_ordner);
 
-  // The first download event: where the engine is to write, or nullopt for its own choice.
-  std::optional<Path> download_angefordert(const shell::App& app,
-                                           const shell::DownloadRequested& ereignis);
+  // The first download event: where the engine is to write (nullopt: its own choice), or
+  // that it is to cancel the download.
+  shell::DownloadDecision download_angefordert(const shell::App& app,
+                                               const shell::DownloadRequested& ereignis);
+  // Between them, where the engine says so: it made its own file under the temporary name.
+  void download_angelegt(shell::DownloadId id, const Path& pfad);
   // The second: the file onto its final name, or away when the download failed.
   void download_beendet(shell::DownloadId id, bool erfolg);
 
@@ -114,6 +130,8 @@ std::optional<Path> ordner_aus_inhalt(std::string_view inhalt,
                                       const std::function<bool(const Path&)>& ist_ordner);
 // The folder in force with this stored folder.
 std::optional<Path> ordner_in_kraft(const shell::App& app, const std::optional<Path>& gespeichert);
+// The folder in force first, then the fallbacks after it.
+std::vector<Zielordner> ordner_folge(const shell::App& app, const std::optional<Path>& gespeichert);
 std::string eintragstext(const std::optional<Path>& ordner);
 
 // --- Commands ---------------------------------------------------------------------------
@@ -128,6 +146,9 @@ void exportordner_waehlen(shell::App& app, const std::shared_ptr<ExportOrdnerZus
 
 // --- Downloads --------------------------------------------------------------------------
 Path freier_name(const Path& ordner, const Path& dateiname);
+// Removes in the folders downloads go to what killed runs left: empty temporary files that
+// no running download holds, and the engine's partial files beside them.
+void reste_entfernen(const shell::App& app, const ExportOrdnerZustand& zustand);
 
 // One message line on the standard error stream, "App-Hülle: " and the text.
 void meldung(std::string_view text);

@@ -29,6 +29,9 @@ std::expected<shell::Menu, shell::Error> einrichten(shell::App& app) {
   if (!app.manage(std::move(zustand)))
     return std::unexpected(
         shell::Error{shell::ErrorKind::Application, "Export-Ordner-Zustand ist schon registriert"});
+  // What killed runs left is cleared off the loop: a slow folder must not hold the window
+  // back.
+  app.spawn([app, zustand = app.state<ExportOrdnerZustand>()] { reste_entfernen(app, *zustand); });
   // The menu, for start-up to install.
   return menue;
 }

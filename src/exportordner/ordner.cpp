@@ -85,9 +85,27 @@ std::optional<Path> ordner_aus_inhalt(std::string_view inhalt,
 std::optional<Path> ordner_in_kraft(const shell::App& app, const std::optional<Path>& gespeichert) {
   // A stored folder that is away (an unplugged drive) is not forgotten: it counts again
   // once it is back, and meanwhile downloads still land somewhere the user finds them.
-  if (gespeichert && fileops::is_directory(*gespeichert)) return gespeichert;
-  if (auto downloads = app.download_dir()) return downloads;
-  return app.home_dir();
+  auto folge = ordner_folge(app, gespeichert);
+  if (folge.empty()) return std::nullopt;
+  return std::move(folge.front().pfad);
+}
+
+std::vector<Zielordner> ordner_folge(const shell::App& app,
+                                     const std::optional<Path>& gespeichert) {
+  std::vector<Zielordner> folge;
+  if (gespeichert && fileops::is_directory(*gespeichert))
+    folge.push_back({*gespeichert, Zielordner::Art::Export});
+  if (auto downloads = app.download_dir())
+    folge.push_back({std::move(*downloads), Zielordner::Art::Downloads});
+  if (auto home = app.home_dir()) folge.push_back({std::move(*home), Zielordner::Art::Profil});
+  return folge;
+}
+
+std::vector<Zielordner> ExportOrdnerZustand::ordner_folge(const shell::App& app) const {
+  auto folge = exportordner::ordner_folge(app, gespeicherter_ordner());
+  // Downloads ask for the whole order; the label follows all the same.
+  eintrag_nachfuehren(app, folge.empty() ? std::nullopt : std::optional<Path>(folge.front().pfad));
+  return folge;
 }
 
 std::optional<Path> ExportOrdnerZustand::aktueller_ordner(const shell::App& app) const {

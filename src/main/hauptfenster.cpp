@@ -5,6 +5,7 @@
 #include "config/namen.h"
 #include "exportordner/exportordner.h"
 #include "main/adresse.h"
+#include "main/fensterzustand.h"
 #include "main/oberflaeche.h"
 #include "main/texte.h"
 #include "shell/backend.h"
@@ -62,6 +63,7 @@ std::expected<void, shell::Error> hauptfenster_erstellen(shell::App& app) {
       })
       .error_page(fehlerseite_texte())
       .developer_tools(entwicklerwerkzeuge_an())
+      .remember_state(fensterzustand_lesen(app), fensterzustand_merker(app))
       .find_bar(suchleiste_texte())
       .build();
 }
@@ -72,11 +74,14 @@ std::expected<void, shell::Error> anwendung_einrichten(shell::App& app) {
   if (auto ueber = ueber_eintragen(app, *menue); !ueber) return std::unexpected(ueber.error());
   app.set_app_menu(std::move(*menue));
   auto fenster = hauptfenster_erstellen(app);
-  // Without the engine's runtime the user is told where to get it, before set-up fails.
-  if (!fenster && fenster.error().kind == shell::ErrorKind::RuntimeMissing)
-    app.backend().show_message(
-        {std::string(FENSTERTITEL), laufzeit_fehlt_text(FENSTERTITEL), /*failure=*/true});
+  if (!fenster) engine_fehler_melden(app, fenster.error());
   return fenster;
+}
+
+void engine_fehler_melden(shell::App& app, const shell::Error& fehler) {
+  // The user is told before the program ends: a window that vanishes says nothing.
+  if (auto text = engine_fehler_text(FENSTERTITEL, fehler))
+    app.backend().show_message({std::string(FENSTERTITEL), std::move(*text), /*failure=*/true});
 }
 
 }  // namespace hauptprogramm

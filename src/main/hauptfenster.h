@@ -29,4 +29,8 @@ void neues_fenster(shell::App& app, std::string_view adresse);
 // The set-up step: export folder and menu first, then the main window.
 std::expected<void, shell::Error> anwendung_einrichten(shell::App& app);
 
+// The box for a failure of the web engine, during set-up or after it (the shell's
+// engine-failure handler); a failure that is not the engine's gets none.
+void engine_fehler_melden(shell::App& app, const shell::Error& fehler);
+
 }  // namespace hauptprogramm

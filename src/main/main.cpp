@@ -81,7 +81,8 @@ int starten(int argc, char** argv) {
       .setup(&anwendung_einrichten)
       // What users read of the shell is the product's.
       .menu_texts(menuetexte())
-      .on_notice([](shell::Notice hinweis) { berichten(hinweiszeile(hinweis)); });
+      .on_notice([](shell::Notice hinweis) { berichten(hinweiszeile(hinweis)); })
+      .on_engine_failure(&engine_fehler_melden);
 
   // The configuration, on its own thread.
   shell::Context kontext = konfiguration_auf_eigenem_faden();

@@ -66,6 +66,20 @@ std::string laufzeit_fehlt_text(std::string_view titel) {
   return text;
 }
 
+std::optional<std::string> engine_fehler_text(std::string_view titel, const shell::Error& fehler) {
+  if (fehler.kind == shell::ErrorKind::RuntimeMissing) return laufzeit_fehlt_text(titel);
+  if (fehler.kind != shell::ErrorKind::EngineFailed) return std::nullopt;
+  std::string text = "Die WebView2-Laufzeitumgebung von Microsoft konnte nicht gestartet werden (";
+  text += fehler.message;
+  text += "). Ohne sie kann ";
+  text += titel;
+  text += " nicht arbeiten.\n\nStarten Sie ";
+  text += titel;
+  text += " neu. Hilft das nicht, installieren Sie die Laufzeitumgebung erneut:\n";
+  text += LAUFZEIT_ADRESSE;
+  return text;
+}
+
 std::string hinweiszeile(shell::Notice hinweis) {
   switch (hinweis) {
     case shell::Notice::EngineLacksFramesAndDownloads:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,10 @@ std::string fehlertext(const shell::Error& fehler);
 
 // The box that tells the user the engine's runtime is missing, for a window `titel`.
 std::string laufzeit_fehlt_text(std::string_view titel);
+
+// The box for a failure of the web engine (missing, or failed to start), for a window
+// `titel`; nullopt for a failure that is not the engine's, which gets no box.
+std::optional<std::string> engine_fehler_text(std::string_view titel, const shell::Error& fehler);
 
 // A notice of the shell as a report line, without its line end.
 std::string hinweiszeile(shell::Notice hinweis);

@@ -271,6 +271,12 @@ WindowBuilder& WindowBuilder::developer_tools(bool on) {
   options_.developer_tools = on;
   return *this;
 }
+WindowBuilder& WindowBuilder::remember_state(std::optional<WindowState> remembered,
+                                             WindowStateSink sink) {
+  options_.remembered_state = remembered;
+  options_.state_sink = std::move(sink);
+  return *this;
+}
 WindowBuilder& WindowBuilder::find_bar(FindBarTexts texts) {
   options_.find_bar = std::move(texts);
   return *this;
@@ -338,6 +344,10 @@ Builder& Builder::on_notice(NoticeHandler handler) {
   notice_handler_ = std::move(handler);
   return *this;
 }
+Builder& Builder::on_engine_failure(EngineFailureHandler handler) {
+  engine_failure_handler_ = std::move(handler);
+  return *this;
+}
 
 std::expected<App, Error> Builder::build(std::unique_ptr<Backend> backend, Context context) {
   if (!backend)
@@ -353,6 +363,7 @@ std::expected<App, Error> Builder::build(std::unique_ptr<Backend> backend, Conte
   core->setup = std::move(setup_);
   core->menu_texts = std::move(menu_texts_);
   core->notice_handler = std::move(notice_handler_);
+  core->engine_failure_handler = std::move(engine_failure_handler_);
   return App(std::move(core));
 }
 
@@ -366,7 +377,12 @@ std::expected<void, Error> run(App app) {
       core.backend->quit();
     }
   });
+  // The process ends without destructors: a window's state that has not rested yet is
+  // handed over now, or it would be lost.
+  for (const auto& keeper : core.state_keepers)
+    if (auto held = keeper.lock()) held->flush();
   if (failed) return std::unexpected(std::move(*failed));
+  if (core.engine_failure) return std::unexpected(std::move(*core.engine_failure));
   return {};
 }
 
@@ -390,6 +406,14 @@ void window_closed(App& app, std::string_view label) {
 
 void report_notice(App& app, Notice notice) {
   if (app.core().notice_handler) app.core().notice_handler(notice);
+}
+
+void engine_failed(App& app, Error error) {
+  auto& core = app.core();
+  if (core.engine_failure) return;  // the first one ends the run
+  if (core.engine_failure_handler) core.engine_failure_handler(app, error);
+  core.engine_failure = std::move(error);
+  core.backend->quit();
 }
 
 void end_process(const App& app, int status) {

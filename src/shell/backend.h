@@ -103,6 +103,9 @@ void window_closed(App& app, std::string_view label);
 bool facility_registered(const App& app, Facility facility);
 // Something to tell that is no failure; the application reports it or not.
 void report_notice(App& app, Notice notice);
+// A window's engine failed after set-up and could not be started again: the application's
+// handler tells the user, and the loop ends with the failure as run()'s result.
+void engine_failed(App& app, Error error);
 
 }  // namespace shell
 

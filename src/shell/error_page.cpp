@@ -188,7 +188,9 @@ ErrorPageState::Page ErrorPageState::process_ended(std::string_view address, Pro
   return Page{page(texts_, address, start_address_, words), after};
 }
 
-bool ErrorPageState::unresponsive() {
+bool ErrorPageState::unresponsive(std::chrono::steady_clock::time_point now) {
+  if (unresponsive_ > 0 && now - last_unresponsive_ > UNRESPONSIVE_GAP) unresponsive_ = 0;
+  last_unresponsive_ = now;
   return ++unresponsive_ >= UNRESPONSIVE_REPORTS;
 }
 

@@ -84,8 +84,11 @@ inline constexpr std::chrono::seconds PROCESS_END_WINDOW{60};
 // The pause before a page whose process ended is loaded again by itself.
 inline constexpr std::chrono::seconds PROCESS_END_PAUSE{2};
 // How often in a row an engine that reports an unresponsive page again and again (every
-// few seconds while it hangs) reports it before the shell gives the page up.
+// few seconds while it hangs) reports it before the shell gives the page up. The engine
+// says nothing when the page answers again: reports further apart than the gap are no
+// longer one hang.
 inline constexpr unsigned UNRESPONSIVE_REPORTS = 3;
+inline constexpr std::chrono::seconds UNRESPONSIVE_GAP{30};
 
 // The page itself: the compiled-in template filled with the texts, each value escaped.
 // The retry button is a plain link to the failed address (no script on the page); an
@@ -118,9 +121,10 @@ class ErrorPageState {
   // PROCESS_END_WINDOW, it waits for the user.
   Page process_ended(std::string_view address, ProcessEnd reason,
                      std::chrono::steady_clock::time_point now);
-  // The engine reports the page unresponsive; true when it has done so often enough in a
-  // row that the page is to be given up (process_ended with ProcessEnd::Unresponsive).
-  bool unresponsive();
+  // The engine reports the page unresponsive (`now` on the backend's clock); true when it
+  // has done so often enough in a row that the page is to be given up (process_ended with
+  // ProcessEnd::Unresponsive).
+  bool unresponsive(std::chrono::steady_clock::time_point now);
   // A document other than the shell's page was loaded: the count of failures starts anew.
   void loaded();
   // The address to load again when the user, the system or the pause asks for it: the one
@@ -140,6 +144,7 @@ class ErrorPageState {
   bool by_itself_ = false;
   unsigned failures_ = 0;
   unsigned unresponsive_ = 0;
+  std::chrono::steady_clock::time_point last_unresponsive_{};
   std::optional<std::chrono::steady_clock::time_point> last_end_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "shell/app_core.h"
 
@@ -23,35 +24,64 @@ void DownloadProgress::ended(DownloadId id, bool success, Clock::time_point now)
   if (!success) failure_until_ = now + kFailureShown;
 }
 
-DownloadIndicator DownloadProgress::indicator(Clock::time_point now) const {
-  DownloadIndicator result;
-  result.running = running_.size();
-  const bool failing = failure_until_ && now < *failure_until_;
+namespace {
 
+std::uint64_t saturating_sum(std::uint64_t a, std::uint64_t b) {
+  return b > std::numeric_limits<std::uint64_t>::max() - a
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a + b;
+}
+
+}  // namespace
+
+DownloadTally& DownloadTally::operator+=(const DownloadTally& other) {
+  running = saturating_sum(running, other.running);
+  unknown = saturating_sum(unknown, other.unknown);
+  received = saturating_sum(received, other.received);
+  total = saturating_sum(total, other.total);
+  failing = failing || other.failing;
+  return *this;
+}
+
+DownloadTally DownloadProgress::tally(Clock::time_point now) const {
   // One fraction of the bytes of all running downloads together, so that a large one
   // weighs as much as it takes; it is known only while every size is known.
-  bool known = true;
-  std::uint64_t received = 0, total = 0;
+  DownloadTally result;
+  result.failing = failure_until_ && now < *failure_until_;
   for (const auto& [id, download] : running_) {
-    if (!download.total) {
-      known = false;
-      continue;
+    DownloadTally one;
+    one.running = 1;
+    if (download.total) {
+      one.total = *download.total;
+      one.received = std::min(download.received, *download.total);
+    } else {
+      one.unknown = 1;
     }
-    total += *download.total;
-    received += std::min(download.received, *download.total);
+    result += one;
   }
-  // Whole steps, rounded down: full only when every byte is there.
-  double fraction =
-      total == 0 ? 0
-                 : std::floor(static_cast<double>(received) / static_cast<double>(total) * kSteps) /
-                       kSteps;
+  return result;
+}
 
-  if (failing) {
+DownloadIndicator indicator_of(const DownloadTally& tally) {
+  DownloadIndicator result;
+  result.running = static_cast<std::size_t>(
+      std::min<std::uint64_t>(tally.running, std::numeric_limits<std::size_t>::max()));
+  const bool known = tally.unknown == 0;
+  // Whole steps, rounded down: full only when every byte is there. Each download adds no
+  // more received bytes than its size, and a saturated sum keeps that order, so the
+  // fraction never passes 1.
+  const double fraction =
+      tally.total == 0 ? 0
+                       : std::floor(static_cast<double>(tally.received) /
+                                    static_cast<double>(tally.total) * DownloadProgress::kSteps) /
+                             DownloadProgress::kSteps;
+
+  if (tally.failing) {
     // NOTE: A failure shows on a full bar when no size is known (or nothing runs any
     // more): an empty failed bar is not seen at all.
     result.state = DownloadIndicator::State::Failed;
-    result.fraction = known && !running_.empty() ? fraction : 1.0;
-  } else if (running_.empty()) {
+    result.fraction = known && tally.running > 0 ? fraction : 1.0;
+  } else if (tally.running == 0) {
     result.state = DownloadIndicator::State::Hidden;
   } else if (!known) {
     result.state = DownloadIndicator::State::Indeterminate;
@@ -77,11 +107,12 @@ void refresh(App& app) {
   auto& core = app.core();
   auto& downloads = core.downloads;
   auto now = core.backend->now();
-  DownloadIndicator indicator = downloads.progress.indicator(now);
+  DownloadTally tally = downloads.progress.tally(now);
+  DownloadIndicator indicator = indicator_of(tally);
   if (indicator != downloads.shown) {
     downloads.shown = indicator;
     if (ProgressSink* sink = core.backend->download_progress_sink(core.context))
-      sink->show_downloads(indicator);
+      sink->show_downloads(indicator, tally);
   }
   auto next = downloads.progress.next_change(now);
   if (!next || downloads.timer) return;

@@ -27,12 +27,28 @@ struct DownloadIndicator {
   bool operator==(const DownloadIndicator&) const = default;
 };
 
+// What one process's indicator is made of. Where several processes share one place on
+// the platform (a dock's launcher entry), each tells the others its own tally, and the
+// sum of all gives the indicator they show together.
+struct DownloadTally {
+  std::uint64_t running = 0;   // downloads started and not ended
+  std::uint64_t unknown = 0;   // of those, how many have no known size
+  std::uint64_t received = 0;  // bytes of those with a known size, at most that size each
+  std::uint64_t total = 0;     // their sizes
+  bool failing = false;        // a failure is being shown
+  // Saturating, so that sizes a server claims cannot wrap the sum round.
+  DownloadTally& operator+=(const DownloadTally& other);
+  bool operator==(const DownloadTally&) const = default;
+};
+
+DownloadIndicator indicator_of(const DownloadTally& tally);
+
 // Shows the indicator; implemented by each backend, on its event-loop thread. Called only
-// when what is shown changes.
+// when what is shown changes; `tally` is this process's, what the indicator was made of.
 class ProgressSink {
  public:
   virtual ~ProgressSink() = default;
-  virtual void show_downloads(const DownloadIndicator& indicator) = 0;
+  virtual void show_downloads(const DownloadIndicator& indicator, const DownloadTally& tally) = 0;
 };
 
 // The aggregation of several downloads into one indicator.
@@ -53,7 +69,8 @@ class DownloadProgress {
   // download never started changes nothing.
   void ended(DownloadId id, bool success, Clock::time_point now);
 
-  DownloadIndicator indicator(Clock::time_point now) const;
+  DownloadTally tally(Clock::time_point now) const;
+  DownloadIndicator indicator(Clock::time_point now) const { return indicator_of(tally(now)); }
   // The next moment at which the indicator changes by time alone (a failure's time is
   // over), or nullopt.
   std::optional<Clock::time_point> next_change(Clock::time_point now) const;

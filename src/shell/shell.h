@@ -44,6 +44,9 @@ struct DownloadRequested {
   std::string_view url;
   std::string_view suggested_name;    // from the server or the page; may be empty or a path
   std::optional<Path> proposed_path;  // where the engine would write, when it says so
+  // The address of the document that started the download, where the engine tells it
+  // (the request's referrer); empty where it does not.
+  std::string_view initiator = {};
 };
 
 struct DownloadFinished {
@@ -53,10 +56,25 @@ struct DownloadFinished {
   bool success;
 };
 
+// What the hook answers to a requested download.
+struct DownloadDecision {
+  std::optional<Path> destination;  // where to write; nullopt leaves the engine its own choice
+  bool cancel = false;              // not to be written at all: the engine cancels it
+  bool operator==(const DownloadDecision&) const = default;
+};
+
+// The engine has made the file it writes to at the destination: WebKitGTK removes a file
+// there and makes its own.
+struct DownloadCreated {
+  DownloadId id;
+  Path path;
+};
+
 struct DownloadHook {
-  // The destination to write to; nullopt leaves the engine its own choice.
-  std::function<std::optional<Path>(App&, const DownloadRequested&)> requested;
+  std::function<DownloadDecision(App&, const DownloadRequested&)> requested;
   std::function<void(App&, const DownloadFinished&)> finished;
+  // Where the engine says so; nullptr: not wanted.
+  std::function<void(App&, const DownloadCreated&)> created = nullptr;
 };
 
 // --- New windows -----------------------------------------------------------------------
@@ -87,6 +105,30 @@ struct LogicalSize {
   double height = 0;
 };
 
+// A rectangle on the desktop in the backend's own desktop units: GTK's logical pixels,
+// Win32's physical ones. Only compared with rectangles of the same backend.
+struct DesktopRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const DesktopRect&) const = default;
+};
+
+// What is remembered of a window from one run to the next. `normal` is its rectangle when
+// neither maximized nor minimized (a maximized window goes back to it): the outer origin
+// and the size the backend sets, in its desktop units.
+struct WindowState {
+  DesktopRect normal;
+  bool maximized = false;
+  double zoom = 1.0;
+  bool operator==(const WindowState&) const = default;
+};
+
+// Takes a window's changed state, on the event-loop thread: once it has rested a moment,
+// and once more, if it changed since, when the window closes or the loop ends.
+using WindowStateSink = std::function<void(const WindowState&)>;
+
 struct WindowOptions {
   std::string label;
   std::string address;  // external address, already in parsed (serialized) form
@@ -104,6 +146,10 @@ struct WindowOptions {
   std::optional<ErrorPageTexts> error_page;
   // The engine's developer tools (inspector, F12); off unless asked for.
   bool developer_tools = false;
+  // The window's state when it was last used (placement.h says where it then opens), and
+  // where its changes go; without a sink nothing is reported.
+  std::optional<WindowState> remembered_state;
+  WindowStateSink state_sink;
   // What users read of the find bar, where the shell draws one (GTK; WebView2 has its own).
   FindBarTexts find_bar;
 };
@@ -260,6 +306,9 @@ enum class Notice {
 };
 using SetupStep = std::function<std::expected<void, Error>(App&)>;
 using NoticeHandler = std::function<void(Notice)>;
+// Told, on the event-loop thread, that a window's web engine failed for good after set-up
+// (it could not be started again): the application tells the user before the run ends.
+using EngineFailureHandler = std::function<void(App&, const Error&)>;
 
 // What start-up hands the builder: the compiled-in configuration as the shell needs it.
 struct Context {
@@ -358,6 +407,7 @@ class WindowBuilder {
   WindowBuilder& on_new_window(NewWindowHook hook);
   WindowBuilder& error_page(ErrorPageTexts texts);
   WindowBuilder& developer_tools(bool on);
+  WindowBuilder& remember_state(std::optional<WindowState> remembered, WindowStateSink sink);
   WindowBuilder& find_bar(FindBarTexts texts);
   std::expected<void, Error> build();
 
@@ -378,6 +428,7 @@ class Builder {
   Builder& menu_texts(MenuTexts texts);
   // Told of each notice on the event-loop thread; without, notices go unsaid.
   Builder& on_notice(NoticeHandler handler);
+  Builder& on_engine_failure(EngineFailureHandler handler);
   // Builds the application on the given backend; the backend lives as long as the app.
   std::expected<App, Error> build(std::unique_ptr<Backend> backend, Context context);
 
@@ -388,10 +439,12 @@ class Builder {
   SetupStep setup_;
   MenuTexts menu_texts_;
   NoticeHandler notice_handler_;
+  EngineFailureHandler engine_failure_handler_;
 };
 
 // Runs the event loop until the last window closes or quit is chosen, calling the set-up
-// step once when the loop is ready. A failed set-up ends the loop at once and is returned;
+// step once when the loop is ready. A failed set-up, or an engine lost for good after it
+// (engine_failed), ends the loop at once and is returned;
 // what the process then does (its report, its exit status) is the application's to say.
 std::expected<void, Error> run(App app);
 

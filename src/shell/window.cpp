@@ -1,6 +1,8 @@
 #include "shell/window.h"
 
+#include "shell/app_core.h"
 #include "shell/backend.h"
+#include "shell/placement.h"
 
 namespace shell {
 
@@ -8,7 +10,45 @@ WindowRecord::WindowRecord(const App& app, WindowOptions& options)
     : label_(options.label),
       app_(app.weak_core()),
       download_hook_(std::move(options.download_hook)),
-      new_window_(std::move(options.new_window)) {}
+      new_window_(std::move(options.new_window)) {
+  if (!options.state_sink) return;
+  state_ = std::make_shared<detail::StateKeeper>(app_, std::move(options.state_sink),
+                                                 options.remembered_state);
+  app.core().state_keepers.push_back(state_);
+}
+
+WindowRecord::~WindowRecord() {
+  if (state_) state_->flush();
+}
+
+void WindowRecord::state_changed(const WindowState& state) const {
+  if (state_) state_->changed(state);
+}
+
+namespace detail {
+
+void StateKeeper::changed(const WindowState& state) {
+  auto core = app_.lock();
+  if (!core) return;
+  if (!pending_ && written_ == state) return;
+  pending_ = state;
+  // Only the last change's timer writes; an earlier one finds a newer generation.
+  std::uint64_t generation = ++generation_;
+  core->backend->post_after(kWindowStateSettle, [keeper = weak_from_this(), generation] {
+    if (auto self = keeper.lock(); self && self->generation_ == generation) self->flush();
+  });
+}
+
+void StateKeeper::flush() {
+  if (!pending_) return;
+  WindowState state = *pending_;
+  pending_.reset();
+  if (written_ == state) return;
+  written_ = state;
+  sink_(state);
+}
+
+}  // namespace detail
 
 std::optional<App> WindowRecord::app() const {
   if (auto core = app_.lock()) return App(std::move(core));
@@ -35,11 +75,16 @@ void WindowRecord::new_window(const NewWindowRequest& request) const {
   if (new_window_) new_window_(request);
 }
 
-std::optional<Path> WindowRecord::download_requested(const DownloadRequested& event) const {
-  if (!download_hook_ || !download_hook_->requested) return std::nullopt;
+DownloadDecision WindowRecord::download_requested(const DownloadRequested& event) const {
+  if (!download_hook_ || !download_hook_->requested) return {};
   auto app = this->app();
-  if (!app) return std::nullopt;
+  if (!app) return {};
   return download_hook_->requested(*app, event);
+}
+
+void WindowRecord::download_created(const DownloadCreated& event) const {
+  if (!download_hook_ || !download_hook_->created) return;
+  if (auto app = this->app()) download_hook_->created(*app, event);
 }
 
 void WindowRecord::download_finished(const DownloadFinished& event) const {

@@ -11,12 +11,20 @@
 
 #include "shell/shell.h"
 
+namespace shell::detail {
+class StateKeeper;
+}
+
 namespace shell {
 
 class WindowRecord {
  public:
   // Takes the label and the hooks out of the options; the backend keeps the rest.
   WindowRecord(const App& app, WindowOptions& options);
+  // A state still held goes to the sink now: the window is gone.
+  ~WindowRecord();
+  WindowRecord(const WindowRecord&) = delete;
+  WindowRecord& operator=(const WindowRecord&) = delete;
 
   const std::string& label() const { return label_; }
   // The application while it runs. A window holds it weakly: the application owns its
@@ -32,18 +40,26 @@ class WindowRecord {
   // A page's request for a new window, through the shell's activation gate to the hook.
   void new_window(const NewWindowRequest& request) const;
 
-  // The engine says a download is about to be written: the hook's destination, or nullopt
-  // for the engine's own choice (no hook, or the application has ended).
-  std::optional<Path> download_requested(const DownloadRequested& event) const;
+  // The engine says a download is about to be written: the hook's decision, or the
+  // engine's own choice where there is no hook or the application has ended.
+  DownloadDecision download_requested(const DownloadRequested& event) const;
+  // The engine says it has made the file at the destination.
+  void download_created(const DownloadCreated& event) const;
   // The engine says a download has ended.
   void download_finished(const DownloadFinished& event) const;
   bool has_download_hook() const { return download_hook_.has_value(); }
+
+  // The window's state as it is now (after each move, resize, change of the maximized
+  // state or the zoom); the application's sink gets it once it has rested.
+  void state_changed(const WindowState& state) const;
+  bool remembers_state() const { return state_ != nullptr; }
 
  private:
   std::string label_;
   std::weak_ptr<detail::AppCore> app_;
   std::optional<DownloadHook> download_hook_;
   std::function<void(const NewWindowRequest&)> new_window_;
+  std::shared_ptr<detail::StateKeeper> state_;
 };
 
 // The engine's editing commands that standard entries stand for.

@@ -40,9 +40,11 @@ def nachkommen(wurzel):
 
 
 def toeten(programm, name):
+    """Kills every such process of the program: the engine may keep a spare one ready."""
     pids = [pid for pid, n in nachkommen(programm.prozess.pid) if n.startswith(name)]
-    pruefen(f"ein Prozess {name}", len(pids), 1)
-    os.kill(pids[0], signal.SIGKILL)
+    pruefen(f"Prozess {name} da", bool(pids), True)
+    for pid in pids:
+        os.kill(pid, signal.SIGKILL)
 
 
 def seite(programm):

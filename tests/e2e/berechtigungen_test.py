@@ -6,10 +6,9 @@ service of the test's own on a session bus of its own, and its click reaches the
 import json
 import os
 import subprocess
-import tempfile
 import threading
 
-from umgebung import KENNUNG, ende, pruefen, testlauf, warten
+from umgebung import KENNUNG, Sitzungsbus, ende, pruefen, testlauf, warten
 
 DIENST = os.environ["E2E_BENACHRICHTIGUNGEN"]
 
@@ -101,16 +100,11 @@ def seiten():
     return s
 
 
-class Benachrichtigungen:
+class Benachrichtigungen(Sitzungsbus):
     """A session bus of the test's own with the test's notification service on it."""
 
     def __init__(self):
-        self.ordner = tempfile.mkdtemp(prefix="e2e-bus-")
-        self.adresse = "unix:path=" + os.path.join(self.ordner, "bus")
-        self.daemon = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--address=" + self.adresse,
-             "--print-address=1"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.daemon.stdout.readline()  # listening
+        super().__init__()
         self.dienst = subprocess.Popen(
             [DIENST], env={**os.environ, "DBUS_SESSION_BUS_ADDRESS": self.adresse},
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
@@ -132,11 +126,10 @@ class Benachrichtigungen:
         self.dienst.stdin.write(f"klicken {nummer}\n")
         self.dienst.stdin.flush()
 
-    def beenden(self):
+    def stoppen(self):
         self.dienst.terminate()
-        self.daemon.terminate()
         self.dienst.wait()
-        self.daemon.wait()
+        super().stoppen()
 
 
 def main():
@@ -172,16 +165,23 @@ def main():
                     pruefen(f"{name}: unter dem Namen des Produkts", n["app"], "Orvane (Beta)")
                     pruefen(f"{name}: mit dem Desktop-Eintrag des Programms",
                             n.get("desktop-entry"), KENNUNG)
+                    p.befehl("aktiv", "wegsehen")
+                    warten(lambda: not p.befehl("aktiv"), 5, f"{name}: ein anderes Fenster vorn")
                     bus.klicken(n["id"])
                     pruefen(f"{name}: der Klick erreicht die Seite",
                             server.bericht("/bericht/klick/" + name)[1], "ja")
+                    try:
+                        warten(lambda: p.befehl("aktiv"), 5)
+                    except TimeoutError:
+                        pass
+                    pruefen(f"{name}: nach dem Klick das Fenster vorn", p.befehl("aktiv"), True)
                 else:
                     pruefen(f"{name}: keine Benachrichtigung", bus.gezeigt()[vorher:], [])
                 p.befehl("schliessen")
                 status, fehlerausgabe = p.ende()
                 pruefen(f"{name}: Ende", (status, fehlerausgabe), (0, ""))
         finally:
-            bus.beenden()
+            bus.stoppen()
     ende()
 
 

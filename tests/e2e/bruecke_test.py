@@ -3,9 +3,10 @@ origins, iframes and command names, the engine's own alert/confirm, new-window r
 per scheme, and the exit through closing the window and through the quit entry."""
 
 import json
+import os
 import subprocess
 
-from umgebung import UA, ende, pruefen, testlauf, warten
+from umgebung import UA, eigene_anzeige, ende, pruefen, testlauf, warten
 
 ABGELEHNT = "Command {} not allowed by ACL"
 
@@ -312,14 +313,19 @@ def main():
         status, _ = zweiter.ende()
         pruefen("Exit 0 über Beenden", status, 0)
 
-        # Logical pixels: on a display scaled by 2 the content area has twice the pixels.
-        dritter.starten(["--adresse", "http://127.0.0.1:8100/fremd"], zusatz={"GDK_SCALE": "2"})
+        # Logical pixels: on a display scaled by 2 the content area has twice the pixels,
+        # on a screen where that fits (on a smaller one the sizes are fitted to it).
+        gross = eigene_anzeige("3840x2400")
+        dritter.starten(["--adresse", "http://127.0.0.1:8100/fremd"], anzeige=gross,
+                        zusatz={"GDK_SCALE": "2"})
         dritter.warten_auf_seite("/fremd")
         fenster = dritter.befehl("fenster")[0]
         kennung = subprocess.run(["xdotool", "search", "--name", "^Orvane$"], check=True,
-                                 capture_output=True, text=True).stdout.split()[0]
+                                 capture_output=True, text=True,
+                                 env=dict(os.environ, DISPLAY=gross)).stdout.split()[0]
         geometrie = subprocess.run(["xdotool", "getwindowgeometry", kennung], check=True,
-                                   capture_output=True, text=True).stdout
+                                   capture_output=True, text=True,
+                                   env=dict(os.environ, DISPLAY=gross)).stdout
         pruefen("Skalierung 2: physische Größe",
                 f"Geometry: 2880x{2 * (900 + fenster['rahmen_hoehe'])}" in geometrie, True)
         dritter.befehl("schliessen")

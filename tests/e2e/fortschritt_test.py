@@ -7,27 +7,22 @@ a session bus the program shows nothing and runs on."""
 import os
 import re
 import subprocess
-import tempfile
 import threading
+import time
 
-from umgebung import (KENNUNG, Programm, Server, anzeige_sichern, aufraeumen, ende, pruefen,
-                      warten)
+from umgebung import (KENNUNG, Programm, Server, Sitzungsbus, anzeige_sichern, aufraeumen, ende,
+                      pruefen, warten)
 
 SEITE = "<!doctype html><meta charset=utf-8><title>Fortschritt</title><body>"
 SCHNITTSTELLE = "com.canonical.Unity.LauncherEntry"
 
 
-class Sitzungsbus:
-    """A dbus-daemon of this test's own and a dbus-monitor on it that collects every
+class Signale(Sitzungsbus):
+    """A session bus of this test's own and a dbus-monitor on it that collects every
     Update of the launcher-entry interface as (path, app URI, properties)."""
 
     def __init__(self):
-        self.ordner = tempfile.mkdtemp(prefix="e2e-bus-")
-        self.adresse = "unix:path=" + os.path.join(self.ordner, "bus")
-        self.daemon = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--address=" + self.adresse,
-             "--print-address=1"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.daemon.stdout.readline()  # listening
+        super().__init__()
         self.signale = []
         self.lock = threading.Lock()
         self.monitor = subprocess.Popen(
@@ -79,9 +74,9 @@ class Sitzungsbus:
         return warten(suchen, sekunden, was)
 
     def stoppen(self):
-        for p in (self.monitor, self.daemon):
-            p.kill()
-            p.wait()
+        self.monitor.kill()
+        self.monitor.wait()
+        super().stoppen()
 
 
 def laden(programm, pfad):
@@ -97,9 +92,10 @@ def zu_sehen(werte):
 def main():
     anzeige_sichern()
     server = Server({"/seite": SEITE})
-    bus = Sitzungsbus()
+    bus = Signale()
     programm = Programm("fortschritt")
     ohne_bus = Programm("fortschritt-ohne-bus")
+    erster, zweiter = Programm("fortschritt-erster"), Programm("fortschritt-zweiter")
     try:
         programm.starten(["--adresse", "http://127.0.0.1:8100/seite"],
                          zusatz={"DBUS_SESSION_BUS_ADDRESS": bus.adresse})
@@ -152,6 +148,35 @@ def main():
         status, _ = programm.ende()
         pruefen("Exit 0", status, 0)
 
+        # Two instances share the launcher: the last Update of either shows the downloads of
+        # both, and a killed one's leave the sum.
+        for p in (erster, zweiter):
+            p.starten(["--adresse", "http://127.0.0.1:8100/seite"],
+                      zusatz={"DBUS_SESSION_BUS_ADDRESS": bus.adresse})
+            p.warten_auf_seite("/seite")
+        laden(erster, "/langsam/erster.bin")
+        i, _ = bus.warten_auf("erster zur Hälfte", lambda w: w["progress"] == 0.5, ab=len(bus.alle()))
+        laden(zweiter, "/langsam/zweiter.bin")
+        i, beide = bus.warten_auf("beide", lambda w: w["count"] == 2 and w["progress"] == 0.5, ab=i)
+        pruefen("zwei Instanzen: eine Anzeige für beide", zu_sehen(beide["werte"]),
+                (True, True, 2, False))
+        server.freigeben("zweiter.bin")
+        i, _ = bus.warten_auf("zweiter fertig", lambda w: w["count"] == 1, ab=i)
+        time.sleep(1)
+        pruefen("der fertige zweite lässt den Balken des ersten stehen",
+                (zu_sehen(bus.alle()[-1]["werte"]), bus.alle()[-1]["werte"]["progress"]),
+                ((True, True, 1, False), 0.5))
+        erster.prozess.kill()
+        erster.prozess.wait()
+        i, leer = bus.warten_auf("der beendete erste fällt heraus", lambda w: w["count"] == 0,
+                                 ab=i)
+        pruefen("nach dem Ende des ersten: nichts zu sehen", zu_sehen(leer["werte"]),
+                (False, False, 0, False))
+        server.freigeben("erster.bin")
+        zweiter.befehl("aktivieren", "File/Fenster schließen")
+        status, _ = zweiter.ende()
+        pruefen("zweite Instanz: Exit 0", status, 0)
+
         # Without a session bus (none in the environment, none in XDG_RUNTIME_DIR) the
         # download runs as before and no bus is started.
         gesendet = len(bus.alle())
@@ -171,7 +196,7 @@ def main():
         status, _ = ohne_bus.ende()
         pruefen("ohne Sitzungsbus: Exit 0", status, 0)
     finally:
-        aufraeumen(programm, ohne_bus)
+        aufraeumen(programm, ohne_bus, erster, zweiter)
         server.stoppen()
         bus.stoppen()
     ende()

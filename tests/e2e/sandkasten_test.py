@@ -6,36 +6,13 @@ all."""
 
 import os
 
-from umgebung import ende, pruefen, testlauf, warten
+from umgebung import ende, prozesse_unter, pruefen, testlauf, warten
 
 APP = "<!doctype html><meta charset=utf-8><title>App</title><body>die App"
 
 
-def kinder(pid):
-    """Every process below pid, as (pid, name, parent's name)."""
-    alle = {}
-    for eintrag in os.listdir("/proc"):
-        if not eintrag.isdigit():
-            continue
-        try:
-            with open(f"/proc/{eintrag}/stat") as f:
-                teile = f.read().rsplit(")", 1)
-            name = teile[0].split("(", 1)[1]
-            alle[int(eintrag)] = (name, int(teile[1].split()[1]))
-        except (OSError, IndexError):
-            continue
-    gefunden, offen = [], [pid]
-    while offen:
-        oben = offen.pop()
-        for p, (name, eltern) in alle.items():
-            if eltern == oben:
-                gefunden.append((p, name, alle[oben][0] if oben in alle else ""))
-                offen.append(p)
-    return gefunden
-
-
 def webprozess(programm):
-    return warten(lambda: [k for k in kinder(programm.prozess.pid)
+    return warten(lambda: [k for k in prozesse_unter(programm.prozess.pid)
                            if k[1] == "WebKitWebProces"], 20, "Web-Prozess")[0]
 
 

@@ -177,12 +177,29 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
   if (wort == "menue") return antworten(menue());
   if (wort == "fenster") {
     json liste = json::array();
-    for (auto [f, view] : fenster)
+    for (auto [f, view] : fenster) {
+      // Where the window is and how large, as GTK has it (logical pixels), the web view's
+      // least size, and the work area of the window's monitor.
+      int x = 0, y = 0, breite = 0, hoehe = 0, min_breite = 0, min_hoehe = 0;
+      gtk_window_get_position(f, &x, &y);
+      gtk_window_get_size(f, &breite, &hoehe);
+      gtk_widget_get_size_request(GTK_WIDGET(view), &min_breite, &min_hoehe);
+      GdkRectangle flaeche{};
+      if (GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(f)))
+        gdk_monitor_get_workarea(
+            gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(f)), g), &flaeche);
       liste.push_back({{"titel", gtk_window_get_title(f) ? gtk_window_get_title(f) : ""},
                        {"breite", gtk_widget_get_allocated_width(GTK_WIDGET(view))},
                        {"hoehe", gtk_widget_get_allocated_height(GTK_WIDGET(view))},
                        {"rahmen_hoehe", gtk_widget_get_allocated_height(GTK_WIDGET(f)) -
-                                            gtk_widget_get_allocated_height(GTK_WIDGET(view))}});
+                                            gtk_widget_get_allocated_height(GTK_WIDGET(view))},
+                       {"ort", {x, y}},
+                       {"groesse", {breite, hoehe}},
+                       {"minimum", {min_breite, min_hoehe}},
+                       {"maximiert", static_cast<bool>(gtk_window_is_maximized(f))},
+                       {"skala", gtk_widget_get_scale_factor(GTK_WIDGET(f))},
+                       {"arbeitsflaeche", {flaeche.x, flaeche.y, flaeche.width, flaeche.height}}});
+    }
     return antworten(liste);
   }
   if (wort == "aktivieren") {
@@ -195,6 +212,34 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
         return;
       }
     return antworten(json{{"fehler", "kein Eintrag " + argument}});
+  }
+  if (wort == "kontextmenue") {
+    // The entries of the context menu open on screen; with an argument, the first entry
+    // whose label contains it is chosen.
+    json texte = json::array();
+    GtkMenuItem* gewaehlt = nullptr;
+    GList* alle = gtk_window_list_toplevels();
+    for (GList* f = alle; f; f = f->next) {
+      if (!gtk_widget_get_visible(GTK_WIDGET(f->data)) ||
+          gtk_window_get_window_type(GTK_WINDOW(f->data)) != GTK_WINDOW_POPUP)
+        continue;
+      nach_widgets(GTK_WIDGET(f->data), [&](GtkWidget* w) {
+        if (!GTK_IS_MENU_ITEM(w) || GTK_IS_SEPARATOR_MENU_ITEM(w)) return;
+        const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(w));
+        std::string label = text ? text : "";
+        texte.push_back(label);
+        if (!gewaehlt && !argument.empty() && label.find(argument) != std::string::npos)
+          gewaehlt = GTK_MENU_ITEM(w);
+      });
+    }
+    g_list_free(alle);
+    antworten(texte);
+    if (gewaehlt) {
+      GtkWidget* schale = gtk_widget_get_parent(GTK_WIDGET(gewaehlt));
+      gtk_menu_item_activate(gewaehlt);
+      if (GTK_IS_MENU_SHELL(schale)) gtk_menu_shell_deactivate(GTK_MENU_SHELL(schale));
+    }
+    return;
   }
   if (wort == "menue_offen") {
     // The menu bar's entries whose submenu is open on screen, and their mnemonic keys.
@@ -320,6 +365,16 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
     return;
   }
   if (wort == "ziehquelle") return antworten(ziehquelle_zeigen(argument));
+  if (wort == "aktiv") {
+    // Whether the program's window has the focus; "wegsehen" gives it to a window of this
+    // module's first, as the user does by working in another program.
+    if (argument == "wegsehen") {
+      ziehquelle_zeigen("file:///");
+      gtk_window_present(GTK_WINDOW(ziehquelle));
+    }
+    if (fenster.empty()) return antworten(json{{"fehler", "kein Fenster"}});
+    return antworten(static_cast<bool>(gtk_window_is_active(fenster.front().first)));
+  }
   if (wort == "vollbild") {
     // How often the shell let WebKit take the window to full screen: this handler, connected
     // after the shell's, runs only when the shell's lets the signal go on. The first call

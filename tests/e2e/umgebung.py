@@ -21,7 +21,7 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from faelle import KENNUNG, UA, ende, fehler, pruefen, warten  # noqa: E402,F401
+from faelle import KENNUNG, UA, ende, fehler, fensterzustand, pruefen, warten  # noqa: E402,F401
 
 PROGRAMM = os.environ.get("E2E_PROGRAMM", "")
 MODUL = os.environ.get("E2E_MODUL", "")
@@ -71,7 +71,8 @@ class Server:
             def do_GET(self):
                 host = self.headers.get("Host")
                 with server.lock:
-                    server.anfragen.append((host, self.path, self.headers.get("User-Agent")))
+                    server.anfragen.append((host, self.path, self.headers.get("User-Agent"),
+                                            self.headers.get("Cookie")))
                 pfad = urllib.parse.urlsplit(self.path).path
                 if pfad in server.seiten:
                     inhalt = server.seiten[pfad]
@@ -307,7 +308,24 @@ class Programm:
         return status, fehlerausgabe
 
 
-_xvfb = None
+class Sitzungsbus:
+    """A dbus-daemon of the test's own, as the program's session bus."""
+
+    def __init__(self):
+        self.ordner = tempfile.mkdtemp(prefix="e2e-bus-")
+        self.adresse = "unix:path=" + os.path.join(self.ordner, "bus")
+        self.daemon = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--address=" + self.adresse,
+             "--print-address=1"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.daemon.stdout.readline()  # listening
+
+    def stoppen(self):
+        self.daemon.kill()
+        self.daemon.wait()
+        shutil.rmtree(self.ordner, ignore_errors=True)
+
+
+_eigener_socketordner = False
 
 
 def eigener_socketordner():
@@ -315,7 +333,12 @@ def eigener_socketordner():
     runs on the machine (each in a network namespace of its own) share /tmp/.X11-unix, and
     a display number can be taken twice there once its lock file is gone; the engine's
     sandboxed web process, which reaches the server only through that folder, would find
-    another run's server or none. Without the right to do so the shared folder stays."""
+    another run's server or none. Without the right to do so the shared folder stays. Once
+    per test: a second folder would hide the first one's servers."""
+    global _eigener_socketordner
+    if _eigener_socketordner:
+        return
+    _eigener_socketordner = True
     libc = ctypes.CDLL(None, use_errno=True)
     ms_rec, ms_private = 0x4000, 0x40000
     if libc.unshare(0x00020000) != 0:  # CLONE_NEWNS
@@ -324,18 +347,16 @@ def eigener_socketordner():
     libc.mount(b"tmpfs", b"/tmp/.X11-unix", b"tmpfs", 0, b"mode=1777")
 
 
-def anzeige_sichern():
-    """Starts an X server of our own when the test runs without a display."""
-    global _xvfb
-    if os.environ.get("DISPLAY"):
-        return
+def eigene_anzeige(groesse="1920x1200"):
+    """An X server of the test's own with one screen of this size, ended with the test;
+    its display name."""
     eigener_socketordner()
     lesen, schreiben = os.pipe()
-    _xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0",
-                              "1920x1200x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
-                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-    atexit.register(_xvfb.terminate)
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0",
+                             f"{groesse}x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    atexit.register(xvfb.terminate)
     os.close(schreiben)
     nummer = b""
     while not nummer.endswith(b"\n"):
@@ -343,7 +364,37 @@ def anzeige_sichern():
         if not teil:
             raise RuntimeError("Xvfb startet nicht")
         nummer += teil
-    os.environ["DISPLAY"] = ":" + nummer.decode().strip()
+    os.close(lesen)
+    return ":" + nummer.decode().strip()
+
+
+def anzeige_sichern():
+    """Starts an X server of our own when the test runs without a display."""
+    if not os.environ.get("DISPLAY"):
+        os.environ["DISPLAY"] = eigene_anzeige()
+
+
+def prozesse_unter(wurzel):
+    """Every process below `wurzel`, as (pid, command name as the kernel cuts it, the
+    parent's command name)."""
+    alle = {}
+    for eintrag in os.listdir("/proc"):
+        if not eintrag.isdigit():
+            continue
+        try:
+            with open(f"/proc/{eintrag}/stat") as f:
+                teile = f.read().rsplit(")", 1)
+            alle[int(eintrag)] = (teile[0].split("(", 1)[1], int(teile[1].split()[1]))
+        except (OSError, IndexError, ValueError):
+            continue  # ended meanwhile
+    gefunden, offen = [], [wurzel]
+    while offen:
+        oben = offen.pop()
+        for pid, (name, elter) in alle.items():
+            if elter == oben:
+                gefunden.append((pid, name, alle[oben][0] if oben in alle else ""))
+                offen.append(pid)
+    return gefunden
 
 
 def aufraeumen(*programme):

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "tests/exportordner/welt.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -280,6 +286,7 @@ TEST(ZweiInstanzen, TemporaryNameSkipsWhatIsTakenInTheFolder) {
       {{".Bericht.pdf.0.laeuft.wkdownload"}, ".Bericht.pdf.1.laeuft"},
       {{".Bericht.pdf.0.laeuft.wkdownload~"}, ".Bericht.pdf.1.laeuft"},
       {{".Bericht.pdf.0.laeuft~"}, ".Bericht.pdf.1.laeuft"},
+      {{".Bericht.pdf.0.laeuft.crdownload"}, ".Bericht.pdf.1.laeuft"},
       {{".Bericht.pdf.0.laeuft", ".Bericht.pdf.1.laeuft.wkdownload"}, ".Bericht.pdf.2.laeuft"},
       // A folder under the name is taken as well.
       {{".Bericht.pdf.0.laeuft/"}, ".Bericht.pdf.1.laeuft"},
@@ -402,6 +409,7 @@ TEST_F(Download, NameOfATemporaryFileIsNeverAFinalName) {
       {".Bericht.pdf.0.laeuft", "_.Bericht.pdf.0.laeuft"},
       {".Bericht.pdf.17.laeuft.wkdownload", "_.Bericht.pdf.17.laeuft.wkdownload"},
       {".Bericht.pdf.3.laeuft~", "_.Bericht.pdf.3.laeuft~"},
+      {".Bericht.pdf.2.laeuft.crdownload", "_.Bericht.pdf.2.laeuft.crdownload"},
       {".a.b.0.laeuft", "_.a.b.0.laeuft"},
       // Not the form of a temporary name.
       {".profile", ".profile"},
@@ -464,6 +472,221 @@ TEST(DownloadZiel, FallbacksAndNoTarget) {
   EXPECT_EQ(nichts.anfordern(1, "u", "/x/a.txt"), Path("/x/a.txt"));
   EXPECT_EQ(nichts.zustand()->vergebene_nummern(), 0u);
   EXPECT_EQ(nichts.zustand()->laufende_downloads(), 0u);
+}
+
+#ifndef _WIN32
+// Runs the body as a user without privileges, since root passes every permission check: in
+// a child process when the test runs as root, whose exit status says whether it passed.
+void ohne_vorrechte(const std::function<void()>& body) {
+  if (::geteuid() != 0) return body();
+  std::fflush(nullptr);
+  const pid_t kind = ::fork();
+  ASSERT_GE(kind, 0);
+  if (kind == 0) {
+    constexpr uid_t NOBODY = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) ::_exit(2);
+    body();
+    std::fflush(nullptr);
+    ::_exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(kind, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "failed as user nobody";
+}
+
+constexpr auto NUR_LESEN = std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec;
+#endif
+
+// A folder in force that takes no file would have the engine fail at once, and the download
+// arrive nowhere without a word.
+TEST(DownloadZiel, FolderThatTakesNoFileHandsTheDownloadOn) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no folder refuses a new file to these tests under Wine, which run as root";
+#else
+  ohne_vorrechte([] {
+    Welt w;
+    w.ordner_setzen(w.export_ordner);
+    std::filesystem::permissions(w.export_ordner, NUR_LESEN);
+    testing::internal::CaptureStderr();
+    auto ziel = w.vorschlagen(1, "u", "Bericht.pdf");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "App-Hülle: " + testwelt::text(w.export_ordner) + " nimmt keine Datei an (" +
+                  testwelt::os_fehler(EACCES) + ") \u2014 lege Bericht.pdf in " +
+                  testwelt::text(w.downloads) + " ab.\n");
+    ASSERT_TRUE(ziel);
+    EXPECT_EQ(ziel->parent_path(), w.downloads);
+    schreiben(*ziel, "neu");
+    w.beenden(1, "u", true);
+    EXPECT_EQ(lesen(w.downloads / "Bericht.pdf"), "neu");
+
+    // No folder of the order takes it: cancelled, and said.
+    std::filesystem::permissions(w.downloads, NUR_LESEN);
+    std::filesystem::permissions(w.home, NUR_LESEN);
+    testing::internal::CaptureStderr();
+    auto entscheidung = w.entscheiden({2, "u", "Bericht.pdf", {}, Welt::SEITE});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "App-Hülle: Download Bericht.pdf abgebrochen: kein Ordner nimmt ihn an (" +
+                  testwelt::os_fehler(EACCES) + ").\n");
+    EXPECT_EQ(entscheidung, (shell::DownloadDecision{std::nullopt, /*cancel=*/true}));
+    EXPECT_EQ(w.zustand()->laufende_downloads(), 0u);
+    for (const Path& ordner : {w.export_ordner, w.downloads, w.home})
+      std::filesystem::permissions(ordner, std::filesystem::perms::owner_all);
+  });
+#endif
+}
+
+// Where neither the final name nor a name beside it can be taken, the bytes stay under the
+// temporary name, and the user is told where.
+TEST(DownloadZiel, FileThatCannotBeStoredAnywhereIsSaid) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no folder refuses a rename to these tests under Wine, which run as root";
+#else
+  ohne_vorrechte([] {
+    Welt w;
+    w.ordner_setzen(w.export_ordner);
+    auto ziel = w.anfordern(1, "u", "Bericht.pdf");
+    schreiben(ziel, "neu");
+    std::filesystem::permissions(w.export_ordner, NUR_LESEN);
+    testing::internal::CaptureStderr();
+    w.beenden(1, "u", true);
+    const std::string endgueltig = testwelt::text(w.export_ordner / "Bericht.pdf");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "App-Hülle: " + endgueltig + " nicht ersetzt (" + testwelt::os_fehler(EACCES) +
+                  ") \u2014 lege daneben ab.\nApp-Hülle: " + endgueltig + " nicht abgelegt (" +
+                  testwelt::os_fehler(EACCES) + ") \u2014 die Datei bleibt als " +
+                  testwelt::text(ziel) + ".\n");
+    EXPECT_EQ(lesen(ziel), "neu");
+    std::filesystem::permissions(w.export_ordner, std::filesystem::perms::owner_all);
+  });
+#endif
+}
+
+// Between the test that a name beside is free and the move onto it, another instance may
+// take that name. A link that leads nowhere stands for such a name: the free-name rule sees
+// no file under it, yet the name is taken, and the move must not replace it.
+TEST_F(Download, BesideNameTakenMeanwhileIsNeverReplaced) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a symbolic link needs a privilege on Windows";
+#else
+  std::filesystem::create_directories(ex("Bericht.pdf") / "inhalt");
+  std::filesystem::create_symlink("nirgends", ex("Bericht (2).pdf"));
+  auto ziel = w.anfordern(1, "u", "Bericht.pdf");
+  schreibt(ziel, "neu");
+  testing::internal::CaptureStderr();
+  w.beenden(1, "u", true);
+  EXPECT_TRUE(testing::internal::GetCapturedStderr().ends_with("lege daneben ab.\n"));
+  EXPECT_TRUE(std::filesystem::is_symlink(ex("Bericht (2).pdf")));
+  EXPECT_EQ(lesen(ex("Bericht (3).pdf")), "neu");
+#endif
+}
+
+// The home folder holds the user's own files: a download never replaces one there.
+TEST(DownloadZiel, InTheProfileFolderNothingIsReplaced) {
+  Welt w(Optionen{.downloads = false});
+  schreiben(w.home / "Makefile", "eigen");
+  for (auto [id, name] : {std::pair{1, "Makefile"}, {2, "neu.txt"}}) {
+    auto ziel = w.anfordern(id, "u", testwelt::pfad(std::string("/x/") + name));
+    schreiben(ziel, name);
+    testing::internal::CaptureStderr();
+    w.beenden(id, "u", true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+  EXPECT_EQ(lesen(w.home / "Makefile"), "eigen");
+  EXPECT_EQ(lesen(w.home / "Makefile (2)"), "Makefile");
+  EXPECT_EQ(lesen(w.home / "neu.txt"), "neu.txt");
+}
+
+// The web app's own exports replace an older file of their name; a download that a page of
+// another origin started goes beside it. Where the engine names no initiator, the
+// download's own address stands in.
+TEST(DownloadZiel, OnlyTheAdmittedPagesReplace) {
+  class NurApp final : public shell::AccessCheck {
+   public:
+    std::optional<std::string> refuse(std::string_view, std::string_view, std::string_view,
+                                      const std::optional<url::Url>& page) const override {
+      if (page && page->origin() == "https://app.test") return std::nullopt;
+      return "nein";
+    }
+  };
+  struct Case {
+    std::string_view initiator, url;
+    bool export_ordner;
+    bool ersetzt;
+  } cases[] = {
+      {"https://app.test/seite", "https://cdn.test/bericht", true, true},
+      {"https://app.test/seite", "https://app.test/bericht", false, true},  // Downloads folder
+      {"https://fremd.test/", "https://app.test/bericht", true, false},
+      {"https://fremd.test/", "blob:https://app.test/0b1c", true, false},
+      {"", "https://app.test/bericht", true, true},
+      {"", "blob:https://app.test/0b1c", true, true},
+      {"", "blob:https://fremd.test/0b1c", true, false},
+      {"", "https://fremd.test/bericht", true, false},
+      {"", "data:text/plain,neu", true, false},
+      {"", "kein Url", true, false},
+  };
+  for (const auto& c : cases) {
+    Welt w(Optionen{.zugriff = std::make_shared<NurApp>()});
+    if (c.export_ordner) w.ordner_setzen(w.export_ordner);
+    const Path ordner = c.export_ordner ? w.export_ordner : w.downloads;
+    schreiben(ordner / "Bericht.pdf", "alt");
+    auto ziel = w.entscheiden({1, c.url, "Bericht.pdf", {}, c.initiator}).destination;
+    ASSERT_TRUE(ziel);
+    schreiben(*ziel, "neu");
+    w.beenden(1, c.url, true);
+    const std::string wo = std::string(c.initiator) + " " + std::string(c.url);
+    EXPECT_EQ(lesen(ordner / "Bericht.pdf"), c.ersetzt ? "neu" : "alt") << wo;
+    EXPECT_EQ(std::filesystem::exists(ordner / "Bericht (2).pdf"), !c.ersetzt) << wo;
+  }
+}
+
+// A killed run leaves its empty temporary files and the engine's partial files beside them
+// for good; a later start removes them, but nothing a running instance holds and nothing
+// that may be a download.
+TEST(ZweiInstanzen, LaterStartRemovesWhatKilledRunsLeft) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a running download holds no lock on Windows, whose engine replaces the file";
+#else
+  Welt laufend;
+  laufend.ordner_setzen(laufend.export_ordner);
+  const Path ordner = laufend.export_ordner;
+  // Two running downloads: one in the shell's own empty file, one in the empty file the
+  // engine made in its place (as WebKitGTK does), each with the engine's file beside it.
+  std::vector<std::string> laufende;
+  for (shell::DownloadId id : {1, 2}) {
+    const Path haelt = laufend.anfordern(id, "u", "Bericht.pdf");
+    if (id == 2) {
+      std::filesystem::remove(haelt);
+      schreiben(haelt, "");
+      laufend.angelegt(id, haelt);
+    }
+    Path daneben = haelt;
+    daneben += ".wkdownload";
+    schreiben(daneben, "halb");
+    laufende.push_back(testwelt::text(haelt.filename()));
+    laufende.push_back(testwelt::text(daneben.filename()));
+  }
+  for (std::string_view rest : {".alt.txt.0.laeuft", ".leer.7.laeuft"})
+    schreiben(ordner / rest, "");
+  schreiben(ordner / ".alt.txt.0.laeuft.wkdownload", "halb");
+  schreiben(ordner / ".alt.txt.0.laeuft.wkdownload~", "älter");
+  // A finished download about to take its name, a partial file whose temporary file is
+  // gone, a name of another form.
+  schreiben(ordner / ".fertig.pdf.3.laeuft", "Inhalt");
+  schreiben(ordner / ".rest.bin.1.laeuft.wkdownload", "Rest");
+  schreiben(ordner / ".profile", "");
+  // Left a while ago, so that only the locks tell the running ones apart.
+  const auto vorher = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& eintrag : std::filesystem::directory_iterator(ordner))
+    std::filesystem::last_write_time(eintrag.path(), vorher);
+  // An empty file the engine has only just made is no leftover yet.
+  schreiben(ordner / ".frisch.pdf.5.laeuft", "");
+
+  Welt spaeter(Optionen{.ordnerdatei = testwelt::text(ordner)});
+  std::set<std::string> bleiben(laufende.begin(), laufende.end());
+  bleiben.insert({".fertig.pdf.3.laeuft", ".rest.bin.1.laeuft.wkdownload", ".profile",
+                  ".frisch.pdf.5.laeuft"});
+  EXPECT_EQ(inhalt(ordner), bleiben);
+#endif
 }
 
 }  // namespace

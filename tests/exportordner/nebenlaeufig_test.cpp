@@ -2,7 +2,11 @@
 // once, queries during a choice.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <latch>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "tests/exportordner/welt.h"
 
@@ -95,6 +99,48 @@ TEST(Nebenlaeufig, ManyDownloadsWhileChoosing) {
   EXPECT_EQ(alle.size(), std::size_t(kDownloads));
   EXPECT_EQ(w.zustand()->vergebene_nummern(), std::uint64_t(kDownloads));
   EXPECT_EQ(w.zustand()->laufende_downloads(), 0u);
+}
+
+// Two instances finish downloads of one name at the same moment, where the final name
+// cannot be replaced: each takes a name beside it, and none replaces the other's.
+TEST(Nebenlaeufig, TwoInstancesBesideOneNameLoseNothing) {
+  Welt a, b;
+  a.ordner_setzen(a.export_ordner);
+  b.ordner_setzen(a.export_ordner);
+  // A folder in the final name's place cannot be replaced by a file, also not as root.
+  std::filesystem::create_directories(a.export_ordner / "Bericht.pdf" / "inhalt");
+  constexpr int N = 40;
+  std::set<std::string> inhalte;
+  for (Welt* w : {&a, &b})
+    for (int i = 0; i < N; ++i) {
+      std::string inhalt = (w == &a ? "a" : "b") + std::to_string(i);
+      testwelt::schreiben(w->anfordern(i, "u", "Bericht.pdf"), inhalt);
+      inhalte.insert(inhalt);
+    }
+  testing::internal::CaptureStderr();
+  std::mutex start_sperre;
+  std::condition_variable start;
+  bool los = false;
+  auto beenden = [&](Welt& w) {
+    {
+      std::unique_lock sperre(start_sperre);
+      start.wait(sperre, [&] { return los; });
+    }
+    for (int i = 0; i < N; ++i) w.beenden(i, "u", true);
+  };
+  std::thread ta(beenden, std::ref(a)), tb(beenden, std::ref(b));
+  {
+    std::lock_guard sperre(start_sperre);
+    los = true;
+  }
+  start.notify_all();
+  ta.join();
+  tb.join();
+  (void)testing::internal::GetCapturedStderr();
+  std::set<std::string> angekommen;
+  for (const auto& name : testwelt::inhalt(a.export_ordner))
+    if (name != "Bericht.pdf") angekommen.insert(testwelt::lesen(a.export_ordner / name));
+  EXPECT_EQ(angekommen, inhalte);
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ struct Optionen {
   bool einrichten = true;  // register the state as set-up does
   std::optional<std::string> ordnerdatei =
       std::nullopt;  // content of export-ordner.txt before the start
+  std::shared_ptr<const shell::AccessCheck> zugriff = nullptr;  // nullptr: every page admitted
 };
 
 class RecordingResponder final : public shell::Responder {
@@ -107,7 +108,9 @@ class Welt {
         headless::Folders{o.config ? std::optional(config_base) : std::nullopt,
                           o.downloads ? std::optional(downloads) : std::nullopt,
                           o.home ? std::optional(home) : std::nullopt},
-        std::move(builder));
+        std::move(builder), o.zugriff);
+    // What set-up started off the loop (clearing leftovers) is done before a test looks.
+    h->wait_idle();
   }
 
   shell::App& app() { return h->app(); }
@@ -124,14 +127,21 @@ class Welt {
   Path anfordern(shell::DownloadId id, std::string_view url, Path vorschlag) {
     return vorschlagen(id, url, "", vorschlag).value_or(vorschlag);
   }
-  // What the hook answers to a suggested name and a proposed destination, if any.
+  // What the hook answers to a suggested name and a proposed destination, if any, of a
+  // download that a page of the web app started.
   std::optional<Path> vorschlagen(shell::DownloadId id, std::string_view url, std::string_view name,
                                   std::optional<Path> pfad = {}) {
-    std::optional<Path> ziel;
-    h->on_loop([&] {
-      ziel = hook.requested(app(), shell::DownloadRequested{id, url, name, pfad});
-    });
-    return ziel;
+    return entscheiden(shell::DownloadRequested{id, url, name, std::move(pfad), SEITE}).destination;
+  }
+  static constexpr std::string_view SEITE = "https://example.test/";
+  shell::DownloadDecision entscheiden(const shell::DownloadRequested& ereignis) {
+    shell::DownloadDecision entscheidung;
+    h->on_loop([&] { entscheidung = hook.requested(app(), ereignis); });
+    return entscheidung;
+  }
+  // The engine made its own file at the destination.
+  void angelegt(shell::DownloadId id, const Path& pfad) {
+    h->on_loop([&] { hook.created(app(), shell::DownloadCreated{id, pfad}); });
   }
   void beenden(shell::DownloadId id, std::string_view url, bool erfolg) {
     h->on_loop([&] {
@@ -147,7 +157,7 @@ class Welt {
       shell::Caller seite;
       seite.document_unloading = entladen;
       seite.window = seite.webview = "haupt";
-      seite.document_address = "https://example.test/";
+      seite.document_address = std::string(SEITE);
       seite.document_origin = "https://example.test";
       seite.top_frame = true;
       shell::dispatch_call(app(), seite, shell::Invocation{befehl, argumente, responder});

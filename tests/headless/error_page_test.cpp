@@ -213,13 +213,30 @@ TEST(ErrorPageState, EndedProcessPageNamesItsReason) {
 }
 
 TEST(ErrorPageState, UnresponsivePageIsGivenUpAfterRepeatedReports) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0{};
+  struct Report {
+    Clock::duration at;
+    bool load_before;  // a document was loaded since the last report
+    bool given_up;
+  };
+  const Report reports[] = {
+      {0s, false, false},
+      {5s, false, false},
+      // A load in between: the count starts anew.
+      {10s, true, false},
+      {15s, false, false},
+      // Far apart from the last report: the page had answered again meanwhile.
+      {120s, false, false},
+      {125s, false, false},
+      {130s, false, true},
+  };
   ErrorPageState state(texts(), "https://example.org/");
-  EXPECT_FALSE(state.unresponsive());
-  EXPECT_FALSE(state.unresponsive());
-  // The page answered again in between: the count starts anew.
-  state.loaded();
-  for (unsigned i = 1; i < shell::UNRESPONSIVE_REPORTS; ++i) EXPECT_FALSE(state.unresponsive());
-  EXPECT_TRUE(state.unresponsive());
+  for (const auto& r : reports) {
+    if (r.load_before) state.loaded();
+    EXPECT_EQ(state.unresponsive(t0 + r.at), r.given_up)
+        << std::chrono::duration_cast<std::chrono::seconds>(r.at).count();
+  }
 }
 
 TEST(ZoomAfter, StepsOfTheWindowsEngine) {

@@ -53,7 +53,8 @@ TempDir::~TempDir() {
 class HeadlessBackend::RecordingSink final : public shell::ProgressSink {
  public:
   explicit RecordingSink(HeadlessBackend& backend) : backend_(backend) {}
-  void show_downloads(const shell::DownloadIndicator& indicator) override {
+  void show_downloads(const shell::DownloadIndicator& indicator,
+                      const shell::DownloadTally&) override {
     std::lock_guard lock(backend_.mutex_);
     backend_.indicators_.push_back(indicator);
   }

@@ -101,6 +101,26 @@ TEST(Headless, FailedSetupEndsTheLoopWithItsFailure) {
   EXPECT_EQ(ending.error().message, "kaputt");
 }
 
+// An engine lost for good after set-up: the application is told (once, for the first),
+// then the loop ends with that failure, as after a failed set-up.
+TEST(Headless, EngineLostAfterSetupEndsTheLoopWithItsFailure) {
+  std::vector<std::string> told;
+  shell::Builder builder;
+  builder.on_engine_failure(
+      [&told](shell::App&, const shell::Error& error) { told.push_back(error.message); });
+  Harness h({}, std::move(builder));
+  h.on_loop([&] {
+    shell::engine_failed(h.app(), shell::Error{shell::ErrorKind::EngineFailed, "0x80004005"});
+    shell::engine_failed(h.app(), shell::Error{shell::ErrorKind::EngineFailed, "später"});
+  });
+  auto ending = h.wait_for_end(std::chrono::seconds(10));
+  ASSERT_TRUE(ending);
+  ASSERT_FALSE(*ending);
+  EXPECT_EQ(ending->error().kind, shell::ErrorKind::EngineFailed);
+  EXPECT_EQ(ending->error().message, "0x80004005");
+  EXPECT_EQ(told, std::vector<std::string>{"0x80004005"});
+}
+
 // The application counts its background tasks until each has ended and let go of what it
 // held; the end of the process gives up on those still running and says how many.
 TEST(Tasks, CountedUntilDoneAndAbandonedAtTheEnd) {

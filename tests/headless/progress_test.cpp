@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -142,6 +143,22 @@ TEST(DownloadProgress, TheRule) {
        [](DownloadProgress& p) { p.ended(7, false, at(milliseconds(0))); },
        milliseconds(0),
        {State::Hidden, 0, 0}},
+      // Sizes come from servers and may be anything: a sum that wrapped round made 1200 %.
+      {"claimed sizes whose sum overflows",
+       [](DownloadProgress& p) {
+         p.received(1, 10, std::numeric_limits<std::uint64_t>::max());
+         p.received(2, 2, 2);
+       },
+       milliseconds(0),
+       {State::Progress, 0, 2}},
+      {"claimed sizes whose sum overflows, every byte there",
+       [](DownloadProgress& p) {
+         p.received(1, std::numeric_limits<std::uint64_t>::max(),
+                    std::numeric_limits<std::uint64_t>::max());
+         p.received(2, 7, 7);
+       },
+       milliseconds(0),
+       {State::Progress, 1.0, 2}},
       {"an empty file of known size",
        [](DownloadProgress& p) { p.received(1, 0, std::optional<std::uint64_t>(0)); },
        milliseconds(0),

@@ -301,9 +301,9 @@ TEST(WindowRecord, DoesNotKeepTheApplicationAlive) {
   shell::WindowOptions options;
   options.label = "haupt";
   options.download_hook = shell::DownloadHook{
-      [&](shell::App&, const shell::DownloadRequested&) -> std::optional<shell::Path> {
+      [&](shell::App&, const shell::DownloadRequested&) -> shell::DownloadDecision {
         ++requested;
-        return shell::Path("ziel");
+        return {shell::Path("ziel")};
       },
       [&](shell::App&, const shell::DownloadFinished&) { ++finished; }};
   std::weak_ptr<shell::detail::AppCore> core;
@@ -318,7 +318,7 @@ TEST(WindowRecord, DoesNotKeepTheApplicationAlive) {
     record.emplace(*app, options);
     EXPECT_EQ(record->label(), "haupt");
     EXPECT_TRUE(record->app());
-    EXPECT_EQ(record->download_requested({1, "https://a.test/x", "x", std::nullopt}),
+    EXPECT_EQ(record->download_requested({1, "https://a.test/x", "x", std::nullopt}).destination,
               shell::Path("ziel"));
     record->download_finished({1, "https://a.test/x", shell::Path("ziel"), true});
     shell::Caller caller = record->caller("https://a.test/", "https://a.test", true);
@@ -330,7 +330,8 @@ TEST(WindowRecord, DoesNotKeepTheApplicationAlive) {
   }
   EXPECT_TRUE(core.expired());
   EXPECT_FALSE(record->app());
-  EXPECT_EQ(record->download_requested({2, "https://a.test/y", "y", std::nullopt}), std::nullopt);
+  EXPECT_EQ(record->download_requested({2, "https://a.test/y", "y", std::nullopt}),
+            shell::DownloadDecision{});
   record->download_finished({2, "https://a.test/y", std::nullopt, false});
   EXPECT_EQ(requested, 1);
   EXPECT_EQ(finished, 1);
@@ -342,9 +343,9 @@ TEST(WindowRecord, TheBackendsRecordCarriesTheBuildersDownloadHook) {
   Harness h({});
   std::vector<std::string> seen;
   shell::DownloadHook hook{
-      [&](shell::App& app, const shell::DownloadRequested& event) -> std::optional<shell::Path> {
+      [&](shell::App& app, const shell::DownloadRequested& event) -> shell::DownloadDecision {
         seen.push_back("requested " + std::string(event.url) + " " + app.context().identifier);
-        return shell::Path("ziel");
+        return {shell::Path("ziel")};
       },
       [&](shell::App&, const shell::DownloadFinished& event) {
         seen.push_back("finished " + std::string(event.url));
@@ -365,8 +366,10 @@ TEST(WindowRecord, TheBackendsRecordCarriesTheBuildersDownloadHook) {
   EXPECT_TRUE(windows[1]->shared.has_download_hook());
   h.on_loop([&] {
     EXPECT_EQ(windows[0]->shared.download_requested({1, "https://a.test/x", "x", std::nullopt}),
-              std::nullopt);
-    EXPECT_EQ(windows[1]->shared.download_requested({2, "https://b.test/y", "y", std::nullopt}),
+              shell::DownloadDecision{});
+    EXPECT_EQ(windows[1]
+                  ->shared.download_requested({2, "https://b.test/y", "y", std::nullopt})
+                  .destination,
               shell::Path("ziel"));
     windows[1]->shared.download_finished({2, "https://b.test/y", shell::Path("ziel"), true});
   });

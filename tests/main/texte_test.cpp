@@ -77,4 +77,18 @@ TEST(Texte, TheMissingRuntimesBoxNamesTheWindowAndWhereToGetIt) {
             "https://developer.microsoft.com/microsoft-edge/webview2/");
 }
 
+// Every failure of the engine gets a box, whenever it comes; any other failure none.
+TEST(Texte, EveryEngineFailureHasItsBox) {
+  using Art = shell::ErrorKind;
+  EXPECT_EQ(hauptprogramm::engine_fehler_text("Orvane", {Art::RuntimeMissing, "WebView2"}),
+            hauptprogramm::laufzeit_fehlt_text("Orvane"));
+  auto gescheitert = hauptprogramm::engine_fehler_text("Orvane", {Art::EngineFailed, "0x80004005"});
+  ASSERT_TRUE(gescheitert);
+  for (std::string_view teil : {"konnte nicht gestartet werden (0x80004005)", "Orvane",
+                                "https://developer.microsoft.com/microsoft-edge/webview2/"})
+    EXPECT_NE(gescheitert->find(teil), std::string::npos) << teil;
+  for (Art art : {Art::NoDisplay, Art::WindowFailed, Art::Application})
+    EXPECT_FALSE(hauptprogramm::engine_fehler_text("Orvane", {art, "x"}));
+}
+
 }  // namespace

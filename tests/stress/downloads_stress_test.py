@@ -137,12 +137,20 @@ class Server:
 
         class Threaded(socketserver.ThreadingMixIn, http.server.HTTPServer):
             daemon_threads = True
+            allow_reuse_address = True
 
             def handle_error(self, request, client_address):
                 if not isinstance(sys.exc_info()[1], OSError):  # a peer gone is expected
                     super().handle_error(request, client_address)
 
-        self.server = Threaded(("127.0.0.1", 0), Handler)
+        # The web app's local address: only the web app's own downloads replace an older
+        # file. Another run may hold the port for a while.
+        def binden():
+            try:
+                return Threaded(("127.0.0.1", 8100), Handler)
+            except OSError:
+                return None
+        self.server = warten(binden, 120, "Port 8100 frei")
         self.port = self.server.server_address[1]
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 

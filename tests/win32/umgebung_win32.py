@@ -14,7 +14,7 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from faelle import KENNUNG, UA, ende, fehler, pruefen, warten  # noqa: E402,F401
+from faelle import KENNUNG, UA, ende, fehler, fensterzustand, pruefen, warten  # noqa: E402,F401
 
 PROGRAMM = os.environ.get("WIN32_PROGRAMM", "")
 STANDIN = os.environ.get("WIN32_STANDIN", "")
@@ -72,33 +72,34 @@ def praefix_vorlage_anlegen(ziel):
     subprocess.run(["wineserver", "-w"], env=umgebung, check=True)
 
 
-_xvfb = None
-_anzeige = None
+_anzeigen = {}
 
 
-def anzeige():
-    """An X server of this test's own; -displayfd picks a free display. Large enough for
-    the window at 144 dpi, which the system would otherwise fit to the screen."""
-    global _xvfb, _anzeige
-    if _anzeige is None:
+def anzeige(groesse="3840x2400"):
+    """An X server of this test's own with one screen of this size; -displayfd picks a free
+    display. By default large enough for the window at 144 dpi, which the system would
+    otherwise fit to the screen."""
+    if groesse not in _anzeigen:
         lesen, schreiben = os.pipe()
-        _xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0",
-                                  "3840x2400x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0",
+                                 f"{groesse}x24", "-nolisten", "tcp"], pass_fds=(schreiben,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(schreiben)
         with os.fdopen(lesen) as f:
             nummer = f.readline().strip()
         if not nummer:
             raise RuntimeError("Xvfb startet nicht")
-        _anzeige = ":" + nummer
-        atexit.register(_xvfb.kill)
-    return _anzeige
+        _anzeigen[groesse] = ":" + nummer
+        atexit.register(xvfb.kill)
+    return _anzeigen[groesse]
 
 
 class Programm:
     """One run of the program under Wine with the stand-in engine (or without one)."""
 
-    def __init__(self, name, dpi=96, engine=True, modus=None, zusatz=None, verzoegerung=None):
+    def __init__(self, name, dpi=96, engine=True, modus=None, zusatz=None, verzoegerung=None,
+                 bildschirm="3840x2400"):
+        self.bildschirm = bildschirm
         self.wurzel = tempfile.mkdtemp(prefix=f"win32-{name}-")
         atexit.register(shutil.rmtree, self.wurzel, ignore_errors=True)
         self.praefix = os.path.join(self.wurzel, "praefix")
@@ -149,7 +150,7 @@ class Programm:
 
     def umgebung(self):
         umgebung = dict(os.environ, WINEPREFIX=self.praefix, HOME=self.home, WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="winedbg.exe=d", DISPLAY=anzeige(),
+                        WINEDLLOVERRIDES="winedbg.exe=d", DISPLAY=anzeige(self.bildschirm),
                         APPHUELLE_STANDIN=windows_pfad(self.steuerung),
                         PATH=self.werkzeuge + os.pathsep + os.environ.get("PATH", ""))
         if self.modus:

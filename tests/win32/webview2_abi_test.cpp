@@ -86,6 +86,9 @@ TEST(WebView2Abi, EventArguments) {
   SLOT(ICoreWebView2NavigationCompletedEventArgs, get_WebErrorStatus, 4);
   SLOT(ICoreWebView2NavigationCompletedEventArgs, get_NavigationId, 5);
   SLOT(ICoreWebView2NavigationCompletedEventArgs2, get_HttpStatusCode, 6);
+  SLOT(ICoreWebView2ProcessFailedEventArgs, get_ProcessFailedKind, 3);
+  SLOT(ICoreWebView2ProcessFailedEventArgs2, get_Reason, 4);
+  SLOT(ICoreWebView2ProcessFailedEventArgs2, get_FrameInfosForFailedProcess, 7);
   SLOT(ICoreWebView2PermissionRequestedEventArgs, get_Uri, 3);
   SLOT(ICoreWebView2PermissionRequestedEventArgs, get_PermissionKind, 4);
   SLOT(ICoreWebView2PermissionRequestedEventArgs, put_State, 7);
@@ -136,6 +139,7 @@ TEST(WebView2Abi, HandlersInvokeAtSlotThree) {
   SLOT(ICoreWebView2FrameCreatedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2FrameDestroyedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2AcceleratorKeyPressedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2ZoomFactorChangedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2NavigationStartingEventHandler, Invoke, 3);
   SLOT(ICoreWebView2NavigationCompletedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2FrameNavigationStartingEventHandler, Invoke, 3);
@@ -157,6 +161,8 @@ TEST(WebView2Abi, InterfaceIds) {
       {__uuidof(ICoreWebView2Settings2), "ee9a0f68-f46c-4e32-ac23-ef8cac224d2a"},
       {__uuidof(ICoreWebView2Frame2), "7a6a5834-d185-4dbf-b63f-4a9bc43107d4"},
       {__uuidof(ICoreWebView2FrameCreatedEventHandler), "38059770-9baa-11eb-a8b3-0242ac130003"},
+      {__uuidof(ICoreWebView2ZoomFactorChangedEventHandler),
+       "b52d71d6-c4df-4543-a90c-64a3e60f38cb"},
       {__uuidof(ICoreWebView2EnvironmentOptions), "2fde08a8-1e9a-4766-8c05-95a9ceb9d1c5"},
       {__uuidof(ICoreWebView2BytesReceivedChangedEventHandler),
        "828e8ab6-d94c-4264-9cef-5217170d6251"},
@@ -175,6 +181,9 @@ TEST(WebView2Abi, InterfaceIds) {
       {__uuidof(ICoreWebView2ContentLoadingEventHandler), "364471e7-f2be-4910-bdba-d72077d51c4b"},
       {__uuidof(ICoreWebView2FrameContentLoadingEventHandler),
        "0d6156f2-d332-49a7-9e03-7d8f2feeee54"},
+      {__uuidof(ICoreWebView2ProcessFailedEventHandler), "79e0aea4-990b-42d9-aa1d-0fcc2e5bc7f1"},
+      {__uuidof(ICoreWebView2ProcessFailedEventArgs), "8155a9a4-1474-4a86-8cae-151b0fa6b8ca"},
+      {__uuidof(ICoreWebView2ProcessFailedEventArgs2), "4dab9422-46fa-4c3e-a5d2-41d2071d3680"},
       {__uuidof(ICoreWebView2PermissionRequestedEventHandler),
        "15e1c6a3-c72a-4df3-91d7-d097fbec6bfd"},
       {__uuidof(ICoreWebView2PermissionRequestedEventArgs3),

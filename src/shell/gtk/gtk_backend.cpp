@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "shell/gtk/launcher_entry.h"
+#include "shell/placement.h"
 #include "shell/platform.h"
 #include "shell/progress.h"
 #include "shell/view_keys.h"
@@ -178,6 +179,8 @@ struct NativeWindow {
   std::string started;  // the address of the top document's load under way
   guint retry_timer = 0;
   bool developer_tools = false;
+  // The rectangle the window has when neither maximized nor minimized, once known.
+  std::optional<DesktopRect> normal;
   // The find bar above the view, and its texts.
   FindBarTexts find_texts;
   GtkWidget* find_bar = nullptr;
@@ -221,6 +224,7 @@ class GtkBackend final : public Backend {
       webkit_web_context_set_sandbox_enabled(context, TRUE);
       if (folder) webkit_web_context_add_path_to_sandbox(context, folder->c_str(), TRUE);
     }
+    cookie_file_ = cookie_file(context);
     // Text fields are checked in the user's languages; the engine keeps those it has a
     // dictionary for.
     std::vector<std::string> names;
@@ -317,6 +321,7 @@ class GtkBackend final : public Backend {
     // service shows above the web app's notifications.
     g_set_prgname(app.context().identifier.c_str());
     g_set_application_name(app.context().product_name.c_str());
+    keep_cookies();
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     for (const auto& script : app.context().page_scripts) add_script(content, script);
@@ -353,32 +358,26 @@ class GtkBackend final : public Backend {
     gtk_window_add_accel_group(GTK_WINDOW(record->window), accel_group(*record));
     attach_menubar(*record);
 
-    // GTK measures in logical pixels and applies the display's scale itself. The sizes
-    // are the web view's: the menu bar comes on top, as the frame would on Windows.
-    if (options.min_inner_size)
-      gtk_widget_set_size_request(view, static_cast<int>(options.min_inner_size->width),
-                                  static_cast<int>(options.min_inner_size->height));
-    if (options.inner_size) {
-      int menubar_height = 0;
-      if (record->menubar) {
-        gtk_widget_show_all(record->menubar);
-        gtk_widget_get_preferred_height(record->menubar, nullptr, &menubar_height);
-      }
-      gtk_window_set_default_size(GTK_WINDOW(record->window),
-                                  static_cast<int>(options.inner_size->width),
-                                  static_cast<int>(options.inner_size->height) + menubar_height);
-    }
+    place(*record, options);
 
     NativeWindow* raw = record.get();
     g_signal_connect(view, "create", G_CALLBACK(&GtkBackend::on_create), raw);
     g_signal_connect(view, "user-message-received", G_CALLBACK(&GtkBackend::on_user_message), raw);
     g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkBackend::on_decide_policy), raw);
+    g_signal_connect(view, "context-menu", G_CALLBACK(&GtkBackend::on_context_menu), raw);
     g_signal_connect(view, "load-changed", G_CALLBACK(&GtkBackend::on_document_committed), raw);
     g_signal_connect(view, "permission-request", G_CALLBACK(&GtkBackend::on_permission_request),
                      raw);
     g_signal_connect(view, "enter-fullscreen", G_CALLBACK(&GtkBackend::on_enter_fullscreen), raw);
     g_signal_connect(view, "show-notification", G_CALLBACK(&GtkBackend::on_show_notification), raw);
     g_signal_connect(record->window, "destroy", G_CALLBACK(&GtkBackend::on_window_destroy), raw);
+    if (raw->shared.remembers_state()) {
+      g_signal_connect(record->window, "configure-event", G_CALLBACK(&GtkBackend::on_configure),
+                       raw);
+      g_signal_connect(record->window, "window-state-event",
+                       G_CALLBACK(&GtkBackend::on_window_state), raw);
+      g_signal_connect(view, "notify::zoom-level", G_CALLBACK(&GtkBackend::on_zoom), raw);
+    }
     connect_error_page(*raw);
     g_signal_connect(record->window, "key-press-event", G_CALLBACK(&GtkBackend::on_view_key), raw);
     g_signal_connect(view, "button-press-event", G_CALLBACK(&GtkBackend::on_view_button), raw);
@@ -436,6 +435,39 @@ class GtkBackend final : public Backend {
   }
 
  private:
+  // The engine keeps the sites' storage in the program's data folder but its cookies in
+  // memory only, so a user signed in to a site would be signed out at every start. Kept
+  // beside the rest, in the engine's own store; a cookie without an expiry still ends
+  // with the run. NOTE: the default context names no base folder of its own; its data go
+  // to the user's data folder joined with the program's name as GLib had it when the
+  // context was made, so the file is named then. Empty: the context keeps nothing.
+  static std::string cookie_file(WebKitWebContext* context) {
+    WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(context);
+    if (!data || webkit_website_data_manager_is_ephemeral(data)) return {};
+    if (const gchar* base = webkit_website_data_manager_get_base_data_directory(data))
+      return take_string(g_build_filename(base, "cookies.sqlite", nullptr));
+    if (!g_get_prgname()) return {};
+    return take_string(
+        g_build_filename(g_get_user_data_dir(), g_get_prgname(), "cookies.sqlite", nullptr));
+  }
+
+  // Once, after the program's name is the identifier: the store starts the engine's network
+  // process, which takes the name it gives the notification service from then on.
+  void keep_cookies() {
+    if (cookie_file_.empty()) return;
+    // The engine makes its data folder only once it writes there; the store opens its
+    // file at once.
+    gchar* folder = g_path_get_dirname(cookie_file_.c_str());
+    g_mkdir_with_parents(folder, 0700);
+    g_free(folder);
+    WebKitWebsiteDataManager* data =
+        webkit_web_context_get_website_data_manager(webkit_web_context_get_default());
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_website_data_manager_get_cookie_manager(data), cookie_file_.c_str(),
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    cookie_file_.clear();
+  }
+
   static void add_script(WebKitUserContentManager* content, std::string_view source) {
     std::string text(source);
     WebKitUserScript* script =
@@ -443,6 +475,96 @@ class GtkBackend final : public Backend {
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+  }
+
+  // --- Where the window opens, how large, and what it reports of itself ----------------
+
+  static std::vector<MonitorArea> monitors() {
+    std::vector<MonitorArea> list;
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+      GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+      GdkRectangle area{};
+      gdk_monitor_get_workarea(monitor, &area);
+      list.push_back({{area.x, area.y, area.width, area.height}, monitor == primary});
+    }
+    return list;
+  }
+
+  // GTK measures in logical pixels and applies the display's scale itself, the work areas
+  // too. The sizes are the web view's: the menu bar comes on top, as the frame would on
+  // Windows; the window manager's decorations, which GTK does not know before the window
+  // is shown, come on top of that.
+  static void place(NativeWindow& window, const WindowOptions& options) {
+    int menubar_height = 0;
+    if (window.menubar) {
+      gtk_widget_show_all(window.menubar);
+      gtk_widget_get_preferred_height(window.menubar, nullptr, &menubar_height);
+    }
+    const LogicalSize frame{0, static_cast<double>(menubar_height)};
+    auto screens = monitors();
+    auto room = [](const std::optional<MonitorArea>& monitor) {
+      if (!monitor) return LogicalSize{1e9, 1e9};
+      return LogicalSize{static_cast<double>(monitor->work_area.width),
+                         static_cast<double>(monitor->work_area.height)};
+    };
+    std::optional<LogicalSize> inner;
+    if (options.inner_size)
+      inner = fit_inner_size(*options.inner_size, room(monitor_for(std::nullopt, screens)), frame);
+    int initial_width = inner ? static_cast<int>(inner->width) : 0;
+    int initial_height = inner ? static_cast<int>(inner->height) + menubar_height : 0;
+    Placement placement =
+        place_window(options.remembered_state, screens, initial_width, initial_height);
+    GtkWindow* native = GTK_WINDOW(window.window);
+    if (options.min_inner_size) {
+      LogicalSize least = fit_inner_size(*options.min_inner_size,
+                                         room(monitor_for(placement.rect, screens)), frame);
+      gtk_widget_set_size_request(GTK_WIDGET(window.webview), static_cast<int>(least.width),
+                                  static_cast<int>(least.height));
+    }
+    if (placement.rect) {
+      gtk_window_move(native, placement.rect->x, placement.rect->y);
+      gtk_window_set_default_size(native, placement.rect->width, placement.rect->height);
+      window.normal = placement.rect;
+    } else if (inner) {
+      gtk_window_set_default_size(native, initial_width, initial_height);
+    }
+    if (placement.maximized) gtk_window_maximize(native);
+    if (placement.zoom) webkit_web_view_set_zoom_level(window.webview, *placement.zoom);
+  }
+
+  // What the window is like now, for the shell to remember; the rectangle only while the
+  // window is in its normal state, so that a maximized one goes back to where it was.
+  static void report_state(NativeWindow& window) {
+    GdkWindow* native = gtk_widget_get_window(window.window);
+    if (!native) return;
+    GdkWindowState state = gdk_window_get_state(native);
+    if (state & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN)) return;
+    bool maximized = (state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    if (!maximized && !(state & (GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_TILED))) {
+      DesktopRect rect;
+      gtk_window_get_position(GTK_WINDOW(window.window), &rect.x, &rect.y);
+      gtk_window_get_size(GTK_WINDOW(window.window), &rect.width, &rect.height);
+      window.normal = rect;
+    }
+    if (!window.normal) return;
+    window.shared.state_changed(
+        {*window.normal, maximized, webkit_web_view_get_zoom_level(window.webview)});
+  }
+
+  static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
+    report_state(*static_cast<NativeWindow*>(data));
+    return FALSE;
+  }
+
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer data) {
+    report_state(*static_cast<NativeWindow*>(data));
+    return FALSE;
+  }
+
+  static void on_zoom(GObject*, GParamSpec*, gpointer data) {
+    report_state(*static_cast<NativeWindow*>(data));
   }
 
   GtkAccelGroup* accel_group(NativeWindow& window) {
@@ -615,6 +737,63 @@ class GtkBackend final : public Backend {
       window->shared.new_window(event);
     }
     return nullptr;  // the shell never opens a further window
+  }
+
+  // The context menu's entries that open the link, image or media in a new window would
+  // ask the engine for a window that the shell never gives: they are handed on as a middle
+  // click is, one request per choice (an activation of its own). A frame's entry names no
+  // address the engine tells us of, so it goes.
+  static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                  WebKitHitTestResult* hit, gpointer data) {
+    auto* window = static_cast<NativeWindow*>(data);
+    std::vector<WebKitContextMenuItem*> frames;
+    for (GList* entry = webkit_context_menu_get_items(menu); entry; entry = entry->next) {
+      auto* item = WEBKIT_CONTEXT_MENU_ITEM(entry->data);
+      const char* uri = nullptr;
+      switch (webkit_context_menu_item_get_stock_action(item)) {
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+          uri = webkit_hit_test_result_get_link_uri(hit);
+          break;
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
+          uri = webkit_hit_test_result_get_image_uri(hit);
+          break;
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
+          uri = webkit_hit_test_result_get_media_uri(hit);
+          break;
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
+          frames.push_back(item);
+          continue;
+        default:
+          continue;
+      }
+      GAction* action = uri ? webkit_context_menu_item_get_gaction(item) : nullptr;
+      if (!action) continue;
+      auto* request = new std::pair<GtkBackend*, std::pair<WebKitWebView*, std::string>>(
+          window->backend, {window->webview, uri});
+      g_signal_connect_data(
+          action, "activate", G_CALLBACK(&GtkBackend::on_open_in_new_window), request,
+          [](gpointer data, GClosure*) {
+            delete static_cast<std::pair<GtkBackend*, std::pair<WebKitWebView*, std::string>>*>(
+                data);
+          },
+          GConnectFlags{});
+    }
+    for (WebKitContextMenuItem* item : frames) webkit_context_menu_remove(menu, item);
+    return FALSE;
+  }
+
+  static void on_open_in_new_window(GAction*, GVariant*, gpointer data) {
+    auto* request =
+        static_cast<std::pair<GtkBackend*, std::pair<WebKitWebView*, std::string>>*>(data);
+    // The window may have gone while its menu was open.
+    NativeWindow* window = request->first->window_of(request->second.first);
+    if (!window) return;
+    NewWindowRequest event;
+    event.address = request->second.second;
+    event.user_activation = true;
+    event.activation = ++window->activation;
+    window->shared.new_window(event);
   }
 
   // The engine's own navigations pass here too (a dropped file that the page does not take
@@ -1081,6 +1260,8 @@ class GtkBackend final : public Backend {
                            [](gpointer p) { delete static_cast<DownloadRecord*>(p); });
     g_signal_connect(download, "decide-destination", G_CALLBACK(&GtkBackend::on_decide_destination),
                      self);
+    g_signal_connect(download, "created-destination",
+                     G_CALLBACK(&GtkBackend::on_created_destination), self);
     g_signal_connect(download, "failed", G_CALLBACK(&GtkBackend::on_download_failed), self);
     g_signal_connect(download, "finished", G_CALLBACK(&GtkBackend::on_download_finished), self);
     // Known to the backend while it lives, so that a download that outlives it is let go.
@@ -1149,9 +1330,20 @@ class GtkBackend final : public Backend {
     webkit_download_set_allow_overwrite(download, TRUE);
     NativeWindow* window = self->window_of(webkit_download_get_web_view(download));
     if (!record || !window) return FALSE;
-    // WebKit proposes a name only; the folder would be its own choice.
-    auto destination = window->shared.download_requested(
-        DownloadRequested{record->id, record->url, suggested ? suggested : "", std::nullopt});
+    // WebKit proposes a name only; the folder would be its own choice. Of the document that
+    // started the download it tells only what went into the request: its referrer.
+    const char* referrer = nullptr;
+    if (WebKitURIRequest* request = webkit_download_get_request(download))
+      if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request))
+        referrer = soup_message_headers_get_one(headers, "Referer");
+    auto decision = window->shared.download_requested(
+        DownloadRequested{record->id, record->url, suggested ? suggested : "", std::nullopt,
+                          referrer ? std::string_view(referrer) : std::string_view()});
+    if (decision.cancel) {
+      webkit_download_cancel(download);
+      return TRUE;
+    }
+    const auto& destination = decision.destination;
     gchar* uri = destination ? g_filename_to_uri(destination->c_str(), nullptr, nullptr) : nullptr;
     // Returning FALSE lets WebKit's own handler choose.
     if (!uri) return FALSE;
@@ -1159,6 +1351,16 @@ class GtkBackend final : public Backend {
     webkit_download_set_destination(download, uri);
     g_free(uri);
     return TRUE;
+  }
+
+  static void on_created_destination(WebKitDownload* download, gchar* destination, gpointer data) {
+    auto* self = static_cast<GtkBackend*>(data);
+    auto* record =
+        static_cast<DownloadRecord*>(g_object_get_data(G_OBJECT(download), "shell-download"));
+    NativeWindow* window = self->window_of(webkit_download_get_web_view(download));
+    if (!record || !window || !destination) return;
+    if (auto path = path_from_uri(destination))
+      window->shared.download_created(DownloadCreated{record->id, std::move(*path)});
   }
 
   static void on_download_failed(WebKitDownload* download, GError*, gpointer) {
@@ -1205,6 +1407,7 @@ class GtkBackend final : public Backend {
   bool sandboxed_ = false;
   bool sandbox_told_ = false;
   bool quit_requested_ = false;
+  std::string cookie_file_;  // where the cookies go, until the store is set
   std::optional<Menu> menu_;
   MenuTexts menu_texts_;
   std::vector<std::unique_ptr<NativeWindow>> windows_;

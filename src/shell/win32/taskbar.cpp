@@ -22,7 +22,7 @@ TaskbarList3* Taskbar::list() {
   return list_.Get();
 }
 
-void Taskbar::show_downloads(const DownloadIndicator& indicator) {
+void Taskbar::show_downloads(const DownloadIndicator& indicator, const DownloadTally&) {
   shown_ = indicator;
   if (!list()) return;
   for (HWND hwnd : windows_()) show(hwnd);

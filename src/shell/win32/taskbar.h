@@ -59,7 +59,7 @@ enum TaskbarProgress : int {
 class Taskbar final : public ProgressSink {
  public:
   explicit Taskbar(std::function<std::vector<HWND>()> windows) : windows_(std::move(windows)) {}
-  void show_downloads(const DownloadIndicator& indicator) override;
+  void show_downloads(const DownloadIndicator& indicator, const DownloadTally&) override;
   // The taskbar made a button for the window (again, after Explorer restarted): it has
   // forgotten what the button showed.
   void button_created(HWND hwnd);

@@ -141,6 +141,18 @@ HRESULT WebView::configure() {
           .Get(),
       &token);
 
+  if (settings_.zoom) controller_->put_ZoomFactor(*settings_.zoom);
+  controller_->add_ZoomFactorChanged(
+      make_handler<ICoreWebView2ZoomFactorChangedEventHandler>([this](
+                                                                   ICoreWebView2Controller* sender,
+                                                                   IUnknown*) {
+        double factor = 1.0;
+        if (sender && SUCCEEDED(sender->get_ZoomFactor(&factor)) && events_.zoom_changed)
+          events_.zoom_changed(factor);
+        return S_OK;
+      }).Get(),
+      &token);
+
   controller_->add_AcceleratorKeyPressed(
       make_handler<ICoreWebView2AcceleratorKeyPressedEventHandler>(
           [this](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
@@ -180,6 +192,23 @@ HRESULT WebView::configure() {
             .Get(),
         &token);
   }
+
+  webview_->add_ProcessFailed(
+      make_handler<ICoreWebView2ProcessFailedEventHandler>(
+          [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+            COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+            if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+            std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason;
+            ComPtr<ICoreWebView2ProcessFailedEventArgs2> args2;
+            COREWEBVIEW2_PROCESS_FAILED_REASON value{};
+            if (SUCCEEDED(args->QueryInterface(IID_PPV_ARGS(&args2))) &&
+                SUCCEEDED(args2->get_Reason(&value)))
+              reason = value;
+            if (events_.process_failed) events_.process_failed(kind, reason);
+            return S_OK;
+          })
+          .Get(),
+      &token);
 
   watch_permissions();
   watch_navigations();
@@ -450,12 +479,15 @@ void WebView::on_download(ICoreWebView2DownloadStartingEventArgs* args) {
   text = nullptr;
   if (SUCCEEDED(args->get_ResultFilePath(&text))) start.proposed_path = take_co_string(text);
 
-  if (events_.download_starting) {
-    if (auto destination = events_.download_starting(start))
-      args->put_ResultFilePath(destination->c_str());
-  }
+  WebViewEvents::DownloadTarget target;
+  if (events_.download_starting) target = events_.download_starting(start);
   // The shell shows no download UI of the engine's.
   args->put_Handled(TRUE);
+  if (target.cancel) {
+    args->put_Cancel(TRUE);
+    return;
+  }
+  if (target.path) args->put_ResultFilePath(target.path->c_str());
 
   Download download;
   download.operation = operation;
@@ -513,6 +545,24 @@ void WebView::watch_bytes(std::uint64_t id, Download& download) {
 void WebView::forget(Download& download) {
   download.operation->remove_StateChanged(download.state);
   download.operation->remove_BytesReceivedChanged(download.bytes);
+}
+
+std::wstring WebView::source() const {
+  LPWSTR text = nullptr;
+  if (!webview_ || FAILED(webview_->get_Source(&text))) return {};
+  return take_co_string(text);
+}
+
+void WebView::fail_downloads() {
+  auto running = std::move(downloads_);
+  downloads_.clear();
+  for (auto& [id, download] : running) {
+    forget(download);
+    DownloadEnd end;
+    end.id = id;
+    end.uri = download.uri;
+    if (events_.download_finished) events_.download_finished(end);
+  }
 }
 
 void WebView::resize() {

@@ -82,7 +82,12 @@ struct WebViewEvents {
   std::function<void(const WebMessage&)> message;
   std::function<void(const EngineWindowRequest&)> new_window;
   // Returns the destination to set, or nullopt to leave the engine's.
-  std::function<std::optional<std::wstring>(const DownloadStart&)> download_starting;
+  // Where the engine is to write (nullopt: its own choice), or whether to cancel.
+  struct DownloadTarget {
+    std::optional<std::wstring> path;
+    bool cancel = false;
+  };
+  std::function<DownloadTarget(const DownloadStart&)> download_starting;
   std::function<void(const DownloadEnd&)> download_finished;
   std::function<void(const DownloadBytes&)> download_bytes;
   // A key the engine saw while it had the focus; true when the window used it.
@@ -90,6 +95,12 @@ struct WebViewEvents {
   std::function<void(const NavigationEnd&)> navigation_completed;
   // The engine is about to take the top document to an address; true cancels that.
   std::function<bool(const std::wstring& uri)> top_navigation_starting;
+  // The view's zoom factor has changed (the user's Ctrl+Plus, which the engine handles).
+  std::function<void(double factor)> zoom_changed;
+  // One of the engine's processes failed; the reason where the runtime gives one.
+  std::function<void(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
+                     std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason)>
+      process_failed;
   // Answers a permission request at once: true allows, false denies; never a prompt.
   std::function<bool(const PermissionAsk&)> permission;
   // The page has an element in full screen (true) or none any more, with the top document's
@@ -104,6 +115,7 @@ struct WebViewSettings {
   std::wstring address;
   bool developer_tools = false;
   bool own_error_page = false;  // the engine's error page off: the shell shows its own
+  std::optional<double> zoom;   // the view's zoom factor from the start; else the engine's
 };
 
 class WebView {
@@ -134,6 +146,12 @@ class WebView {
   void show_html(const std::wstring& html);
   // Whether the engine's web view level has frames and downloads.
   bool has_frames_and_downloads() const { return webview4_ != nullptr; }
+  // The engine's address of the top document; empty before there is one.
+  std::wstring source() const;
+  // The engine's browser process has gone and taken every download with it, without a
+  // word: each running one is reported ended, as failed.
+  void fail_downloads();
+  const WebViewSettings& settings() const { return settings_; }
 
  private:
   HRESULT on_environment(HRESULT result, ICoreWebView2Environment* environment);

@@ -18,6 +18,7 @@
 
 #include "platform/system.h"
 #include "shell/page_scripts.h"
+#include "shell/placement.h"
 #include "shell/platform.h"
 #include "shell/progress.h"
 #include "shell/protocol.h"
@@ -107,6 +108,49 @@ SIZE outer_size(HWND hwnd, LogicalSize inner, UINT dpi) {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
+// The connected monitors' work areas, in physical pixels.
+std::vector<MonitorArea> monitors() {
+  std::vector<MonitorArea> list;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        if (GetMonitorInfoW(monitor, &info)) {
+          const RECT& work = info.rcWork;
+          reinterpret_cast<std::vector<MonitorArea>*>(data)->push_back(
+              {{work.left, work.top, work.right - work.left, work.bottom - work.top},
+               (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&list));
+  return list;
+}
+
+// An inner size in logical pixels fitted to a work area in physical ones at a DPI, the
+// window's frame and menu bar around it.
+LogicalSize fitted(HWND hwnd, LogicalSize inner, const std::optional<MonitorArea>& monitor,
+                   UINT dpi) {
+  if (!monitor) return inner;
+  double scale = static_cast<double>(dpi) / USER_DEFAULT_SCREEN_DPI;
+  SIZE frame = outer_size(hwnd, {0, 0}, dpi);
+  return fit_inner_size(inner,
+                        {monitor->work_area.width / scale, monitor->work_area.height / scale},
+                        {frame.cx / scale, frame.cy / scale});
+}
+
+// Since Windows 10 the resizing border left, right and below is invisible: a window pushed
+// against the work area's edge has it outside.
+int invisible_border(UINT dpi) {
+  return GetSystemMetricsForDpi(SM_CXSIZEFRAME, dpi) +
+         GetSystemMetricsForDpi(SM_CXPADDEDBORDER, dpi);
+}
+
+DesktopRect desktop_rect(const RECT& rect) {
+  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
 // The transport, told the shell's refusal text for the calls it cannot carry at all, and
 // the limit above which it cuts a command name.
 std::wstring transport_script() {
@@ -170,6 +214,10 @@ struct Window {
   std::unique_ptr<WebView> view;
   // The shell's page for a main document that did not load (error_page.h).
   std::optional<ErrorPageState> error_page;
+  // The outer rectangle when neither maximized nor minimized, once known, and the zoom.
+  std::optional<DesktopRect> normal;
+  double zoom = 1.0;
+  bool created = true;  // false once its creation failed: the shell counts it no more
   // While the page holds the window in full screen: what the window was before.
   struct Framed {
     LONG_PTR style = 0;
@@ -177,6 +225,15 @@ struct Window {
   };
   std::optional<Framed> full_screen;
 };
+
+// A failure of the engine as the shell reports it: the runtime missing, or its code.
+Error engine_error(HRESULT result) {
+  if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND))
+    return Error{ErrorKind::RuntimeMissing, "WebView2"};
+  wchar_t code[16];
+  swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(result));
+  return Error{ErrorKind::EngineFailed, platform::utf16_to_utf8(code)};
+}
 
 // --- The system's word that the network is back ----------------------------------------
 
@@ -534,6 +591,84 @@ class Win32Backend final : public Backend {
     if (window.view) window.view->show_html(platform::utf8_to_utf16(page->html));
   }
 
+  // --- The engine's processes ------------------------------------------------------------
+
+  static ProcessEnd process_end(std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason) {
+    if (!reason) return ProcessEnd::Crashed;
+    switch (*reason) {
+      case COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED:
+        return ProcessEnd::Crashed;
+      case COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY:
+        return ProcessEnd::OutOfMemory;
+      case COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE:
+        return ProcessEnd::Unresponsive;
+      default:
+        return ProcessEnd::Ended;
+    }
+  }
+
+  // NOTE: a frame's renderer (the engine puts its error page into the frame) and the
+  // helper processes (GPU, utility, sandbox, plug-ins: started again by the engine) leave
+  // the page as it is; a download the network service took with it ends through its own
+  // StateChanged. A hung page is given up only after the engine has reported it several
+  // times (every few seconds while it hangs), as a long script may still end by itself.
+  void on_process_failed(Window& window, COREWEBVIEW2_PROCESS_FAILED_KIND kind,
+                         std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason) {
+    switch (kind) {
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
+        restart_view(window);
+        return;
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+        page_process_ended(window, process_end(reason));
+        return;
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+        if (window.error_page && window.error_page->unresponsive(now()))
+          page_process_ended(window, ProcessEnd::Unresponsive);
+        return;
+      default:
+        return;
+    }
+  }
+
+  // The address the page showed: the failed one while the shell's page stands for it.
+  std::string shown_address(Window& window) {
+    if (window.error_page && window.error_page->retry_address())
+      return *window.error_page->retry_address();
+    std::string source = window.view ? platform::utf16_to_utf8(window.view->source()) : "";
+    return source.empty() || source == "about:blank" ? window.address : source;
+  }
+
+  void page_process_ended(Window& window, ProcessEnd end) {
+    if (!window.error_page || !window.view) return;
+    auto page = window.error_page->process_ended(shown_address(window), end, now());
+    KillTimer(window.hwnd, kRetryTimer);
+    if (page.retry_after)
+      SetTimer(window.hwnd, kRetryTimer,
+               static_cast<UINT>(std::chrono::milliseconds(*page.retry_after).count()), nullptr);
+    window.view->show_html(platform::utf8_to_utf16(page.html));
+  }
+
+  // The browser process has gone, and every controller with it: a new environment and web
+  // view in the same window, on the address it showed; the window, its menu and the
+  // application's state stay. If the engine cannot be started again, the run ends.
+  void restart_view(Window& window) {
+    if (!window.view || !engine_) return;
+    window.view->fail_downloads();
+    WebViewSettings settings = window.view->settings();
+    settings.address = platform::utf8_to_utf16(shown_address(window));
+    settings.zoom = window.zoom;  // the user's zoom stays with the window
+    KillTimer(window.hwnd, kRetryTimer);
+    if (window.error_page) window.error_page->loaded();
+    window.view = std::make_unique<WebView>(window.hwnd, events_for(window));
+    window.view->start(*engine_, std::move(settings),
+                       [this, serial = window.serial](HRESULT result) {
+                         Window* target = window_by_serial(serial);
+                         if (SUCCEEDED(result) || !target) return;
+                         if (auto app = target->shared.app())
+                           engine_failed(*app, engine_error(result));
+                       });
+  }
+
   // Loads the failed address again; false when the shell's page is not shown.
   bool retry(Window& window) {
     if (!window.error_page || !window.error_page->retry_address() || !window.view) return false;
@@ -569,6 +704,21 @@ class Win32Backend final : public Backend {
 
   WebViewEvents events_for(Window& window);
   void on_message(Window& window, const WebMessage& message);
+
+  // What the window is like now, for the shell to remember; the rectangle only in the
+  // normal state, so that a maximized window goes back to where it was. A minimized
+  // window says nothing: it comes back as it was, and nor does one the page holds in full
+  // screen, which gives the window back as it was before.
+  static void report_state(Window& window) {
+    if (!window.shared.remembers_state() || IsIconic(window.hwnd) || window.full_screen) return;
+    bool maximized = IsZoomed(window.hwnd) != 0;
+    if (!maximized) {
+      RECT outer{};
+      GetWindowRect(window.hwnd, &outer);
+      window.normal = desktop_rect(outer);
+    }
+    if (window.normal) window.shared.state_changed({*window.normal, maximized, window.zoom});
+  }
 
   // The whole monitor, without frame and menu bar, and back to what the window was.
   static void set_full_screen(Window& window, bool on) {
@@ -611,6 +761,7 @@ class Win32Backend final : public Backend {
         return 0;
       case WM_SIZE:
         if (window.view) window.view->resize();
+        report_state(window);
         return 0;
       case WM_TIMER:
         if (wparam != kRetryTimer) break;
@@ -619,14 +770,22 @@ class Win32Backend final : public Backend {
         return 0;
       case WM_MOVE:
         if (window.view) window.view->parent_moved();
+        report_state(window);
         return 0;
       case WM_SETFOCUS:
         if (window.view) window.view->focus();
         return 0;
       case WM_GETMINMAXINFO:
         if (window.min_inner_size) {
-          SIZE least =
-              outer_size(window.hwnd, *window.min_inner_size, GetDpiForWindow(window.hwnd));
+          // Fitted to the monitor the window is on now, which may have changed.
+          UINT dpi = GetDpiForWindow(window.hwnd);
+          MONITORINFO on{};
+          on.cbSize = sizeof(on);
+          std::optional<MonitorArea> monitor;
+          if (GetMonitorInfoW(MonitorFromWindow(window.hwnd, MONITOR_DEFAULTTONEAREST), &on))
+            monitor = MonitorArea{desktop_rect(on.rcWork), false};
+          SIZE least = outer_size(window.hwnd,
+                                  fitted(window.hwnd, *window.min_inner_size, monitor, dpi), dpi);
           auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
           info->ptMinTrackSize = {least.cx, least.cy};
         }
@@ -649,7 +808,8 @@ class Win32Backend final : public Backend {
           SetMenu(gone->hwnd, nullptr);
           DestroyMenu(gone->menu);
         }
-        if (auto app = gone->shared.app()) window_closed(*app, gone->shared.label());
+        if (auto app = gone->shared.app(); app && gone->created)
+          window_closed(*app, gone->shared.label());
         return 0;
       }
     }
@@ -800,8 +960,9 @@ WebViewEvents Win32Backend::events_for(Window& window) {
     event.activation = window.activations;
     window.shared.new_window(event);
   };
-  events.download_starting = [&window](const DownloadStart& start) -> std::optional<std::wstring> {
-    if (!window.shared.has_download_hook()) return std::nullopt;
+  events.download_starting = [&window](const DownloadStart& start) {
+    WebViewEvents::DownloadTarget target;
+    if (!window.shared.has_download_hook()) return target;
     // The engine names no suggestion apart from its proposed path: the name is that
     // path's last component, as the engine made it from the server's or the page's.
     Path proposed(start.proposed_path);
@@ -809,9 +970,10 @@ WebViewEvents Win32Backend::events_for(Window& window) {
                 name = platform::utf16_to_utf8(proposed.filename().wstring());
     DownloadRequested event{start.id, url, name,
                             proposed.empty() ? std::nullopt : std::optional<Path>(proposed)};
-    auto destination = window.shared.download_requested(event);
-    if (!destination) return std::nullopt;
-    return destination->wstring();
+    auto decision = window.shared.download_requested(event);
+    target.cancel = decision.cancel;
+    if (decision.destination) target.path = decision.destination->wstring();
+    return target;
   };
   events.download_finished = [&window](const DownloadEnd& end) {
     report_download_ended(window, end);
@@ -833,6 +995,19 @@ WebViewEvents Win32Backend::events_for(Window& window) {
   // A file dropped onto a page that does not take it: the engine would replace the page.
   events.top_navigation_starting = [&window](const std::wstring& uri) {
     return top_level_navigation_refused(window.address, platform::utf16_to_utf8(uri));
+  };
+  events.zoom_changed = [&window](double factor) {
+    window.zoom = factor;
+    report_state(window);
+  };
+  events.process_failed = [this, &window](
+                              COREWEBVIEW2_PROCESS_FAILED_KIND kind,
+                              std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason) {
+    // Posted: the view that reports it may be replaced, which it must not be from
+    // inside its own handler.
+    post([this, serial = window.serial, kind, reason] {
+      if (Window* target = window_by_serial(serial)) on_process_failed(*target, kind, reason);
+    });
   };
   // The engine names the requesting content's address, not its frame, and gives no verdict
   // on origins: the shell compares that address's origin with the top document's, so that
@@ -903,22 +1078,33 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
   }
   attach_menu(*window);
 
-  // The inner size at the DPI of the monitor the window is on; the frame and the menu bar
-  // come on top of it. A second pass takes up what the system measures differently.
-  if (options.inner_size) {
-    UINT dpi = GetDpiForWindow(hwnd);
-    SIZE outer = outer_size(hwnd, *options.inner_size, dpi);
-    SetWindowPos(hwnd, nullptr, 0, 0, outer.cx, outer.cy,
+  // The inner size at the DPI of the monitor the window is on, fitted to the primary
+  // monitor's work area; the frame and the menu bar come on top of it. A second pass takes
+  // up what the system measures differently. A remembered place is the outer rectangle.
+  UINT dpi = GetDpiForWindow(hwnd);
+  auto screens = monitors();
+  std::optional<LogicalSize> inner;
+  if (options.inner_size)
+    inner = fitted(hwnd, *options.inner_size, monitor_for(std::nullopt, screens), dpi);
+  SIZE initial = inner ? outer_size(hwnd, *inner, dpi) : SIZE{0, 0};
+  Placement placement = place_window(options.remembered_state, screens, initial.cx, initial.cy,
+                                     invisible_border(dpi));
+  if (placement.rect) {
+    SetWindowPos(hwnd, nullptr, placement.rect->x, placement.rect->y, placement.rect->width,
+                 placement.rect->height, SWP_NOZORDER | SWP_NOACTIVATE);
+  } else if (inner) {
+    SetWindowPos(hwnd, nullptr, 0, 0, initial.cx, initial.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client{};
     GetClientRect(hwnd, &client);
-    int dx = scaled(options.inner_size->width, dpi) - (client.right - client.left);
-    int dy = scaled(options.inner_size->height, dpi) - (client.bottom - client.top);
+    int dx = scaled(inner->width, dpi) - (client.right - client.left);
+    int dy = scaled(inner->height, dpi) - (client.bottom - client.top);
     if (dx || dy)
-      SetWindowPos(hwnd, nullptr, 0, 0, outer.cx + dx, outer.cy + dy,
+      SetWindowPos(hwnd, nullptr, 0, 0, initial.cx + dx, initial.cy + dy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  ShowWindow(hwnd, SW_SHOWNORMAL);
+  if (placement.zoom) window->zoom = *placement.zoom;
+  ShowWindow(hwnd, placement.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   UpdateWindow(hwnd);
 
   // The web view: the engine answers asynchronously; the loop runs meanwhile, so that
@@ -935,6 +1121,7 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
   settings.address = platform::utf8_to_utf16(options.address);
   settings.developer_tools = options.developer_tools;
   settings.own_error_page = options.error_page.has_value();
+  settings.zoom = placement.zoom;
   if (options.error_page)
     window->error_page.emplace(std::move(*options.error_page), options.address);
 
@@ -953,11 +1140,12 @@ std::expected<void, Error> Win32Backend::create_window(App& app, WindowOptions o
   }
   if (!window_by_serial(serial) || !*outcome) return {};  // closed before the engine was ready
   if (HRESULT result = **outcome; FAILED(result)) {
+    // The shell forgets a window whose creation failed by itself; reported closed, it
+    // would end the loop, and the quit message left in the queue would close the box
+    // that tells the user why at once.
+    window->created = false;
     DestroyWindow(hwnd);
-    if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return runtime_missing;
-    wchar_t code[16];
-    swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(result));
-    return std::unexpected(Error{ErrorKind::EngineFailed, platform::utf16_to_utf8(code)});
+    return std::unexpected(engine_error(result));
   }
   if (!window->view->has_frames_and_downloads())
     report_notice(app, Notice::EngineLacksFramesAndDownloads);

@@ -206,6 +206,7 @@ class Rahmen:
         self.adresse = "about:blank"
         self.gemeldet = False  # reported with FrameCreated
         self.kontext = None  # its main world's execution context
+        self.kontexte = []  # the last few of them, (session, id), the newest last
 
 
 class Navigation:
@@ -224,6 +225,7 @@ class Abbildung:
 
     def __init__(self, browser_argumente=()):
         self.verlauf = []  # every event sent to the stand-in and every verdict, in order
+        self.antworten = []  # every message the program posted, as it posted it
         self._arbeit = queue.Queue()
         self.browser = Browser(lambda n: self._arbeit.put(("cdp", n)), browser_argumente)
         self.lauscher = socket.socket()
@@ -347,6 +349,7 @@ class Abbildung:
         elif op == "neu_laden":
             self.senden("Page.reload", {}, self.sitzung)
         elif op == "nachricht":
+            self.antworten.append(n)
             self._zustellen(n.get("rahmen") or self.haupt, n["json"])
         elif op == "ausfuehren":
             rahmen = self.rahmen.get(n.get("rahmen") or self.haupt)
@@ -490,7 +493,12 @@ class Abbildung:
         navigation = Navigation(next(self.naechste_navigation), adresse)
         self.navigationen[loader] = navigation
         self.oben = navigation
-        self.melden("navigation_beginnt", lambda urteil: None, navigation=navigation.nummer,
+        def urteil(antwort):
+            # Not held: the cancel stops what has not arrived by then (model).
+            if antwort.get("abbrechen"):
+                navigation.beendet = True
+                self.senden("Page.stopLoading", {}, self.sitzung)
+        self.melden("navigation_beginnt", urteil, navigation=navigation.nummer,
                     adresse=adresse, rahmen=None)
         return navigation
 
@@ -575,6 +583,8 @@ class Abbildung:
         if rahmen and daten.get("isDefault"):
             rahmen.kontext = kontext["id"]
             rahmen.sitzung = sitzung
+            rahmen.kontexte.append((sitzung, kontext["id"]))
+            del rahmen.kontexte[:-4]
             # The document's own address, kept with its context: a message it sends after
             # its frame has moved on still speaks for this document, not the next.
             self.kontexte[(sitzung, kontext["id"])] = [rahmen.kennung, rahmen.adresse]
@@ -593,10 +603,25 @@ class Abbildung:
             self.melden("nachricht", rahmen=kennung, adresse=adresse, json=p["payload"])
 
     def _zustellen(self, kennung, text):
+        """To the frame's current document: the newest of its main-world contexts that
+        Chromium still knows. A context is reported for a navigation's new document before
+        that document is there (the old one still runs and is the frame's document until
+        the commit); evaluating there fails, and the message goes to the one before."""
         rahmen = self.rahmen.get(kennung)
-        if rahmen and rahmen.kontext:
-            self.senden("Runtime.evaluate", {"expression": f"__standinZustellen({text})",
-                                             "contextId": rahmen.kontext}, rahmen.sitzung)
+        if not rahmen:
+            return
+        kandidaten = [k for k in reversed(rahmen.kontexte)]
+
+        def versuchen(antwort=None):
+            if antwort is not None and "error" not in antwort:
+                return
+            if not kandidaten:
+                return
+            sitzung, kontext = kandidaten.pop(0)
+            self.browser.senden("Runtime.evaluate",
+                                {"expression": f"__standinZustellen({text})",
+                                 "contextId": kontext}, sitzung, versuchen)
+        versuchen()
 
     def _Standin_browserWeg(self, p, sitzung):
         self.melden("prozess_weg")
@@ -798,6 +823,13 @@ class Abbildung:
                                                        umschalt=umschalt, alt=alt)))
         fertig.wait(20)
         return ergebnis.get("handled")
+
+    def ablegen(self, x, y, dateien):
+        """Files dragged from outside and dropped at page coordinates, as a user does."""
+        daten = {"items": [], "files": dateien, "dragOperationsMask": 1}
+        for art in ("dragEnter", "dragOver", "drop"):
+            self.browser.rufen("Input.dispatchDragEvent",
+                               {"type": art, "x": x, "y": y, "data": daten}, self.sitzung)
 
     def ereignisse(self, art):
         return [e for e in list(self.verlauf) if e.get("ereignis") == art]

@@ -1,8 +1,8 @@
 """Downloads of the Windows program in real Chromium, into the export folder: the file
 under the program's temporary name until the engine is done, then under its final name;
 names from the address, from Content-Disposition (RFC 6266 filename*) and from <a
-download>, a blob: download, a second download of a name replacing the first; the bytes
-checked by SHA-256; the page stays."""
+download>, a blob: download, a second download of a name replacing the first, a transfer
+the server breaks off; the bytes checked by SHA-256; the page stays."""
 
 import hashlib
 import os
@@ -16,6 +16,7 @@ SEITE = """<!doctype html><meta charset=utf-8><title>Downloads</title>
 <a id=attribut href="/datei/roh.bin" download="umbenannt.txt">Attribut</a>
 <a id=blob download="aus-blob.txt">Blob</a>
 <a id=nochmal href="/benannt/bericht.pdf">Noch einmal</a>
+<a id=abbruch href="/abbruch/kaputt.zip">Abbruch</a>
 <script>
 document.getElementById("blob").href = URL.createObjectURL(new Blob(["Inhalt aus blob"]));
 </script>"""
@@ -57,8 +58,23 @@ def main():
             if os.path.exists(pfad):
                 with open(pfad, "rb") as f:
                     pruefen(f"{name}: SHA-256", sha(f.read()), sha(inhalt))
-        pruefen("keine temporäre Datei bleibt",
-                [n for n in os.listdir(export) if n.startswith(".")], [])
+        # Broken off by the server after half the bytes: interrupted, nothing left behind.
+        ende_vorher = len(abbildung.ereignisse("download_ende"))
+        abbildung.js('document.getElementById("abbruch").click();')
+        warten(lambda: server.anfrage("/abbruch/kaputt.zip"), 20, "Anfrage")
+        warten(lambda: abbildung.ereignisse("download_bytes"), 20, "erste Bytes")
+        server.freigeben("kaputt.zip")
+        ende_abbruch = warten(lambda: abbildung.ereignisse("download_ende")[ende_vorher:], 30,
+                              "Abbruch")[0]
+        pruefen("abgebrochene Übertragung: unterbrochen gemeldet", ende_abbruch["erfolg"], False)
+        pruefen("abgebrochene Übertragung: keine Datei", "kaputt.zip" in os.listdir(export), False)
+        # The program removes its temporary name in the background.
+        temporaer = lambda: [n for n in os.listdir(export) if n.startswith(".")]  # noqa: E731
+        try:
+            warten(lambda: not temporaer(), 10, "temporäre Dateien weg")
+        except TimeoutError:
+            pass
+        pruefen("keine temporäre Datei bleibt", temporaer(), [])
         pruefen("die Seite bleibt", abbildung.js("return location.pathname;"), "/seite")
         programm.schliessen()
     ende()

@@ -1,10 +1,33 @@
 """The program's own error page in real Chromium: the net error of a refused connection,
-an unresolvable name and a port Chromium refuses to use, mapped to the WebErrorStatus the
+an unresolvable name, a port Chromium refuses to use and a certificate nobody vouches
+for, mapped to the WebErrorStatus the
 program words; the page tried again by itself once the server is back; a navigation that a
 download takes over shows no error page. The texts are the Linux end-to-end test's."""
 
+import http.server
+import os
+import ssl
+import subprocess
+import threading
+
 from umgebung_chromium import Server, e2e, testlauf
 from umgebung_win32 import ende, pruefen, warten
+
+ZERTIFIKAT = "Die Verbindung ist nicht sicher: Das Zertifikat des Servers ist ungültig."
+
+
+def tls_server(ordner):
+    """An HTTPS server on 127.0.0.1:8443 with a certificate nobody vouches for."""
+    schluessel, zertifikat = (os.path.join(ordner, n) for n in ("schluessel.pem", "zert.pem"))
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                    "-subj", "/CN=127.0.0.1", "-keyout", schluessel, "-out", zertifikat],
+                   check=True, capture_output=True)
+    server = http.server.HTTPServer(("127.0.0.1", 8443), http.server.BaseHTTPRequestHandler)
+    kontext = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    kontext.load_cert_chain(zertifikat, schluessel)
+    server.socket = kontext.wrap_socket(server.socket, server_side=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
 
 linux = e2e("fehlerseite_test")
 
@@ -27,6 +50,7 @@ def main():
         pruefen("Fehlerseite: die Brücke lässt sie nicht zu", antwort != "antwort", True)
 
         server = Server({"/app": linux.APP}, einzeln=True)
+        tls = tls_server(programm.wurzel)
         try:
             abbildung.warten_auf_seite("/app")
             pruefen("nach der Pause von selbst wieder die App",
@@ -43,6 +67,7 @@ def main():
                 ("Name nicht gefunden", "http://orvane-fehlt.invalid/", linux.FREMD,
                  (linux.NAME, linux.OFFLINE)),
                 ("gesperrter Port", "http://127.0.0.1:9/", linux.FREMD, (linux.ALLGEMEIN,)),
+                ("Zertifikatsfehler", "https://127.0.0.1:8443/", linux.FREMD, (ZERTIFIKAT,)),
             ]:
                 abbildung.js(f"location.assign('{adresse}');")
                 s = linux.warten_auf_fehlerseite(abbildung, titel=titel)
@@ -54,6 +79,7 @@ def main():
                 abbildung.warten_auf_seite("/app")
         finally:
             server.stoppen()
+            tls.shutdown()
         programm.schliessen()
     ende()
 

@@ -56,6 +56,7 @@ def main():
         server.bericht("/bericht/schleife-bereit")
         vorher = len(programm.geoeffnet())
         abbildung.klicken(100, 150)
+        warten(lambda: "https://beispiel.test/schleife/0" in programm.geoeffnet(), 20, "Öffner")
         abbildung.klicken(100, 450)
         warten(lambda: "https://beispiel.test/ende" in programm.geoeffnet(), 20, "Öffner")
         pruefen("ein Klick, 300 window.open im fremden Rahmen: einmal geöffnet",

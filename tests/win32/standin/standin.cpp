@@ -671,6 +671,35 @@ class NavigationEndArgs final
   int status_, http_;
 };
 
+class ProcessFailedArgs final
+    : public Object<ProcessFailedArgs, ICoreWebView2ProcessFailedEventArgs2> {
+ public:
+  ProcessFailedArgs(int kind, int reason) : kind_(kind), reason_(reason) {}
+  bool extra_interface(REFIID riid, void** object) {
+    if (riid != __uuidof(ICoreWebView2ProcessFailedEventArgs)) return false;
+    *object = static_cast<ICoreWebView2ProcessFailedEventArgs*>(this);
+    return true;
+  }
+  HRESULT STDMETHODCALLTYPE
+  get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* value) override {
+    *value = static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(kind_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Reason(COREWEBVIEW2_PROCESS_FAILED_REASON* value) override {
+    *value = static_cast<COREWEBVIEW2_PROCESS_FAILED_REASON>(reason_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ExitCode(int* value) override {
+    *value = 1;
+    return S_OK;
+  }
+  NOT_USED(get_ProcessDescription, LPWSTR*)
+  NOT_USED(get_FrameInfosForFailedProcess, ICoreWebView2FrameInfoCollection**)
+
+ private:
+  int kind_, reason_;
+};
+
 // --- Frames ---------------------------------------------------------------------------
 
 class Frame final : public Object<Frame, ICoreWebView2Frame2> {
@@ -775,6 +804,7 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   Event<ICoreWebView2NavigationStartingEventHandler> navigation_starting;
   Event<ICoreWebView2ContentLoadingEventHandler> content_loading;
   Event<ICoreWebView2NavigationCompletedEventHandler> navigation_completed;
+  Event<ICoreWebView2ProcessFailedEventHandler> process_failed;
   Event<ICoreWebView2PermissionRequestedEventHandler> permission_requested;
   Event<ICoreWebView2ContainsFullScreenElementChangedEventHandler> full_screen_changed;
   BOOL full_screen = FALSE;  // an element of the page is in full screen
@@ -945,8 +975,7 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   NOT_USED(remove_ScriptDialogOpening, EventRegistrationToken)
   EVENT_SOURCE(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler,
                permission_requested)
-  NOT_USED(add_ProcessFailed, ICoreWebView2ProcessFailedEventHandler*, EventRegistrationToken*)
-  NOT_USED(remove_ProcessFailed, EventRegistrationToken)
+  EVENT_SOURCE(ProcessFailed, ICoreWebView2ProcessFailedEventHandler, process_failed)
   NOT_USED(RemoveScriptToExecuteOnDocumentCreated, LPCWSTR)
   NOT_USED(CapturePreview, COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
            ICoreWebView2CapturePreviewCompletedHandler*)
@@ -1024,6 +1053,15 @@ class Controller final : public Object<Controller, ICoreWebView2Controller> {
   BOOL visible = FALSE;
   ComPtr<WebView> view = make<WebView>();
   Event<ICoreWebView2AcceleratorKeyPressedEventHandler> keys;
+  Event<ICoreWebView2ZoomFactorChangedEventHandler> zoom_changed;
+  double zoom = 1.0;
+
+  // As the engine does for the user's Ctrl+Plus and for the host's put_ZoomFactor alike.
+  void set_zoom(double factor) {
+    if (factor == zoom) return;
+    zoom = factor;
+    zoom_changed.fire(static_cast<ICoreWebView2Controller*>(this), nullptr);
+  }
 
   HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* value) override {
     *value = visible;
@@ -1064,11 +1102,16 @@ class Controller final : public Object<Controller, ICoreWebView2Controller> {
     *value = ComPtr<ICoreWebView2>(static_cast<ICoreWebView2*>(view.Get())).Detach();
     return S_OK;
   }
-  NOT_USED(get_ZoomFactor, double*)
-  NOT_USED(put_ZoomFactor, double)
-  NOT_USED(add_ZoomFactorChanged, ICoreWebView2ZoomFactorChangedEventHandler*,
-           EventRegistrationToken*)
-  NOT_USED(remove_ZoomFactorChanged, EventRegistrationToken)
+  HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* value) override {
+    *value = zoom;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double value) override {
+    log({{"ereignis", "zoom_gesetzt"}, {"wert", value}});
+    set_zoom(value);
+    return S_OK;
+  }
+  EVENT_SOURCE(ZoomFactorChanged, ICoreWebView2ZoomFactorChangedEventHandler, zoom_changed)
   NOT_USED(SetBoundsAndZoomFactor, RECT, double)
   NOT_USED(add_MoveFocusRequested, ICoreWebView2MoveFocusRequestedEventHandler*,
            EventRegistrationToken*)
@@ -1084,6 +1127,8 @@ class Controller final : public Object<Controller, ICoreWebView2Controller> {
 // waits for its controller meanwhile.
 ComPtr<Controller> current;
 HWND waiting_parent = nullptr;
+// A browser process that went with "neu_scheitert": the next environment cannot be made.
+bool environment_fails = false;
 std::map<int, ComPtr<Download>> downloads;
 
 HRESULT STDMETHODCALLTYPE Controller::Close() {
@@ -1105,6 +1150,14 @@ class Environment final : public Object<Environment, ICoreWebView2Environment> {
       current = make<Controller>(parent);
       keep->Invoke(S_OK, current.Get());
     };
+    // "spaet-fehlt", "spaet-fehler": the engine is found, and fails only when it would give
+    // the controller, while the window is already shown.
+    std::wstring mode = environment(L"APPHUELLE_STANDIN_MODUS");
+    if (mode == L"spaet-fehlt" || mode == L"spaet-fehler") {
+      HRESULT failure = mode == L"spaet-fehlt" ? HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) : E_FAIL;
+      later([keep, failure] { keep->Invoke(failure, nullptr); }, 300);
+      return S_OK;
+    }
     if (chromium()) {
       // The view is there once the mapper has Chromium's page under its control.
       if (!standin::channel::open(chromium_port(), loop_window(), kArrived)) {
@@ -1185,8 +1238,16 @@ void run_command(const json& command) {
     SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
     wchar_t title[256] = {};
     GetWindowTextW(window, title, 255);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
     log({{"ereignis", "groesse"},
          {"dpi", GetDpiForWindow(window)},
+         {"rechteck", {outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}},
+         {"maximiert", IsZoomed(window) != 0},
+         {"zoom", current ? current->zoom : 1.0},
+         {"arbeitsflaeche", {work.left, work.top, work.right - work.left, work.bottom - work.top}},
          {"innen", {client.right - client.left, client.bottom - client.top}},
          {"aussen", {outer.right - outer.left, outer.bottom - outer.top}},
          {"minimum", {limits.ptMinTrackSize.x, limits.ptMinTrackSize.y}},
@@ -1205,6 +1266,20 @@ void run_command(const json& command) {
     GetWindowRect(window, &outer);
     log({{"ereignis", "dpi_wechsel"},
          {"aussen", {outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}}});
+  } else if (kind == "fenster_setzen") {
+    // What the user's drag of the frame, or its maximize button, does.
+    HWND window = root();
+    if (command.contains("rechteck")) {
+      auto r = command["rechteck"];
+      SetWindowPos(window, nullptr, r[0], r[1], r[2], r[3], SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (command.contains("maximiert"))
+      ShowWindow(window, command["maximiert"].get<bool>() ? SW_MAXIMIZE : SW_RESTORE);
+    log({{"ereignis", "fenster_gesetzt"}});
+  } else if (kind == "zoom") {
+    // The user's Ctrl+Plus, which the engine handles by itself.
+    if (current) current->set_zoom(command.value("wert", 1.0));
+    log({{"ereignis", "gezoomt"}});
   } else if (kind == "schliessen") {
     if (HWND window = root()) PostMessageW(window, WM_CLOSE, 0, 0);
   } else if (kind == "meldung") {
@@ -1415,6 +1490,17 @@ void run_command(const json& command) {
     current->view->source = platform::utf8_to_utf16(command.value("adresse", ""));
     current->view->start_navigation(current->view->source);
     log({{"ereignis", "seite_navigiert"}});
+  } else if (kind == "prozess_weg") {
+    // One of the engine's processes failed: its kind and reason as the engine names them.
+    // The browser process takes the controller with it; with "neu_scheitert" the engine
+    // cannot be started again.
+    ComPtr<WebView> view = current->view;
+    int art = command.value("prozess", 1);
+    if (art == 0) environment_fails = command.value("neu_scheitert", false);
+    auto args = make<ProcessFailedArgs>(art, command.value("grund", 3));
+    view->process_failed.fire(static_cast<ICoreWebView2*>(view.Get()),
+                              static_cast<ICoreWebView2ProcessFailedEventArgs*>(args.Get()));
+    log({{"ereignis", "prozess_weg"}, {"art", art}, {"abonniert", view->process_failed.size()}});
   } else if (kind == "navigation_ende") {
     // The engine's end of the navigation under way (the top's or a frame's): success, or
     // a failure with its status.
@@ -1730,6 +1816,10 @@ HRESULT create_environment(PCWSTR folder, PCWSTR user_data, IUnknown* options,
        {"zielversion", platform::utf16_to_utf8(version)}});
   register_taskbar();
   ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> keep(handler);
+  if (environment_fails) {
+    later([keep] { keep->Invoke(E_FAIL, nullptr); });
+    return S_OK;
+  }
   later([keep] { keep->Invoke(S_OK, make<Environment>().Get()); });
   return S_OK;
 }
