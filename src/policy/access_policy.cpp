@@ -153,8 +153,8 @@ std::optional<std::string> AccessPolicy::refuse(std::string_view command, std::s
   return std::nullopt;
 }
 
-bool AccessPolicy::grants(shell::PermissionKind kind, std::string_view window,
-                          std::string_view webview, const url::Url& page_url) const {
+bool AccessPolicy::permits(shell::PermissionKind kind, std::string_view window,
+                           std::string_view webview, const url::Url& page_url) const {
   const std::optional<url::Url> address = page_url;
   Page page{address};
   for (const PermissionGrants& grants : permissions_) {

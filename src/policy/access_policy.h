@@ -97,8 +97,8 @@ class AccessPolicy final : public shell::AccessCheck, public shell::PermissionCh
                                     const std::optional<url::Url>& page) const override;
 
   // Whether an entry of the kind matches the window's page.
-  bool grants(shell::PermissionKind kind, std::string_view window, std::string_view webview,
-              const url::Url& page) const override;
+  bool permits(shell::PermissionKind kind, std::string_view window, std::string_view webview,
+               const url::Url& page) const override;
 
   const std::vector<PermissionCatalogue>& catalogues() const { return catalogues_; }
   const std::vector<CommandGrants>& grants() const { return grants_; }

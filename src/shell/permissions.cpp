@@ -49,7 +49,7 @@ bool permission_granted(const PermissionCheck* check, PermissionKind kind, const
   // An opaque origin (about:blank, data:, the shell's own error page) belongs to no site
   // the table can name, even where it inherits one.
   if (!page || page->origin() == "null") return false;
-  return check->grants(kind, caller.window, caller.webview, *page);
+  return check->permits(kind, caller.window, caller.webview, *page);
 }
 
 }  // namespace shell

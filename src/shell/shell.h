@@ -286,8 +286,8 @@ class PermissionCheck {
  public:
   virtual ~PermissionCheck() = default;
   // `page` is calling_page() of the requesting document: the window's page.
-  virtual bool grants(PermissionKind kind, std::string_view window, std::string_view webview,
-                      const url::Url& page) const = 0;
+  virtual bool permits(PermissionKind kind, std::string_view window, std::string_view webview,
+                       const url::Url& page) const = 0;
 };
 
 // The shell's rule for one request, as backend.h's permission_granted() applies it with

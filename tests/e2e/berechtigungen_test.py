@@ -132,56 +132,61 @@ class Benachrichtigungen(Sitzungsbus):
         super().stoppen()
 
 
+def fall(server, p, bus, name, adresse, erwartet):
+    """One caller in a run of its own, with a session bus of its own: the engine's
+    accessibility bus, started on it by one run, would be gone with that run's folders."""
+    p.starten(["--adresse", adresse], zusatz={"DBUS_SESSION_BUS_ADDRESS": bus.adresse})
+    p.warten_auf_seite(adresse.split("/", 3)[3])
+    vorher = len(bus.gezeigt())
+    p.befehl("vollbild")  # counts from now on
+    bekommen = {}
+    for klick in (1, 2, 3):
+        # Into the middle of the view, where the probe page is, framed or not.
+        fenster = p.befehl("fenster")[0]
+        p.klicken(fenster["breite"] // 2, fenster["hoehe"] // 2, 1)
+        warten(lambda: any(t.startswith(f"{klick} ") for h, pf, t in server.berichte
+                           if pf == "/bericht/probe/" + name), 10, f"Klick {klick}")
+        for h, pf, t in server.berichte:
+            if pf == "/bericht/probe/" + name and t.startswith(f"{klick} "):
+                bekommen.update(json.loads(t.split(" ", 1)[1]))
+    # The page's own full screen stays inside the window; the window is what must not
+    # cover the screen.
+    bekommen["vollbild"] = "erlaubt" if p.befehl("vollbild") else "verweigert"
+    for art, wert in erwartet.items():
+        pruefen(f"{name}: {art}", bekommen.get(art), BEKANNT.get((name, art), wert))
+    if erwartet["benachrichtigung"] == "erlaubt":
+        neu = warten(lambda: bus.gezeigt()[vorher:], 10, f"{name}: Benachrichtigung")
+        n = neu[0]
+        pruefen(f"{name}: Benachrichtigung", (n["titel"], n["text"]),
+                ("Bericht fertig", ZUGELASSEN))
+        pruefen(f"{name}: unter dem Namen des Produkts", n["app"], "Orvane (Beta)")
+        pruefen(f"{name}: mit dem Desktop-Eintrag des Programms",
+                n.get("desktop-entry"), KENNUNG)
+        p.befehl("aktiv", "wegsehen")
+        warten(lambda: not p.befehl("aktiv"), 5, f"{name}: ein anderes Fenster vorn")
+        bus.klicken(n["id"])
+        pruefen(f"{name}: der Klick erreicht die Seite",
+                server.bericht("/bericht/klick/" + name)[1], "ja")
+        try:
+            warten(lambda: p.befehl("aktiv"), 5)
+        except TimeoutError:
+            pass
+        pruefen(f"{name}: nach dem Klick das Fenster vorn", p.befehl("aktiv"), True)
+    else:
+        pruefen(f"{name}: keine Benachrichtigung", bus.gezeigt()[vorher:], [])
+    p.befehl("schliessen")
+    status, fehlerausgabe = p.ende()
+    pruefen(f"{name}: Ende", (status, fehlerausgabe), (0, ""))
+
+
 def main():
     with testlauf(seiten(), *[name for name, _, _ in FAELLE]) as (server, *programme):
-        bus = Benachrichtigungen()
-        try:
-            for (name, adresse, erwartet), p in zip(FAELLE, programme):
-                p.starten(["--adresse", adresse],
-                          zusatz={"DBUS_SESSION_BUS_ADDRESS": bus.adresse})
-                p.warten_auf_seite(adresse.split("/", 3)[3])
-                vorher = len(bus.gezeigt())
-                p.befehl("vollbild")  # counts from now on
-                bekommen = {}
-                for klick in (1, 2, 3):
-                    # Into the middle of the view, where the probe page is, framed or not.
-                    fenster = p.befehl("fenster")[0]
-                    p.klicken(fenster["breite"] // 2, fenster["hoehe"] // 2, 1)
-                    warten(lambda: any(t.startswith(f"{klick} ") for h, pf, t in server.berichte
-                                       if pf == "/bericht/probe/" + name), 10, f"Klick {klick}")
-                    for h, pf, t in server.berichte:
-                        if pf == "/bericht/probe/" + name and t.startswith(f"{klick} "):
-                            bekommen.update(json.loads(t.split(" ", 1)[1]))
-                # The page's own full screen stays inside the window; the window is what
-                # must not cover the screen.
-                bekommen["vollbild"] = "erlaubt" if p.befehl("vollbild") else "verweigert"
-                for art, wert in erwartet.items():
-                    pruefen(f"{name}: {art}", bekommen.get(art), BEKANNT.get((name, art), wert))
-                if erwartet["benachrichtigung"] == "erlaubt":
-                    neu = warten(lambda: bus.gezeigt()[vorher:], 10, f"{name}: Benachrichtigung")
-                    n = neu[0]
-                    pruefen(f"{name}: Benachrichtigung", (n["titel"], n["text"]),
-                            ("Bericht fertig", ZUGELASSEN))
-                    pruefen(f"{name}: unter dem Namen des Produkts", n["app"], "Orvane (Beta)")
-                    pruefen(f"{name}: mit dem Desktop-Eintrag des Programms",
-                            n.get("desktop-entry"), KENNUNG)
-                    p.befehl("aktiv", "wegsehen")
-                    warten(lambda: not p.befehl("aktiv"), 5, f"{name}: ein anderes Fenster vorn")
-                    bus.klicken(n["id"])
-                    pruefen(f"{name}: der Klick erreicht die Seite",
-                            server.bericht("/bericht/klick/" + name)[1], "ja")
-                    try:
-                        warten(lambda: p.befehl("aktiv"), 5)
-                    except TimeoutError:
-                        pass
-                    pruefen(f"{name}: nach dem Klick das Fenster vorn", p.befehl("aktiv"), True)
-                else:
-                    pruefen(f"{name}: keine Benachrichtigung", bus.gezeigt()[vorher:], [])
-                p.befehl("schliessen")
-                status, fehlerausgabe = p.ende()
-                pruefen(f"{name}: Ende", (status, fehlerausgabe), (0, ""))
-        finally:
-            bus.stoppen()
+        for (name, adresse, erwartet), p in zip(FAELLE, programme):
+            bus = Benachrichtigungen()
+            try:
+                fall(server, p, bus, name, adresse, erwartet)
+            finally:
+                bus.stoppen()
     ende()
 
 

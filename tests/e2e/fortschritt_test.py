@@ -154,8 +154,10 @@ def main():
             p.starten(["--adresse", "http://127.0.0.1:8100/seite"],
                       zusatz={"DBUS_SESSION_BUS_ADDRESS": bus.adresse})
             p.warten_auf_seite("/seite")
+        # Counted before the download starts: its first Update may come before the call returns.
+        i = len(bus.alle())
         laden(erster, "/langsam/erster.bin")
-        i, _ = bus.warten_auf("erster zur Hälfte", lambda w: w["progress"] == 0.5, ab=len(bus.alle()))
+        i, _ = bus.warten_auf("erster zur Hälfte", lambda w: w["progress"] == 0.5, ab=i)
         laden(zweiter, "/langsam/zweiter.bin")
         i, beide = bus.warten_auf("beide", lambda w: w["count"] == 2 and w["progress"] == 0.5, ab=i)
         pruefen("zwei Instanzen: eine Anzeige für beide", zu_sehen(beide["werte"]),

@@ -3,8 +3,6 @@ document.domain (directly, and with the setter of a fresh empty frame), calls of
 document while it navigates to an admitted page, and one real click that loops over
 window.open."""
 
-import time
-
 from umgebung import ende, pruefen, testlauf, warten
 
 # The admitted page relaxes its own origin, as some web apps do; the frame of another port
@@ -113,14 +111,29 @@ def main():
             dialoge = len(programm.befehl("dialoge"))
             programm.befehl("ausloesen", wechseln)
             # A script run in the page while it navigates may never answer: asked only once
-            # the server has sent the target, and the engine has had the time to show it.
+            # the engine has loaded the top document (the new one, or the frame's parent).
             warten(lambda: server.anfrage(f"/zoegernd/{art}"), 30, f"Anfrage {art}")
-            time.sleep(2)
-            pruefen(f"Wechsel ({art}): Ziel geladen", programm.js(
-                f"try {{ return {geladen}; }} catch (e) {{ return String(e); }}"), True)
-            with server.lock:
-                berichte = [text for _, pfad, text in server.berichte
+            oben = "/zoegernd/oben" if art == "oben" else "/wechsel-oben"
+            warten(lambda: (lambda z: z["adresse"].endswith(oben) and not z["laedt"])(
+                programm.befehl("laden")), 30, f"{oben} geladen")
+
+            def ziel():
+                return programm.js(f"try {{ return {geladen}; }} catch (e) {{ return String(e); }}")
+            try:
+                warten(lambda: ziel() is True, 30, f"Ziel {art}")
+            except TimeoutError:
+                pass
+            pruefen(f"Wechsel ({art}): Ziel geladen", ziel(), True)
+
+            def gemeldet():
+                with server.lock:
+                    return [text for _, pfad, text in server.berichte
                             if pfad == f"/bericht/wechsel/{art}"]
+            try:
+                warten(gemeldet, 20, f"Berichte {art}")
+            except TimeoutError:
+                pass
+            berichte = gemeldet()
             pruefen(f"Wechsel ({art}): kein Dialog", len(programm.befehl("dialoge")) - dialoge, 0)
             pruefen(f"Wechsel ({art}): exportordner_lesen unterwegs abgelehnt",
                     sorted({b.split(" ", 1)[1] for b in berichte}), [abgelehnt])

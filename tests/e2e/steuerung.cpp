@@ -346,6 +346,14 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
                                                    nullptr);
     return;
   }
+  if (wort == "laden") {
+    // Asked without a script: one run in a page while it navigates may never answer.
+    if (fenster.empty()) return antworten(json{{"fehler", "kein Fenster"}});
+    const gchar* adresse = webkit_web_view_get_uri(fenster.front().second);
+    return antworten(
+        json{{"adresse", adresse ? adresse : ""},
+             {"laedt", static_cast<bool>(webkit_web_view_is_loading(fenster.front().second))}});
+  }
   if (wort == "ursprung") {
     // Where the web view's top left corner is on the screen, for pointer clicks.
     if (fenster.empty()) return antworten(json{{"fehler", "kein Fenster"}});

@@ -285,16 +285,7 @@ class Programm:
         for it and the accessibility bus that bus started. A later run on the same display
         would find their addresses there, with their sockets gone with this HOME, and the
         engine's sandbox cannot start its web process without them."""
-        eigenes = f"HOME={self.home}".encode()
-        for eintrag in os.listdir("/proc"):
-            if not eintrag.isdigit():
-                continue
-            try:
-                with open(f"/proc/{eintrag}/environ", "rb") as f:
-                    if eigenes in f.read().split(b"\0"):
-                        os.kill(int(eintrag), signal.SIGKILL)
-            except OSError:
-                continue
+        beenden_mit(f"HOME={self.home}")
         for eigenschaft in ("AT_SPI_BUS", "_DBUS_SESSION_BUS_ADDRESS"):
             subprocess.run(["xprop", "-root", "-remove", eigenschaft], capture_output=True)
 
@@ -308,20 +299,41 @@ class Programm:
         return status, fehlerausgabe
 
 
+def beenden_mit(eintrag):
+    """Kills every process with this entry ("NAME=value") in its environment."""
+    eintrag = eintrag.encode()
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if eintrag in f.read().split(b"\0"):
+                    os.kill(int(pid), signal.SIGKILL)
+        except OSError:
+            continue
+
+
 class Sitzungsbus:
     """A dbus-daemon of the test's own, as the program's session bus."""
 
     def __init__(self):
         self.ordner = tempfile.mkdtemp(prefix="e2e-bus-")
         self.adresse = "unix:path=" + os.path.join(self.ordner, "bus")
+        # What the bus starts on demand inherits its environment: the accessibility bus that
+        # the engine asks for would otherwise put its socket in ~/.cache/at-spi/bus_<display>,
+        # one path for every run on the machine with that display number, and the first run
+        # to end would take the others' socket with it, leaving their web processes none.
+        self.eintrag = f"XDG_RUNTIME_DIR={self.ordner}"
         self.daemon = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--address=" + self.adresse,
-             "--print-address=1"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+             "--print-address=1"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+            env={**os.environ, "XDG_RUNTIME_DIR": self.ordner})
         self.daemon.stdout.readline()  # listening
 
     def stoppen(self):
         self.daemon.kill()
         self.daemon.wait()
+        beenden_mit(self.eintrag)  # the accessibility bus it started outlives it
         shutil.rmtree(self.ordner, ignore_errors=True)
 
 

@@ -396,6 +396,7 @@ class Abbildung:
         self.sitzungen[sitzung] = ziel
         for methode, parameter in [
                 ("Page.enable", {}), ("Runtime.enable", {}), ("Network.enable", {}),
+                ("Inspector.enable", {}),
                 ("Page.setLifecycleEventsEnabled", {"enabled": False}),
                 ("Runtime.addBinding", {"name": BINDUNG}),
                 ("Page.addScriptToEvaluateOnNewDocument", {"source": SCHNITTSTELLE})]:
@@ -623,8 +624,15 @@ class Abbildung:
                                  "contextId": kontext}, sitzung, versuchen)
         versuchen()
 
+    def _Inspector_targetCrashed(self, p, sitzung):
+        # The page's renderer, or a frame's in a process of its own; crashed (3). Every
+        # session of a target hears it, also the one the browser's auto-attach holds.
+        if sitzung not in self.sitzungen:
+            return
+        self.melden("prozess_weg", prozess=1 if sitzung == self.sitzung else 3, grund=3)
+
     def _Standin_browserWeg(self, p, sitzung):
-        self.melden("prozess_weg")
+        self.melden("browser_weg")
 
     # --- New windows ----------------------------------------------------------------
 

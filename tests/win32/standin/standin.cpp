@@ -1678,6 +1678,12 @@ void on_engine(const json& event) {
          {"taste", event.value("taste", 0)},
          {"handled", args->handled != 0}});
     answer({{"handled", args->handled != 0}});
+  } else if (kind == "prozess_weg") {
+    // A renderer of Chromium's ended: its kind (the page's, a frame's) and reason.
+    auto args = make<ProcessFailedArgs>(event.value("prozess", 1), event.value("grund", 3));
+    view.process_failed.fire(static_cast<ICoreWebView2*>(&view),
+                             static_cast<ICoreWebView2ProcessFailedEventArgs*>(args.Get()));
+    log({{"ereignis", "prozess_weg"}, {"art", event.value("prozess", 1)}});
   } else if (kind == "verbindung_weg") {
     log({{"ereignis", "verbindung_weg"}});
   }
