@@ -28,7 +28,8 @@ def seite(programm):
         knopf: (document.getElementById('erneut') || {}).textContent || null,
         ziel: (document.getElementById('erneut') || {}).href || null,
         sprache: document.documentElement.lang,
-        text: document.body ? document.body.innerText : ''};""")
+        text: document.body ? document.body.innerText : '',
+        geladen: document.readyState == 'complete'};""")
 
 
 def warten_auf_fehlerseite(programm, sekunden=30, titel=TITEL, text=""):
@@ -37,7 +38,9 @@ def warten_auf_fehlerseite(programm, sekunden=30, titel=TITEL, text=""):
             s = seite(programm)
         except RuntimeError:
             return None
-        return s if s["titel"] == titel and text in s["text"] else None
+        # The title is parsed before the reason and the button: a busy engine may be seen
+        # between them.
+        return s if s["geladen"] and s["titel"] == titel and text in s["text"] else None
     return warten(da, sekunden, "Fehlerseite")
 
 
