@@ -5,7 +5,8 @@
 #            the tests, so GoogleTest is here
 #   tests    style checks, the sanitizer and fuzz builds, the tests under Xvfb
 #   windows  the mingw-w64 cross build, Wine, the installer (scripts/paket.sh windows),
-#            Chromium as the real engine behind the stand-in's Chromium mode
+#            Chromium as the real engine behind the stand-in's Chromium mode, and ip
+#            (iproute2) for the loopback of the network namespace each of those tests makes
 #   pakete   the Debian package and its checkers (scripts/paket.sh)
 # scripts/test.sh takes all of them.
 set -eu
@@ -16,7 +17,7 @@ bubblewrap xdg-dbus-proxy hunspell-de-de hunspell-en-us"
 # clang-tidy is the 16 one: clang 14 cannot parse libstdc++ 12's <expected>.
 TESTS="git clang-16 libclang-rt-16-dev clang-format clang-tidy-16 nodejs
 xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core"
-WINDOWS="g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis chromium"
+WINDOWS="g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis chromium iproute2"
 # CPack reads the program's type with file(1) before dpkg-shlibdeps.
 PAKETE="dpkg-dev file lintian desktop-file-utils appstream hicolor-icon-theme"
 PACKAGES=""

@@ -1,6 +1,6 @@
 // The page's two commands and the folder dialog they share with the menu entry.
-#include <future>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "config/namen.h"
 #include "exportordner/intern.h"
@@ -41,26 +41,50 @@ ExportOrdner exportordner_lesen(const shell::App& app, const ExportOrdnerZustand
   return ordner_auskunft(app, zustand);
 }
 
-ExportOrdner exportordner_waehlen(shell::App& app, ExportOrdnerZustand& zustand) {
-  auto dialog = ordner_dialog(app, zustand);
-  // This background task waits for the answer, the loop does not.
-  // Only the answer owns the promise: a facility that drops it unanswered breaks the
-  // promise, and the page still gets its record instead of waiting for good.
-  auto antwort = std::make_shared<std::promise<std::optional<Path>>>();
-  auto gewaehlt = antwort->get_future();
-  app.pick_folder(std::move(dialog), [antwort = std::move(antwort)](std::optional<Path> ordner) {
-    antwort->set_value(std::move(ordner));
-  });
-  std::optional<Path> ordner;
-  try {
-    ordner = gewaehlt.get();
-  } catch (const std::future_error&) {
-    // Never shown: as a cancel.
+namespace {
+
+// The page's one answer to its choice: the record after its dialog's answer, or the record
+// as after a cancel when the facility drops the dialog unshown.
+class Wahl {
+ public:
+  Wahl(shell::App app, std::shared_ptr<ExportOrdnerZustand> zustand,
+       std::shared_ptr<shell::Responder> antwort)
+      : app_(std::move(app)), zustand_(std::move(zustand)), antwort_(std::move(antwort)) {}
+  Wahl(const Wahl&) = delete;
+  Wahl& operator=(const Wahl&) = delete;
+  ~Wahl() { beantworten(std::nullopt); }
+
+  void beantworten(const std::optional<Path>& ordner) {
+    auto antwort = std::exchange(antwort_, nullptr);
+    if (!antwort) return;
+    // A choice takes effect before the answer, so that a download the page starts on the
+    // answer already goes into the new folder; a cancel changes nothing.
+    if (ordner) zustand_->ordner_setzen(app_, *ordner);
+    antwort->resolve(als_json(ordner_auskunft(app_, *zustand_)));
   }
-  // A choice takes effect before the answer, so that a download the page starts on the
-  // answer already goes into the new folder; a cancel changes nothing.
-  if (ordner) zustand.ordner_setzen(app, *ordner);
-  return ordner_auskunft(app, zustand);
+  void ablehnen(std::string_view text) {
+    if (auto antwort = std::exchange(antwort_, nullptr)) antwort->reject(std::string(text));
+  }
+
+ private:
+  shell::App app_;
+  std::shared_ptr<ExportOrdnerZustand> zustand_;
+  std::shared_ptr<shell::Responder> antwort_;
+};
+
+}  // namespace
+
+void exportordner_waehlen(shell::App& app, const std::shared_ptr<ExportOrdnerZustand>& zustand,
+                          const shell::Invocation& aufruf) {
+  // A document that is going away would leave the dialog to whoever comes next.
+  if (aufruf.document_unloading) {
+    aufruf.responder->resolve(als_json(ordner_auskunft(app, *zustand)));
+    return;
+  }
+  auto wahl = std::make_shared<Wahl>(app, zustand, aufruf.responder);
+  if (!app.pick_folder(ordner_dialog(app, *zustand),
+                       [wahl](const std::optional<Path>& ordner) { wahl->beantworten(ordner); }))
+    wahl->ablehnen(ZU_VIELE_DIALOGE);
 }
 
 bool befehle_verteilen(shell::App& app, shell::Invocation& aufruf) {
@@ -73,9 +97,7 @@ bool befehle_verteilen(shell::App& app, shell::Invocation& aufruf) {
     return true;
   }
   if (aufruf.command == konfiguration::BEFEHL_WAEHLEN) {
-    app.spawn([app, zustand, antwort = aufruf.responder]() mutable {
-      antwort->resolve(als_json(exportordner_waehlen(app, *zustand)));
-    });
+    exportordner_waehlen(app, zustand, aufruf);
     return true;
   }
   return false;

@@ -25,6 +25,9 @@ using shell::Path;
 inline constexpr std::string_view EINTRAG_ID = "export-ordner";
 inline constexpr std::string_view ORDNERDATEI = "export-ordner.txt";
 inline constexpr std::string_view DIALOG_TITEL = "Export-Ordner wählen";
+// The page's answer when it asks for a dialog while the most that may be open are.
+inline constexpr std::string_view ZU_VIELE_DIALOGE =
+    "Es sind schon zu viele Ordner-Dialoge offen; bitte zuerst einen schließen.";
 
 // One download between its two events.
 struct LaufenderDownload {
@@ -136,8 +139,10 @@ ExportOrdner ordner_auskunft(const shell::App& app, const ExportOrdnerZustand& z
 std::string als_json(const ExportOrdner& ordner);  // {"name":..,"pfad":..}
 shell::FolderDialog ordner_dialog(const shell::App& app, const ExportOrdnerZustand& zustand);
 ExportOrdner exportordner_lesen(const shell::App& app, const ExportOrdnerZustand& zustand);
-// Waits for its dialog: run it as a background task, never on the event loop.
-ExportOrdner exportordner_waehlen(shell::App& app, ExportOrdnerZustand& zustand);
+// Answers when its dialog has been answered (or at once, when no dialog can open), from a
+// background task started then; returns at once.
+void exportordner_waehlen(shell::App& app, const std::shared_ptr<ExportOrdnerZustand>& zustand,
+                          const shell::Invocation& aufruf);
 
 // --- Downloads --------------------------------------------------------------------------
 Path freier_name(const Path& ordner, const Path& dateiname);

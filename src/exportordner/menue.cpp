@@ -41,10 +41,12 @@ void menue_ereignis(shell::App& app, std::string_view id) {
   if (id != EINTRAG_ID) return;
   auto zustand = app.state<ExportOrdnerZustand>();
   if (!zustand) return;
-  // The dialog runs on a thread of its own, and so does the choice; the loop goes on.
-  app.pick_folder(ordner_dialog(app, *zustand), [app, zustand](std::optional<Path> ordner) mutable {
-    if (ordner) zustand->ordner_setzen(app, *ordner);
-  });
+  // The dialog runs on a thread of its own, and so does the choice; the loop goes on. With
+  // the most dialogs open already the entry opens none.
+  (void)app.pick_folder(ordner_dialog(app, *zustand),
+                        [app, zustand](std::optional<Path> ordner) mutable {
+                          if (ordner) zustand->ordner_setzen(app, *ordner);
+                        });
 }
 
 }  // namespace exportordner

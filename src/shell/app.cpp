@@ -65,12 +65,39 @@ void App::set_app_menu(Menu menu) {
   run_on_loop([&] { core_->backend->install_menu(menu, core_->menu_texts); });
 }
 
-void App::pick_folder(FolderDialog dialog, FolderAnswer answer) {
+namespace {
+
+// One of the MAX_OPEN_FOLDER_DIALOGS places, given back with the dialog's answer, or when
+// the backend drops the answer uncalled.
+class DialogPlace {
+ public:
+  explicit DialogPlace(std::weak_ptr<detail::AppCore> core) : core_(std::move(core)) {}
+  DialogPlace(const DialogPlace&) = delete;
+  DialogPlace& operator=(const DialogPlace&) = delete;
+  ~DialogPlace() {
+    if (auto core = core_.lock()) --core->open_folder_dialogs;
+  }
+
+ private:
+  std::weak_ptr<detail::AppCore> core_;
+};
+
+}  // namespace
+
+bool App::pick_folder(FolderDialog dialog, FolderAnswer answer) {
+  std::size_t open = core_->open_folder_dialogs.load();
+  do {
+    if (open >= MAX_OPEN_FOLDER_DIALOGS) return false;
+  } while (!core_->open_folder_dialogs.compare_exchange_weak(open, open + 1));
+  auto place = std::make_shared<DialogPlace>(core_);
   // Native dialogs belong to the event-loop thread; the answer leaves it again, as a
-  // background task of the application's own, since it may wait for the loop.
+  // background task of the application's own, since it may wait for the loop. Nothing
+  // waits for the answer on a thread of its own meanwhile.
   auto backend = core_->backend.get();
   std::weak_ptr<detail::AppCore> weak = core_;
-  FolderAnswer as_task = [weak, answer = std::move(answer)](std::optional<Path> chosen) mutable {
+  FolderAnswer as_task = [weak, place,
+                          answer = std::move(answer)](std::optional<Path> chosen) mutable {
+    place.reset();
     if (auto core = weak.lock())
       App(std::move(core)).spawn([answer = std::move(answer), chosen = std::move(chosen)] {
         answer(chosen);
@@ -79,6 +106,7 @@ void App::pick_folder(FolderDialog dialog, FolderAnswer answer) {
   post([backend, dialog = std::move(dialog), as_task = std::move(as_task)]() mutable {
     backend->show_folder_dialog(dialog, std::move(as_task));
   });
+  return true;
 }
 
 std::expected<void, Error> App::open_url(std::string_view address) {

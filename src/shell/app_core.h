@@ -1,6 +1,7 @@
 // The application's shared core: what App handles point at. For the shell's own sources.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,8 @@ struct AppCore {
   // The windows' state keepers, flushed when the loop ends; on the event-loop thread only.
   std::vector<std::weak_ptr<StateKeeper>> state_keepers;
   EndHolds end_holds;
+  // Folder dialogs asked for and not yet answered (nor dropped by the backend).
+  std::atomic<std::size_t> open_folder_dialogs{0};
 };
 
 }  // namespace shell::detail

@@ -17,9 +17,10 @@ bool same_tuple_origin(const url::Url& a, const url::Url& b) {
   return origin != "null" && origin == b.origin();
 }
 
+// Only what JSON requires is escaped, so that a text's answer stays near its size (an é
+// written \u00e9 would triple it); a byte that is not UTF-8 is U+FFFD.
 std::string json_string(std::string_view text) {
-  // ASCII only, so that every transport can carry it; a byte that is not UTF-8 is U+FFFD.
-  return nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // The shell's responder. The first answer counts; one that is not JSON, and a call whose
@@ -38,7 +39,7 @@ class BridgeResponder final : public Responder {
   void resolve(std::string json) override {
     auto value = nlohmann::json::parse(json, nullptr, false);
     if (value.is_discarded()) return deliver(refusal());
-    deliver({true, value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace)});
+    deliver({true, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
   }
   void reject(std::string message) override { deliver({false, json_string(message)}); }
 
@@ -70,6 +71,9 @@ class BridgeResponder final : public Responder {
 }  // namespace
 
 std::optional<url::Url> calling_page(const Caller& caller) {
+  // A sandboxed document (a CSP `sandbox` answer, a frame's sandbox attribute) has an
+  // opaque origin, whatever its address: it is not the admitted site's, even at its address.
+  if (caller.document_origin.empty() || caller.document_origin == "null") return std::nullopt;
   auto address = url::parse(caller.document_address);
   if (!address) return std::nullopt;
   if (caller.top_frame) return *std::move(address);
@@ -86,9 +90,24 @@ std::optional<url::Url> calling_page(const Caller& caller) {
   return *std::move(address);
 }
 
+std::string origin_of_address(std::string_view address) {
+  auto parsed = url::parse(address);
+  return parsed ? parsed->origin() : std::string();
+}
+
+bool sent_by_present_document(std::string_view source, std::string_view present) {
+  if (present.empty() || source == present) return true;
+  auto from = url::parse(source);
+  auto now = url::parse(present);
+  return from && now && same_tuple_origin(*from, *now);
+}
+
 void receive_call(App& app, const Caller& caller, std::string_view command_literal,
                   std::string_view arguments, ReplySender send) {
-  std::string command(protocol::command_to_carry(protocol::command_from_wire(command_literal)));
+  // Cut where its JSON escaping reaches the arguments' limit (which also keeps it within
+  // the limit in bytes): the refusal that quotes it stays near a megabyte whatever it holds.
+  std::string command(protocol::escaped_prefix(protocol::command_from_wire(command_literal),
+                                               protocol::MAX_ARGUMENT_BYTES));
   auto responder = std::make_shared<BridgeResponder>(app, command, std::move(send));
   dispatch_call(app, caller,
                 Invocation{std::move(command), std::string(protocol::arguments_to_carry(arguments)),
@@ -97,6 +116,7 @@ void receive_call(App& app, const Caller& caller, std::string_view command_liter
 
 void dispatch_call(App& app, const Caller& caller, Invocation invocation) {
   auto& core = app.core();
+  invocation.document_unloading = caller.document_unloading;
   if (auto refusal = core.context.access->refuse(invocation.command, caller.window, caller.webview,
                                                  calling_page(caller))) {
     invocation.responder->reject(std::move(*refusal));

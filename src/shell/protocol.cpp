@@ -116,6 +116,30 @@ std::string_view command_to_carry(std::string_view name) {
   return name.substr(0, end);
 }
 
+std::string_view escaped_prefix(std::string_view text, std::size_t limit) {
+  std::size_t escaped = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    std::size_t cost = 1;
+    if (byte == '"' || byte == '\\' || byte == '\b' || byte == '\f' || byte == '\n' ||
+        byte == '\r' || byte == '\t')
+      cost = 2;
+    else if (byte < 0x20)
+      cost = 6;
+    else if (byte >= 0x80) {
+      const unicode::DecodedCodePoint decoded = unicode::decode_utf8(text, i);
+      length = decoded.length;
+      cost = decoded.is_error ? 3 * length : length;  // at most a U+FFFD for each byte
+    }
+    if (escaped + cost > limit) break;
+    escaped += cost;
+    i += length;
+  }
+  return text.substr(0, i);
+}
+
 std::string command_literal_to_carry(std::string_view literal) {
   if (literal.size() <= MAX_ARGUMENT_BYTES) return std::string(literal);
   return json_string_literal(command_to_carry(command_from_wire(literal)));

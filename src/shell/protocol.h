@@ -30,6 +30,12 @@ std::string command_from_wire(std::string_view literal);
 // no page makes the shell build and copy a refusal of many megabytes. `name` is UTF-8.
 std::string_view command_to_carry(std::string_view name);
 
+// The longest prefix of whole characters of `text` (UTF-8) whose JSON string escaping (only
+// what JSON requires: a quote or backslash two bytes, a control character two or six) takes
+// at most `limit` bytes. A reply quotes a page's text (a refused name, a call's id): cut so,
+// a megabyte of controls or quotes cannot become several megabytes of answer.
+std::string_view escaped_prefix(std::string_view text, std::size_t limit);
+
 // The command literal of a call as it leaves the page's process: unchanged when it is no
 // longer than the limit, else the JSON string literal of its name cut by command_to_carry.
 std::string command_literal_to_carry(std::string_view literal);

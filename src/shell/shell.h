@@ -175,12 +175,17 @@ struct FolderDialog {
   std::string title;
   std::optional<Path> start_folder;
   bool can_create_directories = false;
-  // The dialog has no owner window, so the main window stays usable while it is open.
+  // Backends show it transient for the main window but not modal, so the main window
+  // stays usable while it is open.
 };
 
 // Called with the chosen folder or nullopt for a cancel, on a thread that is not the
 // event loop's, so it may wait for the loop.
 using FolderAnswer = std::function<void(std::optional<Path>)>;
+
+// Folder dialogs open at once, at most: more than a person works with, and few enough
+// that a page asking a thousand times gets neither a thousand dialogs nor their threads.
+inline constexpr std::size_t MAX_OPEN_FOLDER_DIALOGS = 4;
 
 // --- Commands from pages ---------------------------------------------------------------
 
@@ -199,6 +204,9 @@ struct Invocation {
   std::string command;         // as a scalar value string, NULs kept
   std::string arguments_json;  // what the page sent, when not too long; our commands ignore it
   std::shared_ptr<Responder> responder;
+  // The calling document is being unloaded (its pagehide or unload handlers run): nobody
+  // will be there for a dialog's answer. Set from the Caller by dispatch_call.
+  bool document_unloading = false;
 };
 
 // Returns false to decline: the call is then answered as a command that does not exist.
@@ -209,7 +217,12 @@ struct Caller {
   std::string window;            // label of the window whose web view received the call
   std::string webview;           // label of that web view
   std::string document_address;  // the calling frame's own document, as the engine has it
-  bool top_frame = false;        // the frame is the web view's top frame
+  // That document's origin as the engine holds it, serialized: "null" when it is opaque
+  // (a sandboxed document at whatever address), empty when the engine gave none.
+  std::string document_origin;
+  bool top_frame = false;  // the frame is the web view's top frame
+  // The document called from its pagehide or unload handlers (or after them).
+  bool document_unloading = false;
   // Whether the frame's origin is the top frame's, when the engine says so (an opaque
   // origin equals no other). Without a verdict the shell compares the two addresses'
   // origins, so top_address must then be the engine's top document address.
@@ -219,8 +232,20 @@ struct Caller {
 
 // The address the access check sees for a caller: the frame's own document address, parsed,
 // when the frame counts as its window's page (the top frame, or a frame of the top's
-// origin); nullopt for every other frame, which no entry admits.
+// origin) and its document has an origin of its own; nullopt for every other caller, which
+// no entry admits.
 std::optional<url::Url> calling_page(const Caller& caller);
+
+// The origin a document at `address` has unless it is sandboxed, serialized; empty for no
+// URL. Only for what an engine reports without the document's own origin (a permission
+// request names an address), never for a bridge call.
+std::string origin_of_address(std::string_view address);
+
+// Whether a message with the engine's `source` can come from the document a frame holds
+// now, whose address is `present` (empty: not known). A message the old document sent
+// before its frame took a document of another origin is not that document's, even though
+// the engine raises it for the frame now.
+bool sent_by_present_document(std::string_view source, std::string_view present);
 
 // Decides whether a page may call a command.
 class AccessCheck {
@@ -332,8 +357,10 @@ class App {
   Menu default_menu();
   void set_app_menu(Menu menu);
 
-  // Dialog facility: returns at once; the answer arrives off the event-loop thread.
-  void pick_folder(FolderDialog dialog, FolderAnswer answer);
+  // Dialog facility: returns at once; the answer arrives off the event-loop thread, in a
+  // background task started then. false, and no answer ever, when MAX_OPEN_FOLDER_DIALOGS
+  // dialogs are open already.
+  [[nodiscard]] bool pick_folder(FolderDialog dialog, FolderAnswer answer);
   // Opener facility: the system's default application for the address.
   std::expected<void, Error> open_url(std::string_view address);
   // A message box on the main window; returns at once, from any thread.

@@ -55,11 +55,13 @@ std::optional<App> WindowRecord::app() const {
   return std::nullopt;
 }
 
-Caller WindowRecord::caller(std::string document_address, bool top_frame) const {
+Caller WindowRecord::caller(std::string document_address, std::string document_origin,
+                            bool top_frame) const {
   Caller caller;
   caller.window = label_;
   caller.webview = label_;
   caller.document_address = std::move(document_address);
+  caller.document_origin = std::move(document_origin);
   caller.top_frame = top_frame;
   return caller;
 }

@@ -31,9 +31,9 @@ class WindowRecord {
   // backend, the backend its windows, so a strong handle here would keep it for ever.
   std::optional<App> app() const;
 
-  // A call from the window's web view, as the engine names its frame: the window and the
-  // web view are this window's.
-  Caller caller(std::string document_address, bool top_frame) const;
+  // A call from the window's web view, as the engine names its frame and its document:
+  // the window and the web view are this window's.
+  Caller caller(std::string document_address, std::string document_origin, bool top_frame) const;
   // A permission request of a page in this window, by the shell's rule; denied once the
   // application has ended.
   bool permission_granted(PermissionKind kind, const Caller& caller) const;

@@ -172,6 +172,13 @@ TEST(Berechtigungen, KindByCaller) {
                    std::optional<bool> same_origin = {}) {
     shell::Caller c;
     c.window = c.webview = std::move(window);
+    // The engine's origin of such a document: its address's; an about:blank frame inherits
+    // the top's, the shell's own about:blank page has an opaque one.
+    auto address = url::parse(document);
+    c.document_origin = !address                      ? ""
+                        : address->origin() != "null" ? address->origin()
+                        : top                         ? "null"
+                                                      : "http://127.0.0.1:8100";
     c.document_address = std::move(document);
     c.top_frame = top;
     c.same_origin_as_top = same_origin;

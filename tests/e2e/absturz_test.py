@@ -8,7 +8,7 @@ import os
 import signal
 import time
 
-from umgebung import ende, pruefen, testlauf, warten
+from umgebung import ende, prozesse_unter, pruefen, testlauf, warten
 
 APP = ("<!doctype html><meta charset=utf-8><title>App</title><body>die App"
        "<a id=link href='/app?weiter'>weiter</a>")
@@ -16,32 +16,9 @@ BEENDET = "Orvane wurde unerwartet beendet"
 ABGESTUERZT = "Der Prozess, der die Seite anzeigt, ist abgestürzt."
 
 
-def nachkommen(wurzel):
-    """The processes below `wurzel`, by their command name (as the kernel cuts it)."""
-    eltern = {}
-    for eintrag in os.listdir("/proc"):
-        if not eintrag.isdigit():
-            continue
-        try:
-            with open(f"/proc/{eintrag}/stat") as f:
-                teile = f.read().rsplit(")", 1)
-            name = teile[0].split("(", 1)[1]
-            eltern[int(eintrag)] = (int(teile[1].split()[1]), name)
-        except (OSError, IndexError, ValueError):
-            continue
-    gefunden, offen = [], [wurzel]
-    while offen:
-        pid = offen.pop()
-        for kind, (elter, name) in eltern.items():
-            if elter == pid:
-                gefunden.append((kind, name))
-                offen.append(kind)
-    return gefunden
-
-
 def toeten(programm, name):
     """Kills every such process of the program: the engine may keep a spare one ready."""
-    pids = [pid for pid, n in nachkommen(programm.prozess.pid) if n.startswith(name)]
+    pids = [pid for pid, n, _ in prozesse_unter(programm.prozess.pid) if n.startswith(name)]
     pruefen(f"Prozess {name} da", bool(pids), True)
     for pid in pids:
         os.kill(pid, signal.SIGKILL)

@@ -25,6 +25,8 @@ HAUPT = """<!doctype html><meta charset=utf-8><title>Haupt</title>
 <iframe src="http://localhost:8101/rahmen"></iframe>
 <iframe src="http://localhost:8100/rahmen"></iframe>
 <iframe src="/rahmen"></iframe>
+<iframe sandbox="allow-scripts" src="/sandbox-rahmen?opak"></iframe>
+<iframe sandbox="allow-scripts allow-same-origin" src="/sandbox-rahmen?gleich"></iframe>
 <iframe sandbox="allow-scripts" srcdoc='<script>
 AppHuelle.aufrufen("exportordner_lesen").then(a => parent.postMessage("antwort", "*"),
   e => parent.postMessage("abgelehnt " + e, "*"));</script>'></iframe>
@@ -33,6 +35,18 @@ window.sandboxErgebnis = new Promise((r) => addEventListener("message", (e) => r
 </script>"""
 
 FREMD = """<!doctype html><meta charset=utf-8><title>Fremd</title>"""
+
+# A frame at the page's own address, sandboxed by its parent: it reports under its query.
+SANDBOX_RAHMEN = """<!doctype html><meta charset=utf-8><script>
+AppHuelle.aufrufen("exportordner_lesen").then(
+  (a) => "antwort " + JSON.stringify(a), (e) => "abgelehnt " + e)
+  .then((t) => fetch("/bericht/sandbox-" + location.search.slice(1), {method: "POST", body: t}));
+</script>"""
+
+# A page of the admitted site sandboxed by its answer, as sites serve files users uploaded.
+def sandboxiert(regel):
+    return (FREMD, [("Content-Security-Policy", regel)])
+
 
 # A frame of a foreign origin keeps the transport of its sibling of the same origin, sends
 # that sibling to the top document's origin and then calls through the kept function.
@@ -70,6 +84,17 @@ const p = w.AppHuelle ? w.AppHuelle.aufrufen("exportordner_lesen")
                       : w.__appHuelleSenden('"exportordner_lesen"', "{}");
 try { return {antwort: JSON.stringify(await p)}; } catch (e) { return {abgelehnt: String(e)}; }"""
 
+# A frame of the page's origin is removed; its kept transport is called in the same task.
+ENTFERNT = """const f = document.createElement("iframe");
+f.src = "/fremd";
+const geladen = new Promise((r) => { f.onload = r; });
+document.body.append(f);
+await geladen;
+const senden = f.contentWindow.__appHuelleSenden;
+f.remove();
+const p = senden('"exportordner_lesen"', "{}");
+try { return {antwort: JSON.stringify(await p)}; } catch (e) { return {abgelehnt: String(e)}; }"""
+
 # A call that must be answered, never thrown at the caller.
 OHNE_WURF = """let p;
 try { p = %s; } catch (e) { return {synchron: String(e)}; }
@@ -78,7 +103,9 @@ try { return {antwort: JSON.stringify(await p)}; } catch (e) { return {abgelehnt
 
 def main():
     seiten = {"/haupt": HAUPT, "/rahmen": RAHMEN, "/fremd": FREMD, "/falle": FALLE,
-              "/spion": SPION}
+              "/spion": SPION, "/sandbox-rahmen": SANDBOX_RAHMEN,
+              "/sandbox-oben": sandboxiert("sandbox allow-scripts"),
+              "/sandbox-gleich-oben": sandboxiert("sandbox allow-scripts allow-same-origin")}
     with testlauf(seiten, "bruecke", "bruecke-fremd", "bruecke-skaliert") as (
             server, erster, zweiter, dritter):
         erster.starten(["--adresse", "http://127.0.0.1:8100/haupt"])
@@ -180,6 +207,12 @@ def main():
                 server.bericht("/bericht/localhost:8100")[1], abgelehnt)
         pruefen("iframe mit opakem Ursprung abgelehnt", erster.js("return await sandboxErgebnis;"),
                 "abgelehnt " + ABGELEHNT.format("exportordner_lesen"))
+        # Mended fault: a sandboxed frame at the page's own address has an opaque origin and
+        # is refused; with allow-same-origin it keeps the origin and is admitted.
+        pruefen("iframe sandbox an eigener Adresse abgelehnt",
+                server.bericht("/bericht/sandbox-opak")[1], abgelehnt)
+        pruefen("iframe sandbox allow-same-origin zugelassen",
+                server.bericht("/bericht/sandbox-gleich")[1], "antwort " + soll)
         # A frame of the page's own origin speaks for its own address: only a listed one is
         # admitted, not about:blank, about:srcdoc or blob:.
         for name, setzen, zugelassen in [
@@ -193,6 +226,11 @@ def main():
                     erster.js(SELBST_GEMACHT % setzen),
                     {"antwort": soll} if zugelassen else
                     {"abgelehnt": ABGELEHNT.format("exportordner_lesen")})
+
+        # Mended fault: a kept transport of a frame removed from the page speaks for nobody,
+        # even within the task that removed it.
+        pruefen("behaltene Übertragung eines entfernten Rahmens abgelehnt", erster.js(ENTFERNT),
+                {"abgelehnt": ABGELEHNT.format("exportordner_lesen")})
 
         # Mended fault: alert, confirm and prompt stay the engine's own.
         pruefen("alert/confirm/prompt unverändert",
@@ -240,6 +278,20 @@ def main():
                 sorted(erster.geoeffnet()), sorted(soll_geoeffnet))
         pruefen("Mittelklick navigiert nicht", erster.js("return location.pathname;"), "/haupt")
         pruefen("nur ein Fenster", len(erster.befehl("fenster")), 1)
+
+        # Mended fault: a top document of the admitted site that its answer sandboxes has an
+        # opaque origin (the export folder's path was its for the asking); with
+        # allow-same-origin it keeps the site's origin.
+        for pfad, zugelassen in [("/sandbox-oben", False), ("/sandbox-gleich-oben", True)]:
+            erster.js(f'location = "{pfad}"; return true;')
+            erster.warten_auf_seite(pfad)
+            for befehl in ("exportordner_lesen", "exportordner_waehlen"):
+                if zugelassen and befehl == "exportordner_waehlen":
+                    continue  # a dialog would open
+                pruefen(f"oben {pfad}: {befehl} {'zugelassen' if zugelassen else 'abgelehnt'}",
+                        erster.aufruf(f'AppHuelle.aufrufen("{befehl}")'),
+                        {"antwort": soll} if zugelassen else
+                        {"abgelehnt": ABGELEHNT.format(befehl)})
 
         # A kept transport speaks for the document it was made for, not for the frame's next.
         erster.js('location = "/falle"; return true;')

@@ -39,9 +39,10 @@ def main():
         # The chooser loads its start folder asynchronously.
         offen = warten(lambda: [d for d in programm.befehl("dialoge") if d["ordner"]], 20,
                        "Dialog")
-        pruefen("Dialog: Titel, Startordner, neue Ordner", offen,
+        # Transient for the main window (above it, with it), yet not modal.
+        pruefen("Dialog: Titel, Startordner, neue Ordner, zum Hauptfenster, nicht modal", offen,
                 [{"titel": "Export-Ordner wählen", "ordner": programm.downloads,
-                  "neue_ordner": True}])
+                  "neue_ordner": True, "zum_fenster": True, "modal": False}])
         # Chosen with the keyboard, as a user would: location entry, path, Enter.
         fenster = subprocess.run(["xdotool", "search", "--name", "^Export-Ordner wählen$"],
                                  check=True, capture_output=True, text=True).stdout.split()[0]
@@ -71,6 +72,36 @@ def main():
                 sorted([record("Kunden", kunden), record("Projekte", projekte)]))
         pruefen("Beschriftung nach der Wahl der Seite", programm.befehl("menue")[1],
                 "File/Export-Ordner: Projekte …")
+
+        # Mended fault: a call made while the document is being unloaded, from its pagehide
+        # and unload handlers, opens no dialog; the page that is going gets no answer.
+        programm.js('for (const art of ["pagehide", "unload"]) addEventListener(art, () => '
+                    'AppHuelle.aufrufen("exportordner_waehlen")); location = "/seite?weiter";')
+        programm.warten_auf_seite("/seite?weiter")
+        programm.js('window.danach = AppHuelle.aufrufen("exportordner_waehlen")'
+                    '.then(JSON.stringify);')
+        warten(lambda: programm.befehl("dialoge"), 20, "Dialog des neuen Dokuments")
+        pruefen("beim Entladen kein Dialog, danach einer", len(programm.befehl("dialoge")), 1)
+        programm.befehl("abbrechen")
+        pruefen("die Antwort des neuen Dokuments", programm.js("return await danach;"),
+                record("Projekte", projekte))
+
+        # Mended fault: a page that calls a thousand times at once gets a few dialogs; every
+        # further call is refused at once with a text that says why, none left waiting.
+        ergebnis = programm.js(
+            'const alle = []; for (let i = 0; i < 1000; i++) alle.push(AppHuelle.aufrufen('
+            '"exportordner_waehlen").then(() => "gewaehlt", (e) => String(e)));'
+            'window.tausend = alle; const abgelehnt = []; alle.slice(4).forEach((p) => '
+            'p.then((t) => abgelehnt.push(t))); await new Promise((r) => setTimeout(r, 2000));'
+            'return [abgelehnt.length, [...new Set(abgelehnt)]];')
+        pruefen("tausend Aufrufe: 996 sofort abgelehnt, mit Grund", ergebnis,
+                [996, ["Es sind schon zu viele Ordner-Dialoge offen; bitte zuerst einen "
+                       "schließen."]])
+        warten(lambda: len(programm.befehl("dialoge")) == 4, 20, "vier Dialoge")
+        pruefen("tausend Aufrufe: vier Dialoge", len(programm.befehl("dialoge")), 4)
+        for _ in range(4):
+            programm.befehl("abbrechen")
+        warten(lambda: not programm.befehl("dialoge"), 20, "Dialoge zu")
 
         programm.befehl("aktivieren", "File/Beenden")
         status, _ = programm.ende()

@@ -418,10 +418,15 @@ void ausfuehren(const std::string& wort, const std::string& argument) {
     json liste = json::array();
     for (GtkWidget* d : dialoge()) {
       gchar* ordner = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(d));
+      GtkWindow* ueber = gtk_window_get_transient_for(GTK_WINDOW(d));
+      bool zum_fenster = false;
+      for (auto& [fenster, view] : webfenster()) zum_fenster = zum_fenster || fenster == ueber;
       liste.push_back({{"titel", gtk_window_get_title(GTK_WINDOW(d))},
                        {"ordner", ordner ? ordner : ""},
                        {"neue_ordner", static_cast<bool>(gtk_file_chooser_get_create_folders(
-                                           GTK_FILE_CHOOSER(d)))}});
+                                           GTK_FILE_CHOOSER(d)))},
+                       {"zum_fenster", zum_fenster},
+                       {"modal", static_cast<bool>(gtk_window_get_modal(GTK_WINDOW(d)))}});
       g_free(ordner);
     }
     return antworten(liste);

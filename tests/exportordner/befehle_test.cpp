@@ -119,6 +119,40 @@ TEST(Befehle, TwoWaehlenCallsEachAnswerWhenTheirDialogCloses) {
             "resolve " + exportordner::als_json({"Kunden", testwelt::text(w.export_ordner)}));
 }
 
+// A page that calls a thousand times: a few dialogs, every further call refused at once
+// with a text that says why, none left waiting; and a call from a document being
+// unloaded opens none and answers as a cancel.
+TEST(Befehle, WaehlenBeyondTheOpenDialogsIsRefusedAtOnce) {
+  Welt w;
+  std::vector<std::shared_ptr<testwelt::RecordingResponder>> antworten;
+  for (int i = 0; i < 1000; ++i) antworten.push_back(w.aufrufen("exportordner_waehlen"));
+  w.backend().wait_for_open_dialogs(shell::MAX_OPEN_FOLDER_DIALOGS);
+  std::size_t offen = 0;
+  for (const auto& antwort : antworten) {
+    if (!antwort->ready()) {
+      ++offen;
+      continue;
+    }
+    EXPECT_EQ(antwort->get(), "reject " + std::string(exportordner::ZU_VIELE_DIALOGE));
+  }
+  EXPECT_EQ(offen, shell::MAX_OPEN_FOLDER_DIALOGS);
+  EXPECT_EQ(w.backend().dialogs_shown().size(), shell::MAX_OPEN_FOLDER_DIALOGS);
+
+  w.backend().answer_open_dialogs({std::nullopt});
+  w.h->wait_idle();
+  auto danach = w.aufrufen("exportordner_waehlen");
+  w.backend().wait_for_open_dialogs(shell::MAX_OPEN_FOLDER_DIALOGS);
+  EXPECT_FALSE(danach->ready());
+}
+
+TEST(Befehle, WaehlenWhileTheDocumentIsUnloadedOpensNoDialog) {
+  Welt w;
+  EXPECT_EQ(w.aufrufen("exportordner_waehlen", "{}", true)->get(),
+            "resolve " + exportordner::als_json({"Downloads", testwelt::text(w.downloads)}));
+  w.h->wait_idle();
+  EXPECT_TRUE(w.backend().dialogs_shown().empty());
+}
+
 TEST(Einrichten, EntryAtTheTopOfFileWithLabelOfTheRememberedFolder) {
   Welt w(Optionen{.ordnerdatei = "/gibt/es/nicht/Kunden\n"});
   auto menus = w.backend().menus();

@@ -150,12 +150,15 @@ class Welt {
   }
 
   // A command call from the page; the answer as "resolve {json}" or "reject text".
-  std::shared_ptr<RecordingResponder> aufrufen(std::string befehl, std::string argumente = "{}") {
+  std::shared_ptr<RecordingResponder> aufrufen(std::string befehl, std::string argumente = "{}",
+                                               bool entladen = false) {
     auto responder = std::make_shared<RecordingResponder>();
     h->on_loop([&] {
       shell::Caller seite;
+      seite.document_unloading = entladen;
       seite.window = seite.webview = "haupt";
       seite.document_address = std::string(SEITE);
+      seite.document_origin = "https://example.test";
       seite.top_frame = true;
       shell::dispatch_call(app(), seite, shell::Invocation{befehl, argumente, responder});
     });

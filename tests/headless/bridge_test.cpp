@@ -18,10 +18,17 @@ namespace {
 using headless::Answer;
 using headless::Harness;
 
+// The document's origin is its address's, or, for an address without one of its own
+// (about:srcdoc, about:blank), the test page's, which such a frame inherits.
 shell::Caller frame(std::string document, bool top, std::optional<bool> same_origin = {},
-                    std::string top_address = {}) {
+                    std::string top_address = {}, std::optional<std::string> origin = {}) {
   shell::Caller caller;
   caller.window = caller.webview = "haupt";
+  if (!origin) {
+    auto parsed = url::parse(document);
+    origin = parsed && parsed->origin() != "null" ? parsed->origin() : "http://127.0.0.1:8100";
+  }
+  caller.document_origin = *std::move(origin);
   caller.document_address = std::move(document);
   caller.top_frame = top;
   caller.same_origin_as_top = same_origin;
@@ -60,6 +67,19 @@ TEST(CallingPage, TheFramesOwnAddressWhenItCountsAsThePage) {
       {"no verdict, other port", frame("http://127.0.0.1:8101/a", false, {}, top), std::nullopt},
       {"no verdict, opaque origin", frame("about:srcdoc", false, {}, "about:srcdoc"), std::nullopt},
       {"no verdict, no top address", frame("http://127.0.0.1:8100/a", false), std::nullopt},
+      // A sandboxed document has an opaque origin at whatever address it has; with
+      // allow-same-origin it keeps its address's origin and counts as before.
+      {"top frame, opaque origin at a listed address",
+       frame("http://127.0.0.1:8100/hochgeladen", true, {}, {}, "null"), std::nullopt},
+      {"top frame, sandboxed with allow-same-origin",
+       frame("http://127.0.0.1:8100/hochgeladen", true, {}, {}, "http://127.0.0.1:8100"),
+       "http://127.0.0.1:8100/hochgeladen"},
+      {"no verdict, opaque origin at the top's address",
+       frame("http://127.0.0.1:8100/a", false, {}, top, "null"), std::nullopt},
+      {"engine's verdict, opaque origin", frame("http://127.0.0.1:8100/a", false, true, {}, "null"),
+       std::nullopt},
+      {"no origin from the engine", frame("http://127.0.0.1:8100/a", true, {}, {}, ""),
+       std::nullopt},
   };
   for (const auto& c : cases) {
     auto page = shell::calling_page(c.caller);
@@ -67,6 +87,26 @@ TEST(CallingPage, TheFramesOwnAddressWhenItCountsAsThePage) {
     if (page) got = std::string(page->href());
     EXPECT_EQ(got, c.page) << c.name;
   }
+}
+
+TEST(SentByPresentDocument, AMessageOfTheOldDocumentAfterAForeignOneArrived) {
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* present;
+    bool kept;
+  } cases[] = {
+      {"present not known", "http://127.0.0.1:8100/", "", true},
+      {"the same document", "http://127.0.0.1:8100/a", "http://127.0.0.1:8100/a", true},
+      {"same origin, another path", "http://127.0.0.1:8100/a", "http://127.0.0.1:8100/b#x", true},
+      {"same address without an origin", "about:srcdoc", "about:srcdoc", true},
+      {"a foreign document arrived", "http://127.0.0.1:8100/", "https://example.org/", false},
+      {"another port", "http://127.0.0.1:8100/", "http://127.0.0.1:8101/", false},
+      {"the shell's own page arrived", "http://127.0.0.1:8100/", "about:blank", false},
+      {"not a URL", "kein url", "http://127.0.0.1:8100/", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(shell::sent_by_present_document(c.source, c.present), c.kept) << c.name;
 }
 
 // The rule's cases live in one table that the page's half (transport.js, under node) is
@@ -240,8 +280,8 @@ TEST(Reply, EveryCallIsAnsweredOnceOnTheLoopWithAJsonText) {
     bool resolved;
     std::string json;
   } cases[] = {
-      {"resolved, written again as ASCII JSON", R"("json")", true,
-       R"({"name":"\u00e4","pfad":""})"},
+      {"resolved, written again as JSON, escaping only what JSON requires", R"("json")", true,
+       R"({"name":"ä","pfad":""})"},
       {"an answer that is not JSON gets the refusal", R"("kein_json")", false,
        refused("kein_json")},
       {"the first answer counts", R"("zweimal")", false, R"("erste")"},
@@ -264,7 +304,7 @@ TEST(Reply, RefusedCallsNameTheCommandAsSentAndNeverReachTheHandler) {
   EXPECT_FALSE(nul.resolved);
   EXPECT_EQ(nul.json, refused("json\\u0000xyz"));
   Answer surrogate = b.call(R"("json\ud800")", "{}", frame("http://localhost:8101/", true));
-  EXPECT_EQ(surrogate.json, refused("json\\ufffd"));
+  EXPECT_EQ(surrogate.json, refused("json\uFFFD"));
   // A caller whose frame does not count as the page has no address.
   Answer child = b.call(R"("json")", "{}", frame("http://127.0.0.1:8100/", false, false));
   EXPECT_EQ(child.json, refused("json"));
@@ -281,7 +321,55 @@ TEST(Reply, TheRefusalOfAVeryLongNameNamesTheCutName) {
   Answer a =
       b.call("\"" + repeated("é", 5 * limit) + "\"", "{}", frame("http://localhost:8101/", true));
   EXPECT_FALSE(a.resolved);
-  EXPECT_EQ(a.json, refused(repeated("\\u00e9", limit / 2)));
+  EXPECT_EQ(a.json, refused(repeated("é", limit / 2)));
+}
+
+// However the page's name escapes, the refusal stays near the limit: é as itself, not as
+// \u00e9; controls and quotes only as far as their escapes fit.
+TEST(Reply, TheRefusalStaysNearTheLimit) {
+  Bridge b;
+  constexpr std::size_t limit = shell::protocol::MAX_ARGUMENT_BYTES;
+  const std::size_t frame_bytes = refused("").size();
+  struct Case {
+    const char* name;
+    std::string literal;
+    std::string quoted;  // what the refusal quotes of the name
+  } cases[] = {
+      {"10 MiB", "\"" + std::string(10 * limit, 'x') + "\"", std::string(limit, 'x')},
+      {"1 MiB of é", "\"" + repeated("é", limit / 2) + "\"", repeated("é", limit / 2)},
+      {"1 MiB of NUL", "\"" + repeated("\\u0000", limit) + "\"", repeated("\\u0000", limit / 6)},
+      {"1 MiB of quotes", "\"" + repeated("\\\"", limit) + "\"", repeated("\\\"", limit / 2)},
+  };
+  for (const auto& c : cases) {
+    Answer a = b.call(c.literal, "{}", frame("http://localhost:8101/", true));
+    EXPECT_EQ(a.json, refused(c.quoted)) << c.name;
+    EXPECT_LE(a.json.size(), limit + frame_bytes) << c.name;
+  }
+}
+
+TEST(Wire, EscapedPrefix) {
+  using shell::protocol::escaped_prefix;
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    std::string prefix;
+  } cases[] = {
+      {"abc", 3, "abc"},
+      {"abc", 2, "ab"},
+      {"é€😀", 9, "é€😀"},
+      {"é€😀", 8, "é€"},
+      {"a\"b", 3, "a\""},
+      {"a\"b", 2, "a"},
+      {"\n\x01", 8, "\n\x01"},
+      {"\n\x01", 7, "\n"},
+      {"a\xFF"
+       "b",
+       4, "a\xFF"},
+      {"a\xFF"
+       "b",
+       3, "a"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(escaped_prefix(c.text, c.limit), c.prefix) << c.text;
 }
 
 TEST(Reply, ArgumentsOverTheLimitDoNotReachTheCommand) {

@@ -1,12 +1,11 @@
-// The shell's page for a main document that does not load, and the keys and menu titles
-// that every backend offers alike.
+// The shell's page for a main document that does not load, and the menu titles' keys that
+// every backend offers alike.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "shell/error_page.h"
 #include "shell/menu.h"
-#include "shell/view_keys.h"
 
 namespace {
 
@@ -237,21 +236,6 @@ TEST(ErrorPageState, UnresponsivePageIsGivenUpAfterRepeatedReports) {
     EXPECT_EQ(state.unresponsive(t0 + r.at), r.given_up)
         << std::chrono::duration_cast<std::chrono::seconds>(r.at).count();
   }
-}
-
-TEST(ZoomAfter, StepsOfTheWindowsEngine) {
-  struct Case {
-    double from;
-    int direction;
-    double to;
-  };
-  const Case cases[] = {
-      {1.0, +1, 1.1}, {1.0, -1, 0.9},  {1.1, -1, 1.0},  {0.25, -1, 0.25},
-      {5.0, +1, 5.0}, {1.05, +1, 1.1}, {1.05, -1, 1.0}, {1.1000001, +1, 1.25},
-      {2.0, 0, 1.0},  {7.0, -1, 5.0},  {0.1, +1, 0.25}, {0.67, +1, 0.75},
-  };
-  for (const auto& c : cases)
-    EXPECT_DOUBLE_EQ(shell::zoom_after(c.from, c.direction), c.to) << c.from << " " << c.direction;
 }
 
 TEST(WithMnemonic, FirstFreeLetterOfEachTitle) {

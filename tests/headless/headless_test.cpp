@@ -29,20 +29,49 @@ TEST(Headless, DialogAnswersArriveOffTheLoop) {
   Harness h({});
   h.backend().queue_dialog_answer(shell::Path("/gewaehlt"));
   std::promise<std::pair<std::optional<shell::Path>, bool>> got;
-  h.app().pick_folder({"Titel", std::nullopt, true}, [&](const std::optional<shell::Path>& p) {
-    got.set_value({p, h.app().on_loop_thread()});
-  });
+  EXPECT_TRUE(
+      h.app().pick_folder({"Titel", std::nullopt, true}, [&](const std::optional<shell::Path>& p) {
+        got.set_value({p, h.app().on_loop_thread()});
+      }));
   auto [path, on_loop] = got.get_future().get();
   EXPECT_EQ(path, shell::Path("/gewaehlt"));
   EXPECT_FALSE(on_loop);
 
   // Without a scripted answer the dialog stays open until the test answers it.
   std::promise<std::optional<shell::Path>> second;
-  h.app().pick_folder({}, [&](const std::optional<shell::Path>& p) { second.set_value(p); });
+  EXPECT_TRUE(
+      h.app().pick_folder({}, [&](const std::optional<shell::Path>& p) { second.set_value(p); }));
   h.backend().wait_for_open_dialogs(1);
   h.backend().answer_open_dialogs({std::nullopt});
   EXPECT_EQ(second.get_future().get(), std::nullopt);
   EXPECT_EQ(h.backend().dialogs_shown().size(), 2u);
+}
+
+// A page that asks a thousand times gets a few dialogs, and the rest is refused at once;
+// a place comes back with its dialog's answer, and with an answer the backend drops.
+TEST(Headless, AtMostAFewFolderDialogsAreOpenAtOnce) {
+  Harness h({});
+  std::atomic<int> answered{0};
+  auto count = [&](const std::optional<shell::Path>&) { ++answered; };
+  std::size_t shown = 0;
+  for (int i = 0; i < 1000; ++i) shown += h.app().pick_folder({}, count) ? 1 : 0;
+  EXPECT_EQ(shown, shell::MAX_OPEN_FOLDER_DIALOGS);
+  h.backend().wait_for_open_dialogs(shell::MAX_OPEN_FOLDER_DIALOGS);
+  h.wait_idle();
+  EXPECT_EQ(h.backend().dialogs_shown().size(), shell::MAX_OPEN_FOLDER_DIALOGS);
+
+  h.backend().answer_open_dialogs({std::nullopt});
+  h.wait_idle();
+  EXPECT_EQ(answered, 1);
+  EXPECT_TRUE(h.app().pick_folder({}, count));
+  EXPECT_FALSE(h.app().pick_folder({}, count));
+
+  h.backend().wait_for_open_dialogs(shell::MAX_OPEN_FOLDER_DIALOGS);
+  h.backend().dismiss_open_dialogs();
+  h.wait_idle();
+  for (std::size_t i = 0; i < shell::MAX_OPEN_FOLDER_DIALOGS; ++i)
+    EXPECT_TRUE(h.app().pick_folder({}, count)) << i;
+  EXPECT_EQ(answered, 1);
 }
 
 TEST(Headless, LabelChangeFromAnotherThreadIsCarriedOutOnTheLoop) {

@@ -56,6 +56,21 @@ TEST(ViewAction, Table) {
         << c.press.shift << " alt " << c.press.alt << " other " << c.press.other;
 }
 
+TEST(ZoomAfter, StepsOfTheWindowsEngine) {
+  struct Case {
+    double from;
+    int direction;
+    double to;
+  };
+  const Case cases[] = {
+      {1.0, +1, 1.1}, {1.0, -1, 0.9},  {1.1, -1, 1.0},  {0.25, -1, 0.25},
+      {5.0, +1, 5.0}, {1.05, +1, 1.1}, {1.05, -1, 1.0}, {1.1000001, +1, 1.25},
+      {2.0, 0, 1.0},  {7.0, -1, 5.0},  {0.1, +1, 0.25}, {0.67, +1, 0.75},
+  };
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(shell::zoom_after(c.from, c.direction), c.to) << c.from << " " << c.direction;
+}
+
 TEST(SpellingLanguages, FromTheLocaleNames) {
   struct Case {
     std::vector<std::string> names;

@@ -321,10 +321,11 @@ TEST(WindowRecord, DoesNotKeepTheApplicationAlive) {
     EXPECT_EQ(record->download_requested({1, "https://a.test/x", "x", std::nullopt}).destination,
               shell::Path("ziel"));
     record->download_finished({1, "https://a.test/x", shell::Path("ziel"), true});
-    shell::Caller caller = record->caller("https://a.test/", true);
+    shell::Caller caller = record->caller("https://a.test/", "https://a.test", true);
     EXPECT_EQ(caller.window, "haupt");
     EXPECT_EQ(caller.webview, "haupt");
     EXPECT_EQ(caller.document_address, "https://a.test/");
+    EXPECT_EQ(caller.document_origin, "https://a.test");
     EXPECT_TRUE(caller.top_frame);
   }
   EXPECT_TRUE(core.expired());

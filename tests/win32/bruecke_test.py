@@ -6,7 +6,8 @@ dropped onto the page."""
 
 import json
 
-from umgebung_win32 import NUTZER, UA, Programm, aufraeumen, ende, pruefen
+from umgebung_win32 import (NUTZER, UA, Programm, aufraeumen, bruecken_aufruf, ende, herkunft,
+                            pruefen)
 
 ABGELEHNT = "Command {} not allowed by ACL"
 
@@ -38,7 +39,8 @@ def main():
         programm.warten_auf("rahmen", lambda e: e["name"] == "anderer-port")
         fremd_behauptet = json.dumps({"quelle": "http://127.0.0.1:8100/"})
         faelle = [
-            # (case, command, engine's Source, frame, expected reply target, expected answer)
+            # (case, command, engine's Source, frame, expected reply target, expected answer
+            # [, the document's origin when it is not its address's])
             ("oben, Vorschau-Adresse", "exportordner_lesen", "http://127.0.0.1:8100/?vorschau=1",
              None, None, {"antwort": ordner}),
             ("oben, localhost mit Pfad", "exportordner_lesen", "http://localhost:8100/a/b#c",
@@ -66,9 +68,40 @@ def main():
             ("fremde Quelle, die eigene Adresse nur im Text", "exportordner_lesen",
              "https://example.org/#" + fremd_behauptet, None, None,
              {"ablehnung": ABGELEHNT.format("exportordner_lesen")}),
+            # A sandboxed document (CSP sandbox, a sandboxed frame) has an opaque origin at
+            # the admitted address; with allow-same-origin it keeps the address's origin.
+            ("oben, opaker Ursprung an zugelassener Adresse", "exportordner_waehlen",
+             "http://127.0.0.1:8100/hochgeladen", None, None,
+             {"ablehnung": ABGELEHNT.format("exportordner_waehlen")}, "null"),
+            ("Rahmen mit opakem Ursprung an zugelassener Adresse", "exportordner_lesen",
+             "http://127.0.0.1:8100/innen", "eigen", "eigen",
+             {"ablehnung": ABGELEHNT.format("exportordner_lesen")}, "null"),
+            ("ohne Ursprung (am Transport vorbei)", "exportordner_lesen",
+             "http://127.0.0.1:8100/", None, None,
+             {"ablehnung": ABGELEHNT.format("exportordner_lesen")}, ""),
         ]
-        for name, befehl, quelle, rahmen, ziel, soll in faelle:
-            pruefen(name, programm.aufruf(befehl, quelle, rahmen), (ziel, soll))
+        for name, befehl, quelle, rahmen, ziel, soll, *ursprung in faelle:
+            origin = ursprung[0] if ursprung else None
+            pruefen(name, programm.aufruf(befehl, quelle, rahmen, origin=origin), (ziel, soll))
+
+        # A message the old document sent before a document of another origin arrived,
+        # raised after ContentLoading with the old Source, gets no answer: it would reach
+        # the foreign document. The next call of the frame's own document is answered.
+        eigen = "http://127.0.0.1:8100/"
+        for name, rahmen in [("oben", None), ("im Rahmen", "eigen")]:
+            wo = {"rahmen": rahmen} if rahmen else {}
+            programm.abfrage("navigation_beginnt", "navigation_beginnt",
+                             adresse="https://example.org/", **wo)
+            kennung = f"spaet:{rahmen}"
+            programm.befehl("nachricht", quelle=eigen + ("innen" if rahmen else ""), rahmen=rahmen,
+                            json=bruecken_aufruf(kennung, "exportordner_lesen", herkunft(eigen)))
+            pruefen(f"späte Nachricht des alten Dokuments {name}: danach geht es weiter",
+                    programm.aufruf("exportordner_lesen", "https://example.org/", rahmen),
+                    (rahmen, {"ablehnung": ABGELEHNT.format("exportordner_lesen")}))
+            pruefen(f"späte Nachricht des alten Dokuments {name}: keine Antwort",
+                    [e for e in programm.ereignisse("antwort") if e["json"].get("call") == kennung],
+                    [])
+        programm.abfrage("navigation_beginnt", "navigation_beginnt", adresse=eigen)
 
         # A frame that has gone: nothing for the stand-in to deliver, the program goes on.
         programm.befehl("rahmen_weg", name="fremd")

@@ -10,7 +10,8 @@ import os
 import subprocess
 import time
 
-from umgebung_win32 import Programm, aufraeumen, ende, pruefen, warten, windows_pfad
+from umgebung_win32 import (Programm, aufraeumen, bruecken_aufruf, ende, herkunft, pruefen,
+                            warten, windows_pfad)
 
 TITEL = "Export-Ordner wählen"
 
@@ -24,13 +25,13 @@ def dialog_zu(programm):
     warten(zu, 20, "Dialog zu")
 
 
-def waehlen_und_abbrechen(programm, kennung, quelle, rahmen=None, dazwischen=None):
+def waehlen_und_abbrechen(programm, kennung, quelle, rahmen=None, dazwischen=None, danach=None):
     """exportordner_waehlen from a document; while its dialog is open the engine starts
     the navigation `dazwischen` (top or frame; or does what its "art" says); then the
-    dialog is cancelled. Gives the replies the engine was asked to deliver for the call,
-    where and what."""
-    programm.befehl("nachricht", quelle=quelle, rahmen=rahmen, json=json.dumps(
-        {"call": kennung, "command": '"exportordner_waehlen"', "arguments": "{}"}))
+    dialog is cancelled, and then the engine does what `danach` says. Gives the replies the
+    engine was asked to deliver for the call, where and what."""
+    programm.befehl("nachricht", quelle=quelle, rahmen=rahmen,
+                    json=bruecken_aufruf(kennung, "exportordner_waehlen", herkunft(quelle)))
     dialog = programm.fenster(TITEL)[0]
     if dazwischen:
         art = dazwischen.pop("art", "navigation_beginnt")
@@ -38,6 +39,10 @@ def waehlen_und_abbrechen(programm, kennung, quelle, rahmen=None, dazwischen=Non
     programm.tasten(dialog, "Escape")
     dialog_zu(programm)
     time.sleep(1.5)  # an answer would have been posted by now
+    if danach:
+        art = danach.pop("art")
+        programm.abfrage(art, art, **danach)
+        time.sleep(0.5)
     return [(e["rahmen"], e["json"]["ok"], e["json"]["value"]) for e in programm.ereignisse("antwort")
             if e["json"]["call"] == kennung]
 
@@ -64,9 +69,15 @@ def main():
             pruefen("export-ordner.txt nach der Wahl", f.read().strip(), windows_pfad(kunden))
 
         # The page's call waits for its dialog; a cancel answers with the folder in force.
-        programm.befehl("nachricht", quelle="http://127.0.0.1:8100/", json=json.dumps(
-            {"call": "w:1", "command": '"exportordner_waehlen"', "arguments": "{}"}))
+        programm.befehl("nachricht", quelle="http://127.0.0.1:8100/",
+                        json=bruecken_aufruf("w:1", "exportordner_waehlen",
+                                             "http://127.0.0.1:8100"))
         dialog = programm.fenster(TITEL)[0]
+        # Mended fault: owned by the main window (above it, with it), yet not modal.
+        besitzer = programm.abfrage("dialog_besitzer", "dialog_besitzer", titel=TITEL)
+        pruefen("Dialog gehört zum Hauptfenster, das bedienbar bleibt",
+                (besitzer["offen"], besitzer["vom_fenster"], besitzer["fenster_bedienbar"]),
+                (True, True, True))
         pruefen("noch keine Antwort, solange der Dialog offen ist",
                 [e for e in programm.ereignisse("antwort") if e["json"]["call"] == "w:1"], [])
         programm.tasten(dialog, "Escape")
@@ -113,10 +124,65 @@ def main():
                 waehlen_und_abbrechen(programm, "w:rahmen-unterwegs", eigen + "innen",
                                       rahmen="innen",
                                       dazwischen={"art": "inhalt_laedt", "rahmen": "innen"}), [])
+        # The engine ends a navigation that brings no document (here a download) at once.
+        download_ende = {"art": "navigation_ende", "erfolg": False, "status": 9}
         programm.abfrage("navigation_beginnt", "navigation_beginnt", adresse=eigen + "bericht.pdf",
                          festschreiben=False)
+        programm.abfrage("navigation_ende", "navigation_ende", erfolg=False, status=9)
         pruefen("Aufruf während einer Navigation, die kein Dokument bringt: Antwort",
                 waehlen_und_abbrechen(programm, "w:download", eigen), [(None, True, kunden_wert)])
+
+        # Mended fault: a reply that arrives while a navigation of its frame is under way
+        # waits. The navigation ends without a document (a download, a 204, mailto:): the
+        # page, still there, gets it; a new document arrives: nobody gets it.
+        for name, rahmen, quelle in [("oben", None, eigen), ("im Rahmen", "innen", eigen + "innen")]:
+            wo = {"rahmen": rahmen} if rahmen else {}
+            if rahmen:
+                programm.abfrage("navigation_beginnt", "navigation_beginnt", adresse=quelle, **wo)
+            unterwegs = dict(adresse=eigen + "bericht.pdf", festschreiben=False, **wo)
+            pruefen(f"Antwort während der Navigation {name}, die kein Dokument bringt",
+                    waehlen_und_abbrechen(programm, f"w:halten:{name}", quelle, rahmen,
+                                          dazwischen=dict(unterwegs),
+                                          danach=dict(download_ende, **wo)),
+                    [(rahmen, True, kunden_wert)])
+            pruefen(f"Antwort während der Navigation {name}, dann kommt ein Dokument: keine",
+                    waehlen_und_abbrechen(programm, f"w:verwerfen:{name}", quelle, rahmen,
+                                          dazwischen=dict(unterwegs),
+                                          danach=dict(art="inhalt_laedt", **wo)), [])
+            if not rahmen:
+                programm.abfrage("navigation_beginnt", "navigation_beginnt", adresse=eigen)
+
+        # Mended fault: a thousand calls at once give four dialogs; every further call is
+        # refused at once with a text that says why. A call from a document that is being
+        # unloaded opens none and is answered as after a cancel.
+        for n in range(1000):
+            programm.befehl("nachricht", quelle=eigen,
+                            json=bruecken_aufruf(f"t:{n}", "exportordner_waehlen", herkunft(eigen)))
+        programm.warten_auf("antwort", lambda e: e["json"]["call"].startswith("t:"), sekunden=60,
+                            anzahl=996)
+        antworten = [e for e in programm.ereignisse("antwort")
+                     if e["json"]["call"].startswith("t:")]
+        pruefen("tausend Aufrufe: 996 sofort abgelehnt, mit Grund",
+                (len(antworten), {(e["json"]["ok"], e["json"]["value"]) for e in antworten}),
+                (996, {(False, "Es sind schon zu viele Ordner-Dialoge offen; bitte zuerst "
+                               "einen schließen.")}))
+        pruefen("tausend Aufrufe: vier Dialoge", len(programm.fenster(TITEL)), 4)
+        pruefen("vier Dialoge geschlossen",
+                programm.abfrage("dialoge_schliessen", "dialoge_schliessen", titel=TITEL)["anzahl"],
+                4)
+        dialog_zu(programm)
+        programm.warten_auf("antwort", lambda e: e["json"]["call"].startswith("t:"), sekunden=60,
+                            anzahl=1000)
+        entladen = json.loads(bruecken_aufruf("w:entladen", "exportordner_waehlen",
+                                              herkunft(eigen)))
+        entladen["unloading"] = True
+        programm.befehl("nachricht", quelle=eigen, json=json.dumps(entladen))
+        antwort = programm.warten_auf("antwort", lambda e: e["json"]["call"] == "w:entladen")
+        time.sleep(1.0)  # a dialog would be shown by now
+        pruefen("beim Entladen kein Dialog, die Antwort wie nach dem Abbrechen",
+                (antwort["json"]["ok"], antwort["json"]["value"],
+                 programm.abfrage("dialog_besitzer", "dialog_besitzer", titel=TITEL)["offen"]),
+                (True, kunden_wert, False))
 
         programm.tasten(hauptfenster, "ctrl+q")
         programm.beendet("Ende nach Strg+Q im Fenster")

@@ -13,10 +13,13 @@ const TEXT = ["Command ", " not allowed by ACL"];
 // The command-name rule's cases, shared with the shell's half (tests/headless/bridge_test.cpp).
 const NAMEN = JSON.parse(fs.readFileSync(process.argv[3], "utf8"));
 
-function dokument({ verschachtelt = false, webview = true, grenze = 1 << 20 } = {}) {
+function dokument({ verschachtelt = false, webview = true, grenze = 1 << 20,
+                    herkunft = "http://127.0.0.1:8100" } = {}) {
   const gesendet = [];
   const hoerer = [];
-  const fenster = { crypto: webcrypto };
+  const fenster = { crypto: webcrypto, origin: herkunft };
+  const ereignisse = {};
+  fenster.addEventListener = (art, f) => { (ereignisse[art] = ereignisse[art] || []).push(f); };
   fenster.window = fenster;
   fenster.top = verschachtelt ? {} : fenster;
   fenster.parent = verschachtelt ? {} : fenster;
@@ -30,7 +33,8 @@ function dokument({ verschachtelt = false, webview = true, grenze = 1 << 20 } = 
   const kontext = vm.createContext(fenster);
   vm.runInContext(`(${quelle})(${JSON.stringify(TEXT)}, ${grenze});`, kontext);
   const antworten = (daten) => hoerer.forEach((f) => f({ data: daten }));
-  return { senden: fenster.__appHuelleSenden, gesendet, antworten };
+  const ausloesen = (art) => (ereignisse[art] || []).forEach((f) => f({ type: art }));
+  return { senden: fenster.__appHuelleSenden, gesendet, antworten, fenster, ausloesen };
 }
 
 const ausgang = (versprechen) =>
@@ -55,6 +59,20 @@ const ausgang = (versprechen) =>
   oben.antworten({ call: a.call, ok: true, value: "zweimal" });
   assert.deepStrictEqual(await erster, ["aufgeloest", { name: "Downloads", pfad: "C:\\x" }]);
   assert.deepStrictEqual(await zweiter, ["abgelehnt", "Command gibt_es_nicht not allowed by ACL"]);
+  // Each call carries the document's origin as it was before the page's scripts ran (a page
+  // that replaces `origin` changes nothing), and whether the document is being unloaded:
+  // from pagehide on, until pageshow brings it back from the back-forward cache.
+  const gehend = dokument({ herkunft: "https://beta.orvane.app" });
+  gehend.fenster.origin = "http://127.0.0.1:8100";
+  gehend.senden('"a"', "{}");
+  gehend.ausloesen("pagehide");
+  gehend.senden('"b"', "{}");
+  gehend.ausloesen("pageshow");
+  gehend.senden('"c"', "{}");
+  assert.deepStrictEqual(gehend.gesendet.map((n) => [n.origin, n.unloading]),
+                         [["https://beta.orvane.app", false], ["https://beta.orvane.app", true],
+                          ["https://beta.orvane.app", false]]);
+  assert.strictEqual(a.origin, "http://127.0.0.1:8100");
   // Two documents draw different tokens.
   const anderes = dokument();
   anderes.senden('"x"', "");

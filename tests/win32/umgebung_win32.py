@@ -11,6 +11,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from faelle import KENNUNG, UA, ende, fehler, fensterzustand, pruefen, warten  # noqa: E402,F401
@@ -20,6 +21,24 @@ STANDIN = os.environ.get("WIN32_STANDIN", "")
 WINE = os.environ.get("WIN32_WINE", "/usr/lib/wine/wine64")
 VORLAGE = os.environ.get("WIN32_PRAEFIX", "")
 NUTZER = "root" if os.getuid() == 0 else os.environ.get("USER", "user")
+
+
+def herkunft(adresse):
+    """The origin a document at this address has unless it is sandboxed, serialized as the
+    engine gives it to scripts; "null" for an address without one (about:, data:)."""
+    teile = urllib.parse.urlsplit(adresse)
+    if teile.scheme not in ("http", "https") or not teile.hostname:
+        return "null"
+    standard = {"http": 80, "https": 443}[teile.scheme]
+    port = f":{teile.port}" if teile.port and teile.port != standard else ""
+    return f"{teile.scheme}://{teile.hostname}{port}"
+
+
+def bruecken_aufruf(kennung, befehl, herkunft_):
+    """A call as transport.js posts it: the name as a JSON string literal, as the bridge
+    script makes it, and the document's origin as the transport read it."""
+    return json.dumps({"call": kennung, "command": json.dumps(befehl), "arguments": "{}",
+                       "origin": herkunft_})
 
 
 def angezeigt(text):
@@ -210,15 +229,17 @@ class Programm:
     def navigation(self):
         return self.warten_auf("navigation", sekunden=40)
 
-    def aufruf(self, befehl, quelle, rahmen=None, kennung=None):
-        """A bridge call as transport.js posts it (the name as a JSON string literal, as the
-        bridge script makes it); returns where the engine was given the reply and the reply,
-        as {"antwort": value} or {"ablehnung": value}."""
+    def aufruf(self, befehl, quelle, rahmen=None, kennung=None, origin=None):
+        """A bridge call from the document at `quelle` (the top's, unless `rahmen` names a
+        frame), whose origin is its address's unless `origin` says otherwise; returns where
+        the engine was given the reply and the reply, as {"antwort": value} or
+        {"ablehnung": value}."""
         self.nummer += 1
         kennung = kennung or f"test:{self.nummer}"
-        nachricht = json.dumps({"call": kennung, "command": json.dumps(befehl),
-                                "arguments": "{}"})
-        self.befehl("nachricht", quelle=quelle, json=nachricht, rahmen=rahmen)
+        nachricht = bruecken_aufruf(kennung, befehl,
+                                    herkunft(quelle) if origin is None else origin)
+        oben = {} if rahmen else {"oben": quelle}
+        self.befehl("nachricht", quelle=quelle, json=nachricht, rahmen=rahmen, **oben)
         antwort = self.warten_auf("antwort", lambda e: e["json"].get("call") == kennung)
         art = "antwort" if antwort["json"]["ok"] is True else "ablehnung"
         return antwort["rahmen"], {art: antwort["json"]["value"]}

@@ -143,6 +143,7 @@ TEST(WebView2Abi, HandlersInvokeAtSlotThree) {
   SLOT(ICoreWebView2NavigationStartingEventHandler, Invoke, 3);
   SLOT(ICoreWebView2NavigationCompletedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2FrameNavigationStartingEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2FrameNavigationCompletedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2ContentLoadingEventHandler, Invoke, 3);
   SLOT(ICoreWebView2FrameContentLoadingEventHandler, Invoke, 3);
   SLOT(ICoreWebView2PermissionRequestedEventHandler, Invoke, 3);
@@ -175,6 +176,8 @@ TEST(WebView2Abi, InterfaceIds) {
        "fdf8b738-ee1e-4db2-a329-8d7d7b74d792"},
       {__uuidof(ICoreWebView2FrameNavigationStartingEventHandler),
        "e79908bf-2d5d-4968-83db-263fea2c1da3"},
+      {__uuidof(ICoreWebView2FrameNavigationCompletedEventHandler),
+       "609302ad-0e36-4f9a-a210-6a45272842a9"},
       {__uuidof(ICoreWebView2ContentLoadingEventHandler), "364471e7-f2be-4910-bdba-d72077d51c4b"},
       {__uuidof(ICoreWebView2FrameContentLoadingEventHandler),
        "0d6156f2-d332-49a7-9e03-7d8f2feeee54"},

@@ -390,8 +390,11 @@ class GtkBackend final : public Backend {
   }
 
   void show_folder_dialog(const FolderDialog& dialog, FolderAnswer answer) override {
+    // Transient for the main window, so that it stays above it and goes with it, but not
+    // modal: the window stays usable while the dialog is open.
+    GtkWindow* parent = windows_.empty() ? nullptr : GTK_WINDOW(windows_.front()->window);
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-        dialog.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+        dialog.title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), FALSE);
     gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(chooser), dialog.can_create_directories);
     if (dialog.start_folder)
@@ -691,8 +694,8 @@ class GtkBackend final : public Backend {
 
   // A bridge call from the web-process extension: the command as a JSON string literal and
   // the arguments' text as the page's script sent them, and what the extension's native
-  // code read of the calling frame: its document address, whether it is the top frame and
-  // whether its origin is the top's. The window is the view's.
+  // code read of the calling frame: its document address and origin, whether it is the top
+  // frame and whether its origin is the top's. The window is the view's.
   static gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
     auto* window = static_cast<NativeWindow*>(data);
     const char* name = webkit_user_message_get_name(message);
@@ -702,19 +705,22 @@ class GtkBackend final : public Backend {
       return TRUE;
     }
     if (!name || std::string_view(name) != "bridge-call" || !parameters ||
-        !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sssbb)")))
+        !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssssbbb)")))
       return FALSE;
     const char* command = nullptr;
     const char* arguments = nullptr;
     const char* address = nullptr;
+    const char* origin = nullptr;
     gboolean top_frame = FALSE;
     gboolean same_origin = FALSE;
-    g_variant_get(parameters, "(&s&s&sbb)", &command, &arguments, &address, &top_frame,
-                  &same_origin);
+    gboolean unloading = FALSE;
+    g_variant_get(parameters, "(&s&s&s&sbbb)", &command, &arguments, &address, &origin, &top_frame,
+                  &same_origin, &unloading);
     auto app = window->shared.app();
     if (!app) return FALSE;  // the application has ended; the extension answers
-    Caller caller = window->shared.caller(address, top_frame);
+    Caller caller = window->shared.caller(address, origin, top_frame);
     caller.same_origin_as_top = same_origin;
+    caller.document_unloading = unloading;
     receive_call(*app, caller, command, arguments, reply_to(message));
     return TRUE;
   }
@@ -853,10 +859,11 @@ class GtkBackend final : public Backend {
   // another origin only where the top document's allowfullscreen lets it: both stand for
   // the top document. Any other request may come from any frame, so it comes from a caller
   // without an address, which the shell denies whatever the table says.
+  // The UI process knows the top document's address only; its origin is taken from it.
   static Caller requester(const NativeWindow& window, PermissionKind kind) {
     if (kind == PermissionKind::Notifications || kind == PermissionKind::FullScreen)
-      return window.shared.caller(window.document, true);
-    return window.shared.caller("", false);
+      return window.shared.caller(window.document, origin_of_address(window.document), true);
+    return window.shared.caller("", "", false);
   }
 
   // Answered at once, never with a prompt; WebKit keeps an answer for the session only, and

@@ -4,6 +4,7 @@
 // page script. It also runs the shell's hardening script in every frame.
 #include <webkit2/webkit-web-extension.h>
 
+#include <memory>
 #include <string>
 
 #include "shell/protocol.h"
@@ -19,16 +20,35 @@ using shell::protocol::refusal_text;
 // scripts cannot reach, so an overridden `origin` property changes nothing here.
 WebKitScriptWorld* reading_world = nullptr;
 
-// Whether the frame's origin, as the engine holds it, is the top document's (herkunft.js).
-bool same_origin_as_top(WebKitFrame* frame) {
+// The frame's document's origin as the engine holds it, and whether it is the top
+// document's (herkunft.js).
+struct Origin {
+  std::string serialized;  // empty when the engine said nothing
+  bool same_as_top = false;
+};
+
+Origin read_origin(WebKitFrame* frame) {
+  Origin origin;
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, reading_world);
-  if (!context) return false;
+  if (!context) return origin;
   std::string source(shell::gtk::scripts::herkunft_js);
   JSCValue* value = jsc_context_evaluate(context, source.c_str(), -1);
-  bool same = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  if (value && jsc_value_is_array(value)) {
+    JSCValue* serialized = jsc_value_object_get_property_at_index(value, 0);
+    JSCValue* same = jsc_value_object_get_property_at_index(value, 1);
+    if (jsc_value_is_string(serialized)) {
+      gchar* text = jsc_value_to_string(serialized);
+      origin.serialized = text ? text : "";
+      g_free(text);
+    }
+    origin.same_as_top = jsc_value_is_boolean(same) && jsc_value_to_boolean(same);
+    g_object_unref(serialized);
+    g_object_unref(same);
+  }
+  jsc_context_clear_exception(context);
   if (value) g_object_unref(value);
   g_object_unref(context);
-  return same;
+  return origin;
 }
 
 // The address of the frame's current document: its URL as the engine holds it, read in the
@@ -50,6 +70,22 @@ std::string document_address(WebKitFrame* frame) {
   return address;
 }
 
+// Whether a frame is still in its page: a frame removed from it keeps its realm until the
+// task ends, and a function kept from it must not speak for a document that is gone.
+// A removed frame's window has no parent (self.parent is null); the top frame is never
+// removed.
+bool attached(WebKitFrame* frame) {
+  if (webkit_frame_is_main_frame(frame)) return true;
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, reading_world);
+  if (!context) return false;
+  JSCValue* value = jsc_context_evaluate(context, "self.parent !== null", -1);
+  bool in_page = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  jsc_context_clear_exception(context);
+  if (value) g_object_unref(value);
+  g_object_unref(context);
+  return in_page;
+}
+
 // What a frame's transport function is bound to. Weak references: the function may
 // outlive its frame or page, and then a call is refused instead of reaching a stranger.
 // Whether the origin is the top's is read once, when the frame's document gets its window;
@@ -59,7 +95,10 @@ std::string document_address(WebKitFrame* frame) {
 struct Binding {
   GWeakRef page;
   GWeakRef frame;
-  bool same_origin_as_top = false;
+  Origin origin;
+  // The document's address as last read, and whether it is being unloaded (abschied.js).
+  std::string address;
+  std::shared_ptr<bool> unloading = std::make_shared<bool>(false);
 };
 
 void free_binding(gpointer data) {
@@ -127,6 +166,17 @@ std::string valid_utf8(const char* text) {
   return unicode::to_scalar_value_string(text);
 }
 
+// The calling document's address. The frame's URI names it, unless the frame is navigating
+// (then it names the document that is to replace the caller) or the document has moved
+// within itself (history.pushState, a fragment) since the address was last read; only then
+// is the address read from the document itself, which costs a script run.
+std::string present_address(Binding& binding, WebKitFrame* frame) {
+  const char* uri = webkit_frame_get_uri(frame);
+  if (uri && !binding.address.empty() && binding.address == uri) return binding.address;
+  binding.address = document_address(frame);
+  return binding.address;
+}
+
 void send_call(const char* command, const char* arguments, JSCValue* resolve, JSCValue* reject,
                gpointer data) {
   auto* binding = static_cast<Binding*>(data);
@@ -147,15 +197,16 @@ void send_call(const char* command, const char* arguments, JSCValue* resolve, JS
   // While the frame navigates, its current document is still the caller's until the next
   // one takes its place (timers, beforeunload, pagehide), so the address is that document's.
   JSCContext* present = webkit_frame_get_js_context(frame);
-  bool current = present && present == jsc_context_get_current();
+  bool current = present && present == jsc_context_get_current() && attached(frame);
   if (present) g_object_unref(present);
-  std::string address = current ? document_address(frame) : std::string();
+  std::string address = current ? present_address(*binding, frame) : std::string();
   // Measured before anything is copied: a long text is dropped here, in the page's process.
   std::string carried(shell::protocol::arguments_to_carry(arguments ? arguments : ""));
   if (!carried.empty()) carried = valid_utf8(carried.c_str());
-  GVariant* parameters =
-      g_variant_new("(sssbb)", command_literal.c_str(), carried.c_str(), address.c_str(),
-                    webkit_frame_is_main_frame(frame), current && binding->same_origin_as_top);
+  GVariant* parameters = g_variant_new(
+      "(ssssbbb)", command_literal.c_str(), carried.c_str(), address.c_str(),
+      current ? binding->origin.serialized.c_str() : "", webkit_frame_is_main_frame(frame),
+      current && binding->origin.same_as_top, *binding->unloading);
   WebKitUserMessage* message = webkit_user_message_new("bridge-call", parameters);
   auto* call = new PendingCall{std::move(command_literal), JSC_VALUE(g_object_ref(resolve)),
                                JSC_VALUE(g_object_ref(reject))};
@@ -204,6 +255,28 @@ void watch_activations(WebKitWebPage* page, WebKitFrame* frame) {
   g_object_unref(context);
 }
 
+void mark_unloading(gboolean unloading, gpointer data) {
+  **static_cast<std::shared_ptr<bool>*>(data) = unloading;
+}
+
+void watch_unloading(WebKitFrame* frame, const std::shared_ptr<bool>& unloading) {
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, reading_world);
+  if (!context) return;
+  JSCValue* mark = jsc_value_new_function(
+      context, nullptr, G_CALLBACK(&mark_unloading), new std::shared_ptr<bool>(unloading),
+      [](gpointer data) { delete static_cast<std::shared_ptr<bool>*>(data); }, G_TYPE_NONE, 1,
+      G_TYPE_BOOLEAN);
+  std::string source(shell::gtk::scripts::abschied_js);
+  JSCValue* install = jsc_context_evaluate(context, source.c_str(), -1);
+  if (install && jsc_value_is_function(install)) {
+    JSCValue* result = jsc_value_function_call(install, JSC_TYPE_VALUE, mark, G_TYPE_NONE);
+    if (result) g_object_unref(result);
+  }
+  if (install) g_object_unref(install);
+  g_object_unref(mark);
+  g_object_unref(context);
+}
+
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
@@ -213,7 +286,9 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   auto* binding = new Binding;
   g_weak_ref_init(&binding->page, page);
   g_weak_ref_init(&binding->frame, frame);
-  binding->same_origin_as_top = same_origin_as_top(frame);
+  binding->origin = read_origin(frame);
+  binding->address = document_address(frame);
+  watch_unloading(frame, binding->unloading);
   JSCValue* native = jsc_value_new_function(context, nullptr, G_CALLBACK(&send_call), binding,
                                             &free_binding, G_TYPE_NONE, 4, G_TYPE_STRING,
                                             G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE);

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/protocol.h"
+
 namespace shell::win32 {
 
 namespace {
@@ -22,8 +24,13 @@ std::optional<BridgeCall> parse_bridge_call(std::string_view json) {
   if (!message.is_object()) return std::nullopt;
   auto id = message.find("call");
   if (id == message.end() || !id->is_string()) return std::nullopt;
-  return BridgeCall{id->get<std::string>(), text_of(message, "command"),
-                    text_of(message, "arguments")};
+  // The id comes back in the reply: cut as a refused name is, so that a page's megabytes of
+  // id are not echoed (a cut id matches no call of the page, which the page did not make).
+  std::string whole = id->get<std::string>();
+  std::string cut(shell::protocol::escaped_prefix(whole, shell::protocol::MAX_ARGUMENT_BYTES));
+  return BridgeCall{std::move(cut), text_of(message, "command"), text_of(message, "arguments"),
+                    text_of(message, "origin"),
+                    message.contains("unloading") && message["unloading"] == true};
 }
 
 std::string bridge_reply(std::string_view id, bool resolved, std::string_view value) {

@@ -1,6 +1,7 @@
 // The wire of the script bridge between transport.js and the backend. A call is the JSON
-// object {"call": id, "command": text, "arguments": text} as the page's bridge script
-// made the two texts (the name as a JSON string literal, the arguments' JSON); the reply
+// object {"call": id, "command": text, "arguments": text, "origin": text} as the page's
+// bridge script made the two texts (the name as a JSON string literal, the arguments'
+// JSON), with the origin the document had when the transport was set up; the reply
 // is {"call": id, "ok": resolved, "value": the shell's JSON value}.
 #pragma once
 
@@ -14,6 +15,8 @@ struct BridgeCall {
   std::string id;
   std::string command_literal;
   std::string arguments;
+  std::string origin;      // the sending document's, as its transport read it ("null": opaque)
+  bool unloading = false;  // sent from its pagehide or unload handlers, or after them
 };
 
 // nullopt when the message is no bridge call: without an id there is no one to answer. A

@@ -1,7 +1,7 @@
 // Transport of the script bridge over the engine's web messages, added to every document
 // after the hardening script and before the page's own scripts. It carries the two texts
 // that the bridge script makes (the command name as a JSON string literal, the arguments'
-// JSON) and settles with the shell's answer. What the page could replace later (Promise,
+// JSON), with the document's origin, and settles with the shell's answer. What the page could replace later (Promise,
 // Map, JSON and the engine's own functions) is taken here, while it is still the engine's.
 // The backend calls it with `ablehnungstext`: the shell's refusal text before and after
 // a command name, and `grenze`: the byte limit of a command name in UTF-8, above which the
@@ -21,6 +21,14 @@
   const tabelleSetzen = Tabelle.prototype.set;
   const tabelleLoeschen = Tabelle.prototype.delete;
   const offen = new Tabelle();
+  // The document's origin as the engine holds it, read before any script of the page can
+  // redefine it: "null" for a sandboxed document, whatever its address.
+  const herkunft = window.origin;
+  // From pagehide on (ahead of unload) the document is going away, or into the
+  // back-forward cache until pageshow: a call from its handlers opens no dialog.
+  let entladen = false;
+  addEventListener("pagehide", () => { entladen = true; }, true);
+  addEventListener("pageshow", () => { entladen = false; }, true);
   // Replies are posted to whatever document the frame holds by then; the token keeps a
   // later document from taking a reply that was meant for this one.
   const zufall = new Uint32Array(4);
@@ -96,7 +104,8 @@
       }
       const kennung = dokument + ":" + ++zaehler;
       tabelleSetzen.call(offen, kennung, { aufloesen, ablehnen });
-      abschicken({ call: kennung, command: befehl, arguments: argumente });
+      abschicken({ call: kennung, command: befehl, arguments: argumente, origin: herkunft,
+                   unloading: entladen });
     });
   Object.defineProperty(window, "__appHuelleSenden", { value: senden, enumerable: false });
 }

@@ -25,12 +25,7 @@ std::uint64_t identity(IUnknown* object) {
 }  // namespace
 
 WebView::~WebView() {
-  for (auto& [key, entry] : frames_) {
-    entry.frame->remove_WebMessageReceived(entry.message);
-    entry.frame->remove_Destroyed(entry.destroyed);
-    entry.frame->remove_NavigationStarting(entry.navigation);
-    entry.frame->remove_ContentLoading(entry.content);
-  }
+  for (auto& [key, entry] : frames_) forget(entry);
   for (auto& [id, download] : downloads_) forget(download);
   if (controller_) controller_->Close();
 }
@@ -101,11 +96,12 @@ HRESULT WebView::configure() {
       make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
           [this](ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) {
             WebMessage message;
-            message.document = top_document_;
+            message.document = top_.document;
             LPWSTR text = nullptr;
             if (SUCCEEDED(args->get_Source(&text))) message.source = take_co_string(text);
             text = nullptr;
             if (SUCCEEDED(sender->get_Source(&text))) message.top_source = take_co_string(text);
+            message.present = message.top_source;
             text = nullptr;
             if (SUCCEEDED(args->get_WebMessageAsJson(&text))) message.json = take_co_string(text);
             if (events_.message) events_.message(message);
@@ -261,13 +257,46 @@ void WebView::watch_permissions() {
       &token);
 }
 
-// A document's calls are answered while it is there. The engine holds a navigation until
-// NavigationStarting has returned, and the old document may still call until the new one
-// arrives (ContentLoading, before any of its scripts): each of the two starts a new
-// number, so that a reply for a call made before either finds the number moved on. A
-// navigation that brings no document (a download) leaves the calls made after its start
-// their answers. A navigation the shell cancels changes nothing, and its completion
-// (cancelled) is not the page's failure.
+// A document's calls are answered while it is there. The old document may still call until
+// the new one arrives (ContentLoading, before any of its scripts), which moves the number
+// on, so that a reply for a call made before finds it moved. While a navigation is under
+// way nobody knows yet whether it brings a document: a reply waits for its end, and is
+// posted when it ends without one (a download, a 204, mailto:). A navigation the shell
+// cancels changes nothing, and its completion (cancelled) is not the page's failure.
+void WebView::navigation_started(Documents& documents, UINT64 id, std::wstring uri) {
+  documents.navigating.insert(id);
+  documents.next = std::move(uri);
+}
+
+// A new document ends every navigation that was under way there: none of them can bring
+// another one to the document that has just arrived.
+void WebView::document_arrived(Documents& documents) {
+  ++documents.document;
+  documents.present = std::move(documents.next);
+  documents.next.clear();
+  documents.navigating.clear();
+  documents.held.clear();
+}
+
+template <class Post>
+void WebView::navigation_ended(Documents& documents, UINT64 id, Post post) {
+  documents.navigating.erase(id);
+  if (!documents.navigating.empty()) return;
+  auto held = std::move(documents.held);
+  documents.held.clear();
+  for (const auto& json : held) post(json);
+}
+
+template <class Post>
+void WebView::reply(Documents& documents, DocumentKey document, const std::wstring& json,
+                    Post post) {
+  if (document != documents.document) return;
+  if (documents.navigating.empty())
+    post(json);
+  else
+    documents.held.push_back(json);
+}
+
 void WebView::watch_navigations() {
   EventRegistrationToken token{};
   webview_->add_NavigationStarting(
@@ -280,9 +309,9 @@ void WebView::watch_navigations() {
               args->put_Cancel(TRUE);
               return S_OK;
             }
-            ++top_document_;
             UINT64 id = 0;
-            if (FAILED(args->get_NavigationId(&id))) return S_OK;
+            args->get_NavigationId(&id);
+            navigation_started(top_, id, address);
             navigations_[id] = {std::move(address), own_page_next_};
             own_page_next_ = false;
             return S_OK;
@@ -291,7 +320,7 @@ void WebView::watch_navigations() {
       &token);
   webview_->add_ContentLoading(make_handler<ICoreWebView2ContentLoadingEventHandler>(
                                    [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
-                                     ++top_document_;
+                                     document_arrived(top_);
                                      return S_OK;
                                    })
                                    .Get(),
@@ -300,7 +329,10 @@ void WebView::watch_navigations() {
       make_handler<ICoreWebView2NavigationCompletedEventHandler>(
           [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
             UINT64 id = 0;
-            if (FAILED(args->get_NavigationId(&id))) return S_OK;
+            args->get_NavigationId(&id);
+            navigation_ended(top_, id, [this](const std::wstring& json) {
+              webview_->PostWebMessageAsJson(json.c_str());
+            });
             auto found = navigations_.find(id);
             if (found == navigations_.end()) return S_OK;
             NavigationEnd end;
@@ -359,8 +391,10 @@ void WebView::on_frame(ICoreWebView2Frame* raw) {
           [this, key](ICoreWebView2Frame*, ICoreWebView2WebMessageReceivedEventArgs* args) {
             WebMessage message;
             message.frame = key;
-            if (auto found = frames_.find(key); found != frames_.end())
-              message.document = found->second.document;
+            if (auto found = frames_.find(key); found != frames_.end()) {
+              message.document = found->second.documents.document;
+              message.present = found->second.documents.present;
+            }
             LPWSTR text = nullptr;
             if (SUCCEEDED(args->get_Source(&text))) message.source = take_co_string(text);
             text = nullptr;
@@ -381,25 +415,58 @@ void WebView::on_frame(ICoreWebView2Frame* raw) {
         // Keep the entry alive until this handler returns.
         Frame gone = std::move(found->second);
         frames_.erase(found);
-        gone.frame->remove_WebMessageReceived(gone.message);
-        gone.frame->remove_Destroyed(gone.destroyed);
-        gone.frame->remove_NavigationStarting(gone.navigation);
-        gone.frame->remove_ContentLoading(gone.content);
+        forget(gone);
         return S_OK;
       }).Get(),
       &entry.destroyed);
-  // A navigation starting and its document arriving both move the frame on (DocumentKey).
-  auto next_document = [this, key](ICoreWebView2Frame*, auto*) {
-    if (auto found = frames_.find(key); found != frames_.end()) ++found->second.document;
-    return S_OK;
-  };
   entry.frame->add_NavigationStarting(
-      make_handler<ICoreWebView2FrameNavigationStartingEventHandler>(next_document).Get(),
+      make_handler<ICoreWebView2FrameNavigationStartingEventHandler>(
+          [this, key](ICoreWebView2Frame*, ICoreWebView2NavigationStartingEventArgs* args) {
+            auto found = frames_.find(key);
+            if (found == frames_.end()) return S_OK;
+            LPWSTR uri = nullptr;
+            std::wstring address;
+            if (SUCCEEDED(args->get_Uri(&uri)) && uri) address = take_co_string(uri);
+            UINT64 id = 0;
+            args->get_NavigationId(&id);
+            navigation_started(found->second.documents, id, std::move(address));
+            return S_OK;
+          })
+          .Get(),
       &entry.navigation);
   entry.frame->add_ContentLoading(
-      make_handler<ICoreWebView2FrameContentLoadingEventHandler>(next_document).Get(),
+      make_handler<ICoreWebView2FrameContentLoadingEventHandler>(
+          [this, key](ICoreWebView2Frame*, ICoreWebView2ContentLoadingEventArgs*) {
+            if (auto found = frames_.find(key); found != frames_.end())
+              document_arrived(found->second.documents);
+            return S_OK;
+          })
+          .Get(),
       &entry.content);
+  entry.frame->add_NavigationCompleted(
+      make_handler<ICoreWebView2FrameNavigationCompletedEventHandler>(
+          [this, key](ICoreWebView2Frame*, ICoreWebView2NavigationCompletedEventArgs* args) {
+            auto found = frames_.find(key);
+            if (found == frames_.end()) return S_OK;
+            UINT64 id = 0;
+            args->get_NavigationId(&id);
+            ICoreWebView2Frame2* frame = found->second.frame.Get();
+            navigation_ended(found->second.documents, id, [frame](const std::wstring& json) {
+              frame->PostWebMessageAsJson(json.c_str());
+            });
+            return S_OK;
+          })
+          .Get(),
+      &entry.completed);
   frames_.emplace(key, std::move(entry));
+}
+
+void WebView::forget(Frame& frame) {
+  frame.frame->remove_WebMessageReceived(frame.message);
+  frame.frame->remove_Destroyed(frame.destroyed);
+  frame.frame->remove_NavigationStarting(frame.navigation);
+  frame.frame->remove_ContentLoading(frame.content);
+  frame.frame->remove_NavigationCompleted(frame.completed);
 }
 
 void WebView::on_download(ICoreWebView2DownloadStartingEventArgs* args) {
@@ -517,13 +584,17 @@ void WebView::focus() {
 // taken the caller's place, of whatever origin, must not see it.
 void WebView::post_reply(FrameKey frame, DocumentKey document, const std::wstring& json) {
   if (frame == 0) {
-    if (webview_ && document == top_document_) webview_->PostWebMessageAsJson(json.c_str());
+    if (webview_)
+      reply(top_, document, json,
+            [this](const std::wstring& text) { webview_->PostWebMessageAsJson(text.c_str()); });
     return;
   }
   // A frame that has gone takes no reply; its document, and the call, have gone with it.
-  if (auto found = frames_.find(frame);
-      found != frames_.end() && found->second.document == document)
-    found->second.frame->PostWebMessageAsJson(json.c_str());
+  if (auto found = frames_.find(frame); found != frames_.end()) {
+    ICoreWebView2Frame2* target = found->second.frame.Get();
+    reply(found->second.documents, document, json,
+          [target](const std::wstring& text) { target->PostWebMessageAsJson(text.c_str()); });
+  }
 }
 
 // Page script may not paste at all, and may cut or copy only within a user's

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,16 +23,16 @@ namespace shell::win32 {
 // number one frame as long as it exists.
 using FrameKey = std::uint64_t;
 
-// Which document of a frame (or of the top): the number grows when the engine starts a
-// navigation there and again when the new document arrives, so that an answer finds out
-// whether its caller is still there.
+// Which document of a frame (or of the top): the number grows when a new document
+// arrives there, so that an answer finds out whether its caller is still there.
 using DocumentKey = std::uint64_t;
 
 struct WebMessage {
   FrameKey frame = 0;
-  DocumentKey document = 0;  // the sending document
+  DocumentKey document = 0;  // the document the frame holds as the message is raised
   std::wstring source;       // the engine's address of the sending document
   std::wstring top_source;   // the engine's address of the top document at that moment
+  std::wstring present;      // the address of the document the frame holds (empty: unknown)
   std::wstring json;         // the message as the engine serialized it
 };
 
@@ -131,7 +132,8 @@ class WebView {
   void resize();
   void parent_moved();
   void focus();
-  // Posts to the frame's document only while it is still the one that sent the call.
+  // Posts to the frame's document only while it is still the one that sent the call; while
+  // a navigation is under way there, the reply waits for its end.
   void post_reply(FrameKey frame, DocumentKey document, const std::wstring& json);
   // An editing command ("cut", "copy", "paste", "undo", "redo", "selectAll") for the
   // focused element, as the engine runs a keyboard shortcut's: the view gets the focus
@@ -170,13 +172,30 @@ class WebView {
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;
   ComPtr<ICoreWebView2_4> webview4_;
-  DocumentKey top_document_ = 0;
+
+  // The document a frame (or the top) holds, and the navigations under way there.
+  struct Documents {
+    DocumentKey document = 0;
+    std::wstring present;  // its address, from the navigation that brought it
+    std::wstring next;     // the address of the latest navigation started
+    std::set<UINT64> navigating;
+    std::vector<std::wstring> held;  // replies to the present document, until they end
+  };
+  static void navigation_started(Documents& documents, UINT64 id, std::wstring uri);
+  static void document_arrived(Documents& documents);
+  template <class Post>
+  static void navigation_ended(Documents& documents, UINT64 id, Post post);
+  template <class Post>
+  static void reply(Documents& documents, DocumentKey document, const std::wstring& json,
+                    Post post);
+  Documents top_;
 
   struct Frame {
     ComPtr<ICoreWebView2Frame2> frame;
-    EventRegistrationToken message{}, destroyed{}, navigation{}, content{};
-    DocumentKey document = 0;
+    EventRegistrationToken message{}, destroyed{}, navigation{}, content{}, completed{};
+    Documents documents;
   };
+  static void forget(Frame& frame);
   FrameKey next_frame_ = 1;
   std::map<FrameKey, Frame> frames_;
 

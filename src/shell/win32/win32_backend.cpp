@@ -326,10 +326,11 @@ class Win32Backend final : public Backend {
   std::expected<void, Error> create_window(App& app, WindowOptions options) override;
 
   void show_folder_dialog(const FolderDialog& dialog, FolderAnswer answer) override {
-    // Each dialog on a thread of its own, without owner, so that the window and other
-    // dialogs stay usable; the answer is given on that thread.
-    std::thread([dialog, answer = std::move(answer)] {
-      answer(run_folder_dialog(dialog));
+    // Each dialog on a thread of its own, so that the window and other dialogs stay usable;
+    // the answer is given on that thread.
+    HWND main = windows_.empty() ? nullptr : windows_.front()->hwnd;
+    std::thread([dialog, main, answer = std::move(answer)] {
+      answer(run_folder_dialog(dialog, main));
     }).detach();
   }
 
@@ -394,7 +395,7 @@ class Win32Backend final : public Backend {
   }
 
  private:
-  static std::optional<Path> run_folder_dialog(const FolderDialog& dialog);
+  static std::optional<Path> run_folder_dialog(const FolderDialog& dialog, HWND main);
 
   void dispatch(MSG& message) {
     HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
@@ -582,12 +583,16 @@ class Win32Backend final : public Backend {
     }
     auto page = window.error_page->failed(platform::utf16_to_utf8(end.uri), failure_of(end),
                                           network_connected_);
-    if (!page) return;
+    if (page) show_error_page(window, *page);
+  }
+
+  // The shell's page in the view, and its retry after the page's pause, if it has one.
+  static void show_error_page(Window& window, const ErrorPageState::Page& page) {
     KillTimer(window.hwnd, kRetryTimer);
-    if (page->retry_after)
+    if (page.retry_after)
       SetTimer(window.hwnd, kRetryTimer,
-               static_cast<UINT>(std::chrono::milliseconds(*page->retry_after).count()), nullptr);
-    if (window.view) window.view->show_html(platform::utf8_to_utf16(page->html));
+               static_cast<UINT>(std::chrono::milliseconds(*page.retry_after).count()), nullptr);
+    if (window.view) window.view->show_html(platform::utf8_to_utf16(page.html));
   }
 
   // --- The engine's processes ------------------------------------------------------------
@@ -639,12 +644,7 @@ class Win32Backend final : public Backend {
 
   void page_process_ended(Window& window, ProcessEnd end) {
     if (!window.error_page || !window.view) return;
-    auto page = window.error_page->process_ended(shown_address(window), end, now());
-    KillTimer(window.hwnd, kRetryTimer);
-    if (page.retry_after)
-      SetTimer(window.hwnd, kRetryTimer,
-               static_cast<UINT>(std::chrono::milliseconds(*page.retry_after).count()), nullptr);
-    window.view->show_html(platform::utf8_to_utf16(page.html));
+    show_error_page(window, window.error_page->process_ended(shown_address(window), end, now()));
   }
 
   // The browser process has gone, and every controller with it: a new environment and web
@@ -870,7 +870,7 @@ LRESULT CALLBACK loop_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-std::optional<Path> Win32Backend::run_folder_dialog(const FolderDialog& dialog) {
+std::optional<Path> Win32Backend::run_folder_dialog(const FolderDialog& dialog, HWND main) {
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
     return std::nullopt;
   std::optional<Path> chosen;
@@ -890,11 +890,18 @@ std::optional<Path> Win32Backend::run_folder_dialog(const FolderDialog& dialog) 
                                                   IID_PPV_ARGS(&folder))))
           chooser->SetFolder(folder.Get());
       }
+      // Owned by the main window, so that it stays above it and goes with it, yet not modal
+      // to it: Show disables its owner, which is a hidden window of this thread's own that
+      // the main window owns in turn.
+      HWND owner = main ? CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0,
+                                          main, nullptr, nullptr, nullptr)
+                        : nullptr;
       ComPtr<IShellItem> result;
       PWSTR path = nullptr;
-      if (SUCCEEDED(chooser->Show(nullptr)) && SUCCEEDED(chooser->GetResult(&result)) &&
+      if (SUCCEEDED(chooser->Show(owner)) && SUCCEEDED(chooser->GetResult(&result)) &&
           SUCCEEDED(result->GetDisplayName(SIGDN_FILESYSPATH, &path)) && path)
         chosen = Path(take_co_string(path));
+      if (owner) DestroyWindow(owner);
     }
   }
   CoUninitialize();
@@ -1005,7 +1012,8 @@ WebViewEvents Win32Backend::events_for(Window& window) {
   // on origins: the shell compares that address's origin with the top document's, so that
   // a frame of another origin is nobody's page.
   events.permission = [&window](const PermissionAsk& ask) {
-    Caller caller = window.shared.caller(platform::utf16_to_utf8(ask.uri), false);
+    std::string address = platform::utf16_to_utf8(ask.uri);
+    Caller caller = window.shared.caller(address, origin_of_address(address), false);
     caller.top_address = platform::utf16_to_utf8(ask.top_source);
     return window.shared.permission_granted(permission_kind(ask.kind), caller);
   };
@@ -1014,10 +1022,11 @@ WebViewEvents Win32Backend::events_for(Window& window) {
   // go full screen only where its top document allows it (allowfullscreen), so the change
   // stands for the top document. Leaving full screen always gives the window back.
   events.full_screen = [&window](bool contains, const std::wstring& top_source) {
-    set_full_screen(
-        window, contains && window.shared.permission_granted(
-                                PermissionKind::FullScreen,
-                                window.shared.caller(platform::utf16_to_utf8(top_source), true)));
+    std::string top = platform::utf16_to_utf8(top_source);
+    set_full_screen(window,
+                    contains && window.shared.permission_granted(
+                                    PermissionKind::FullScreen,
+                                    window.shared.caller(top, origin_of_address(top), true)));
   };
   return events;
 }
@@ -1029,7 +1038,12 @@ void Win32Backend::on_message(Window& window, const WebMessage& message) {
   if (!call) return;  // without an id there is nobody to answer
   auto app = window.shared.app();
   if (!app) return;
-  Caller caller = window.shared.caller(platform::utf16_to_utf8(message.source), message.frame == 0);
+  std::string source = platform::utf16_to_utf8(message.source);
+  // Raised after a document of another origin arrived: its reply would reach that document.
+  if (!sent_by_present_document(source, platform::utf16_to_utf8(message.present))) return;
+  Caller caller =
+      window.shared.caller(std::move(source), std::move(call->origin), message.frame == 0);
+  caller.document_unloading = call->unloading;
   // The engine gives no verdict on the origins; the shell compares them.
   caller.top_address = platform::utf16_to_utf8(message.top_source);
   // The reply goes to the calling document only: if its frame (or the top) has moved on

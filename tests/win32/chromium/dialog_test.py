@@ -3,18 +3,14 @@ admitted page asks for exportordner_waehlen, the top goes to another admitted pa
 Wine's dialog is open, and the answer (which would name the folder) reaches neither the
 new document nor the engine; a call of the new document is answered as usual."""
 
-import importlib.util
 import json
 import os
 import time
 
-from umgebung_chromium import HIER, testlauf
+from umgebung_chromium import HIER, modul_laden, testlauf
 from umgebung_win32 import NUTZER, ende, pruefen
 
-spec = importlib.util.spec_from_file_location("win32_dialog",
-                                              os.path.join(HIER, "..", "dialog_test.py"))
-dialog = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(dialog)
+dialog = modul_laden("win32_dialog", os.path.join(HIER, "..", "dialog_test.py"))
 
 SEITE = """<!doctype html><meta charset=utf-8><title>Seite</title><script>
 window.empfangen = [];

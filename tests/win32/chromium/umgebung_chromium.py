@@ -22,14 +22,19 @@ from umgebung_win32 import Programm, aufraeumen  # noqa: E402
 NAMENSRAUM = "WIN32_CHROMIUM_NAMENSRAUM"
 
 
+def modul_laden(name, pfad):
+    """A test module by its path: the suites' test files share their names, so none of
+    them can be found on sys.path."""
+    fundort = importlib.util.spec_from_file_location(name, pfad)
+    modul = importlib.util.module_from_spec(fundort)
+    fundort.loader.exec_module(modul)
+    return modul
+
+
 def e2e(name):
     """A test module of the Linux end-to-end tests, for its pages: the same scenario in
     the other engine."""
-    pfad = os.path.join(HIER, "..", "..", "e2e", name + ".py")
-    spec = importlib.util.spec_from_file_location("e2e_" + name, pfad)
-    modul = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(modul)
-    return modul
+    return modul_laden("e2e_" + name, os.path.join(HIER, "..", "..", "e2e", name + ".py"))
 
 
 def eigener_namensraum():

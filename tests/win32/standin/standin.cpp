@@ -718,6 +718,8 @@ class Frame final : public Object<Frame, ICoreWebView2Frame2> {
   Event<ICoreWebView2FrameDestroyedEventHandler> gone;
   Event<ICoreWebView2FrameNavigationStartingEventHandler> navigation_starting;
   Event<ICoreWebView2FrameContentLoadingEventHandler> content_loading;
+  Event<ICoreWebView2FrameNavigationCompletedEventHandler> navigation_completed;
+  UINT64 navigation = 0;  // the id of the frame's navigation under way (or the last one)
 
   HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* value) override { return out_string(name, value); }
   EVENT_SOURCE(Destroyed, ICoreWebView2FrameDestroyedEventHandler, gone)
@@ -745,9 +747,8 @@ class Frame final : public Object<Frame, ICoreWebView2Frame2> {
   EVENT_SOURCE(NavigationStarting, ICoreWebView2FrameNavigationStartingEventHandler,
                navigation_starting)
   EVENT_SOURCE(ContentLoading, ICoreWebView2FrameContentLoadingEventHandler, content_loading)
-  NOT_USED(add_NavigationCompleted, ICoreWebView2FrameNavigationCompletedEventHandler*,
-           EventRegistrationToken*)
-  NOT_USED(remove_NavigationCompleted, EventRegistrationToken)
+  EVENT_SOURCE(NavigationCompleted, ICoreWebView2FrameNavigationCompletedEventHandler,
+               navigation_completed)
   NOT_USED(add_DOMContentLoaded, ICoreWebView2FrameDOMContentLoadedEventHandler*,
            EventRegistrationToken*)
   NOT_USED(remove_DOMContentLoaded, EventRegistrationToken)
@@ -1294,6 +1295,27 @@ void run_command(const json& command) {
          {"offen", box != nullptr},
          {"titel", platform::utf16_to_utf8(title)},
          {"text", platform::utf16_to_utf8(text)}});
+  } else if (kind == "dialoge_schliessen") {
+    // Every shown window of the program's with this title gets WM_CLOSE, as its frame's
+    // close button sends (a dialog takes it as a cancel).
+    std::wstring title = platform::utf8_to_utf16(command.value("titel", ""));
+    int count = 0;
+    for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, title.c_str()); w;
+         w = FindWindowExW(nullptr, w, nullptr, title.c_str())) {
+      if (!IsWindowVisible(w)) continue;
+      PostMessageW(w, WM_CLOSE, 0, 0);
+      ++count;
+    }
+    log({{"ereignis", "dialoge_schliessen"}, {"anzahl", count}});
+  } else if (kind == "dialog_besitzer") {
+    // A window of the program's by its title: whether the main window owns it (through
+    // any chain of owners) and whether the main window still takes input.
+    HWND dialog = FindWindowW(nullptr, platform::utf8_to_utf16(command.value("titel", "")).c_str());
+    HWND window = root();
+    log({{"ereignis", "dialog_besitzer"},
+         {"offen", dialog && IsWindowVisible(dialog)},
+         {"vom_fenster", dialog && window && GetAncestor(dialog, GA_ROOTOWNER) == window},
+         {"fenster_bedienbar", window && IsWindowEnabled(window) != 0}});
   } else if (kind == "menue_offen") {
     // A menu of the menu bar open on screen: the system's popup menu window.
     HWND popup = FindWindowW(L"#32768", nullptr);
@@ -1303,7 +1325,9 @@ void run_command(const json& command) {
   } else if (!current) {
     log({{"ereignis", "fehler"}, {"text", "keine Ansicht"}, {"befehl", command}});
   } else if (kind == "nachricht") {
+    // "oben": where the top document is as the message is raised (its Source).
     WebView& view = *current->view.Get();
+    if (command.contains("oben")) view.source = platform::utf8_to_utf16(command.value("oben", ""));
     auto args = make<MessageArgs>(platform::utf8_to_utf16(command.value("quelle", "")),
                                   platform::utf8_to_utf16(command.value("json", "")));
     if (command.contains("rahmen") && command["rahmen"].is_string()) {
@@ -1348,7 +1372,8 @@ void run_command(const json& command) {
       auto found = view.frames.find(platform::utf8_to_utf16(command["rahmen"].get<std::string>()));
       if (found == view.frames.end()) return;
       Frame& frame = *found->second.Get();
-      auto args = make<NavigationArgs>(address, user, next_navigation_id());
+      frame.navigation = next_navigation_id();
+      auto args = make<NavigationArgs>(address, user, frame.navigation);
       frame.navigation_starting.fire(static_cast<ICoreWebView2Frame*>(&frame), args.Get());
       log({{"ereignis", "navigation_beginnt"},
            {"adresse", command.value("adresse", "")},
@@ -1477,9 +1502,25 @@ void run_command(const json& command) {
                               static_cast<ICoreWebView2ProcessFailedEventArgs*>(args.Get()));
     log({{"ereignis", "prozess_weg"}, {"art", art}, {"abonniert", view->process_failed.size()}});
   } else if (kind == "navigation_ende") {
-    // The engine's end of the navigation under way: success, or a failure with its status.
-    current->view->end_navigation(command.value("erfolg", true), command.value("status", 0),
-                                  command.value("http", 0));
+    // The engine's end of the navigation under way (the top's or a frame's): success, or
+    // a failure with its status.
+    bool success = command.value("erfolg", true);
+    int status = command.value("status", 0), http = command.value("http", 0);
+    if (command.contains("rahmen") && command["rahmen"].is_string()) {
+      auto found =
+          current->view->frames.find(platform::utf8_to_utf16(command["rahmen"].get<std::string>()));
+      if (found == current->view->frames.end()) return;
+      Frame& frame = *found->second.Get();
+      auto args = make<NavigationEndArgs>(frame.navigation, success, status, http);
+      frame.navigation_completed.fire(
+          static_cast<ICoreWebView2Frame*>(&frame),
+          static_cast<ICoreWebView2NavigationCompletedEventArgs*>(args.Get()));
+      log({{"ereignis", "navigation_ende"},
+           {"nr", frame.navigation},
+           {"rahmen", command["rahmen"]}});
+      return;
+    }
+    current->view->end_navigation(success, status, http);
     log({{"ereignis", "navigation_ende"}, {"nr", current->view->navigation}});
   } else if (kind == "taste") {
     // A key while the engine's content has the focus: the engine asks the host first.
