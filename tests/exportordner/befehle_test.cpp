@@ -143,6 +143,10 @@ TEST(Befehle, WaehlenBeyondTheOpenDialogsIsRefusedAtOnce) {
   auto danach = w.aufrufen("exportordner_waehlen");
   w.backend().wait_for_open_dialogs(shell::MAX_OPEN_FOLDER_DIALOGS);
   EXPECT_FALSE(danach->ready());
+  // Dialogs left open would keep their answers, and with them the application, past the
+  // test's end.
+  w.backend().dismiss_open_dialogs();
+  w.h->wait_idle();
 }
 
 TEST(Befehle, WaehlenWhileTheDocumentIsUnloadedOpensNoDialog) {

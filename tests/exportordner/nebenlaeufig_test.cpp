@@ -113,7 +113,8 @@ TEST(Nebenlaeufig, TwoInstancesBesideOneNameLoseNothing) {
   std::set<std::string> inhalte;
   for (Welt* w : {&a, &b})
     for (int i = 0; i < N; ++i) {
-      std::string inhalt = (w == &a ? "a" : "b") + std::to_string(i);
+      std::string inhalt(w == &a ? "a" : "b");
+      inhalt += std::to_string(i);
       testwelt::schreiben(w->anfordern(i, "u", "Bericht.pdf"), inhalt);
       inhalte.insert(inhalt);
     }
