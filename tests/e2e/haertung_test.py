@@ -79,6 +79,19 @@ requestAnimationFrame(() => requestAnimationFrame(() =>
   fetch("/bericht/schleife-bereit", {method: "POST", body: "ja"})));</script>"""
 
 
+# The races: the top document of another origin, and a frame of another origin in an
+# admitted page, each navigating to a page of the top's admitted origin that the server is
+# slow to send (kind, the page that starts, the script that navigates, the test of arrival).
+WECHSEL_FAELLE = [
+    ("oben", "http://127.0.0.1:8101/wechsel?oben",
+     'wechseln("http://127.0.0.1:8100/zoegernd/oben");',
+     'location.pathname == "/zoegernd/oben"'),
+    ("rahmen", "http://127.0.0.1:8100/wechsel-oben",
+     'frames[0].postMessage("http://127.0.0.1:8100/zoegernd/rahmen", "*");',
+     'frames[0].location.pathname == "/zoegernd/rahmen"'),
+]
+
+
 def main():
     seiten = {"/schleife": SCHLEIFE, "/schleife-rahmen": SCHLEIFE_RAHMEN, "/wechsel": WECHSEL,
               "/wechsel-oben": WECHSEL_OBEN}
@@ -98,14 +111,7 @@ def main():
         # The top document of another origin, and a frame of another origin in an admitted
         # page, each navigating to a page of the top's admitted origin.
         abgelehnt = "abgelehnt Command exportordner_lesen not allowed by ACL"
-        for art, seite, wechseln, geladen in [
-            ("oben", "http://127.0.0.1:8101/wechsel?oben",
-             'wechseln("http://127.0.0.1:8100/zoegernd/oben");',
-             'location.pathname == "/zoegernd/oben"'),
-            ("rahmen", "http://127.0.0.1:8100/wechsel-oben",
-             'frames[0].postMessage("http://127.0.0.1:8100/zoegernd/rahmen", "*");',
-             'frames[0].location.pathname == "/zoegernd/rahmen"'),
-        ]:
+        for art, seite, wechseln, geladen in WECHSEL_FAELLE:
             programm.js(f'location = "{seite}"; return true;')
             programm.warten_auf_seite(seite[seite.rindex("/"):])
             dialoge = len(programm.befehl("dialoge"))

@@ -26,14 +26,7 @@ def main():
         abbildung.warten_auf_seite("/wechsel-oben")
         ordner = json.dumps({"name": "Downloads", "pfad": f"C:\\users\\{NUTZER}\\Downloads"},
                             separators=(",", ":"))
-        for art, seite, wechseln, geladen in [
-            ("oben", "http://127.0.0.1:8101/wechsel?oben",
-             'wechseln("http://127.0.0.1:8100/zoegernd/oben");',
-             'location.pathname == "/zoegernd/oben"'),
-            ("rahmen", "http://127.0.0.1:8100/wechsel-oben",
-             'frames[0].postMessage("http://127.0.0.1:8100/zoegernd/rahmen", "*");',
-             'frames[0].location.pathname == "/zoegernd/rahmen"'),
-        ]:
+        for art, seite, wechseln, geladen in haertung.WECHSEL_FAELLE:
             abbildung.js(f'location = "{seite}";')
             abbildung.warten_auf_seite(seite[seite.rindex("/"):])
             time.sleep(0.5)  # the frame's document too
