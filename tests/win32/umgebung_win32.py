@@ -280,16 +280,24 @@ class Programm:
 
     # Keys go to the focused window as real input (XTEST): Wine takes synthetic events sent
     # to a window without their modifiers, and ignores some of them.
+    def fokus(self, fenster):
+        """Gives the window the X focus. Wine takes it over from its own X event queue, after
+        xdotool has returned: keys sent at once can still reach the window that had it (seen
+        after closed dialogs, under load), so they wait a moment."""
+        subprocess.run(["xdotool", "windowfocus", "--sync", fenster], env=self.umgebung(),
+                       check=True)
+        time.sleep(0.3)
+
     def tasten(self, fenster, *tasten):
         umgebung = self.umgebung()
-        subprocess.run(["xdotool", "windowfocus", "--sync", fenster], env=umgebung, check=True)
+        self.fokus(fenster)
         for taste in tasten:
             subprocess.run(["xdotool", "key", taste], env=umgebung, check=True)
             time.sleep(0.2)
 
     def tippen(self, fenster, text):
         umgebung = self.umgebung()
-        subprocess.run(["xdotool", "windowfocus", "--sync", fenster], env=umgebung, check=True)
+        self.fokus(fenster)
         subprocess.run(["xdotool", "type", "--delay", "20", text], env=umgebung, check=True)
 
     def ende(self, sekunden=30):
