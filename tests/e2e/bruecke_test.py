@@ -101,6 +101,18 @@ try { p = %s; } catch (e) { return {synchron: String(e)}; }
 try { return {antwort: JSON.stringify(await p)}; } catch (e) { return {abgelehnt: String(e)}; }"""
 
 
+# Frames that a page of an admitted origin makes itself (the address, how the frame gets its
+# document, whether it is admitted): only a listed address speaks for the page's origin, not
+# about:blank, about:srcdoc or blob:.
+EIGENE_RAHMEN = [
+    ("/fremd", '(f) => { f.src = "/fremd"; }', True),
+    ("about:blank", "(f) => {}", False),
+    ("about:srcdoc", '(f) => { f.srcdoc = "<p>Rahmen"; }', False),
+    ("blob:", '(f) => { f.src = URL.createObjectURL(new Blob(["<p>Rahmen"], '
+              '{type: "text/html"})); }', False),
+]
+
+
 def main():
     seiten = {"/haupt": HAUPT, "/rahmen": RAHMEN, "/fremd": FREMD, "/falle": FALLE,
               "/spion": SPION, "/sandbox-rahmen": SANDBOX_RAHMEN,
@@ -213,15 +225,7 @@ def main():
                 server.bericht("/bericht/sandbox-opak")[1], abgelehnt)
         pruefen("iframe sandbox allow-same-origin zugelassen",
                 server.bericht("/bericht/sandbox-gleich")[1], "antwort " + soll)
-        # A frame of the page's own origin speaks for its own address: only a listed one is
-        # admitted, not about:blank, about:srcdoc or blob:.
-        for name, setzen, zugelassen in [
-            ("/fremd", '(f) => { f.src = "/fremd"; }', True),
-            ("about:blank", "(f) => {}", False),
-            ("about:srcdoc", '(f) => { f.srcdoc = "<p>Rahmen"; }', False),
-            ("blob:", '(f) => { f.src = URL.createObjectURL(new Blob(["<p>Rahmen"], '
-                      '{type: "text/html"})); }', False),
-        ]:
+        for name, setzen, zugelassen in EIGENE_RAHMEN:
             pruefen(f"eigener Rahmen {name} {'zugelassen' if zugelassen else 'abgelehnt'}",
                     erster.js(SELBST_GEMACHT % setzen),
                     {"antwort": soll} if zugelassen else

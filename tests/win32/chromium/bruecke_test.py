@@ -74,13 +74,7 @@ def main():
                 abgelehnt)
         pruefen("Rahmen srcdoc mit Sandbox abgelehnt",
                 abbildung.js("return await sandboxErgebnis;"), abgelehnt)
-        for name, setzen, zugelassen in [
-            ("/fremd", '(f) => { f.src = "/fremd"; }', True),
-            ("about:blank", "(f) => {}", False),
-            ("about:srcdoc", '(f) => { f.srcdoc = "<p>Rahmen"; }', False),
-            ("blob:", '(f) => { f.src = URL.createObjectURL(new Blob(["<p>Rahmen"], '
-                      '{type: "text/html"})); }', False),
-        ]:
+        for name, setzen, zugelassen in linux.EIGENE_RAHMEN:
             pruefen(f"eigener Rahmen {name} {'zugelassen' if zugelassen else 'abgelehnt'}",
                     abbildung.js(linux.SELBST_GEMACHT % setzen),
                     {"antwort": ordner} if zugelassen else
