@@ -112,6 +112,15 @@ class Server:
                     time.sleep(0.5)
                     self.wfile.write(daten)
                     return
+                if teile[0] == "gehalten":  # a navigation that brings no document, once released
+                    server.freigabe(teile[1]).wait(60)
+                    if teile[2] == "leer":
+                        self.send_response(204)
+                        self.send_header("Content-Length", "0")
+                        self.end_headers()
+                        return
+                    return self.senden(200, "application/octet-stream", b"gehalten", [
+                        ("Content-Disposition", f'attachment; filename="{teile[1]}.bin"')])
                 if teile[0] in ("langsam", "abbruch"):
                     ereignis = server.freigabe(teile[1])
                     self.send_response(200)

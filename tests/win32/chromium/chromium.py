@@ -244,6 +244,7 @@ class Abbildung:
         self.navigationen = {}  # network or loader id -> Navigation
         self.oben = None  # the top's navigation under way, or the last one
         self.naechste_navigation = itertools.count(1)
+        self.ohne_cache = []  # the reasons of each history navigation not served from the cache
         self.eigene_seiten = set()  # data: addresses of NavigateToString, shown as about:blank
         self.praefix = None  # the Wine prefix, for the program's drive C:
         self.ablage = tempfile.mkdtemp(prefix="win32-chromium-downloads-")
@@ -476,9 +477,17 @@ class Abbildung:
             navigation.fehlerseite = "unreachableUrl" in frame
             self.melden("inhalt_laedt", navigation=navigation.nummer, adresse=rahmen.adresse,
                         fehlerseite=navigation.fehlerseite, rahmen=None)
+            # A document back from the back/forward cache is complete at its commit and
+            # fires no load event: its navigation ends here (model).
+            if p.get("type") == "BackForwardCacheRestore":
+                self._beenden(navigation)
         elif rahmen.gemeldet:
             self.melden("inhalt_laedt", navigation=0, adresse=rahmen.adresse,
                         rahmen=rahmen.kennung)
+
+    def _Page_backForwardCacheNotUsed(self, p, sitzung):
+        # Why a history navigation of the top got a new document: for the tests' output.
+        self.ohne_cache.append([g["reason"] for g in p.get("notRestoredExplanations", [])])
 
     def _Page_navigatedWithinDocument(self, p, sitzung):
         rahmen = self.rahmen.get(p["frameId"])
@@ -557,6 +566,12 @@ class Abbildung:
         if navigation is not self.oben:
             return
         navigation.fehler = p.get("errorText", "")
+        # Chromium aborts a navigation whose answer brings no document: a 204 or 205
+        # (kept: cancelled, with its status), or one it hands to a download, which the
+        # engine ends as a download's (model).
+        if navigation.fehler == "net::ERR_ABORTED" and 200 <= navigation.http < 300 and \
+                navigation.http not in (204, 205) and not navigation.festgeschrieben:
+            navigation.fehler, navigation.http = "net::ERR_CONNECTION_ABORTED", 0
         self._beenden(navigation)
 
     def _Page_loadEventFired(self, p, sitzung):
@@ -587,14 +602,20 @@ class Abbildung:
             rahmen.kontexte.append((sitzung, kontext["id"]))
             del rahmen.kontexte[:-4]
             # The document's own address, kept with its context: a message it sends after
-            # its frame has moved on still speaks for this document, not the next.
-            self.kontexte[(sitzung, kontext["id"])] = [rahmen.kennung, rahmen.adresse]
+            # its frame has moved on still speaks for this document, not the next. A
+            # document back from the back/forward cache brings its context again (the same
+            # uniqueId), before its commit: it keeps the address it had.
+            schluessel = (sitzung, kontext["id"])
+            bekannt = self.kontexte.get(schluessel)
+            if not bekannt or bekannt[2] != kontext.get("uniqueId"):
+                self.kontexte[schluessel] = [rahmen.kennung, rahmen.adresse,
+                                             kontext.get("uniqueId")]
 
     def _Runtime_bindingCalled(self, p, sitzung):
         kontext = self.kontexte.get((sitzung, p["executionContextId"]))
         if p["name"] != BINDUNG or not kontext:
             return
-        kennung, adresse = kontext
+        kennung, adresse, _ = kontext
         rahmen = self.rahmen.get(kennung)
         # The top document's messages go to the view, its own frames' to each frame;
         # deeper frames reach nobody.
