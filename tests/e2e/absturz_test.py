@@ -60,9 +60,22 @@ def dateien(ordner):
     return sorted(os.listdir(ordner))
 
 
-def laden(programm, pfad):
+def laden(programm, pfad, ordner):
+    """Starts a download of the server's slow kind and waits until the engine has written
+    the part the server sent: its files are set up by then (the engine's network process
+    replaces the shell's temporary file through a file of GLib's beside it, which a kill in
+    those few milliseconds leaves behind)."""
     programm.js("const a = document.createElement('a'); a.href = '" + pfad + "';"
                 " a.download = ''; document.body.append(a); a.click();")
+
+    def geschrieben():
+        for name in dateien(ordner):
+            if name.endswith(".laeuft.wkdownload"):
+                with contextlib.suppress(FileNotFoundError):
+                    if os.path.getsize(os.path.join(ordner, name)) >= 100000:
+                        return True
+        return False
+    warten(geschrieben, 20, "Download läuft")
 
 
 def main():
@@ -102,9 +115,7 @@ def main():
 
         # During a download: the download is the engine's, not the page's process's; it
         # runs on into the export folder.
-        laden(programm, "/langsam/gross.bin")
-        warten(lambda: any(n.endswith(".laeuft.wkdownload") for n in dateien(export)), 20,
-               "Download läuft")
+        laden(programm, "/langsam/gross.bin", export)
         toeten(programm, "WebKitWebProces")
         warten_auf_titel(programm, BEENDET)
         server.freigeben("gross.bin")
@@ -116,9 +127,7 @@ def main():
 
         # The network process goes during a download: the download has failed, and its
         # temporary files go with it.
-        laden(programm, "/langsam/netz.bin")
-        warten(lambda: any(n.endswith(".laeuft.wkdownload") for n in dateien(export)), 20,
-               "Download läuft")
+        laden(programm, "/langsam/netz.bin", export)
         toeten(programm, "WebKitNetworkP")
         warten(lambda: dateien(export) == ["gross.bin"], 20, "nichts Temporäres")
         server.freigeben("netz.bin")
