@@ -3,14 +3,17 @@ under the program's temporary name until the engine is done, then under its fina
 names from the address, from Content-Disposition (RFC 6266 filename*) and from <a
 download>, a blob: download, a second download of a name replacing the first, an older
 file that is read-only (the new one beside it), two downloads of one name at once (each
-under a temporary name of its own, the later end taking the name, each one's progress its
-own), a transfer the server breaks off; the bytes checked by SHA-256; the page stays."""
+under a temporary name of its own, each one's progress its own; the web app's later one
+replacing the first, a frame of another origin's going beside it), a transfer the server
+breaks off; the bytes checked by SHA-256; the page stays."""
 
 import hashlib
 import os
 
-from umgebung_chromium import testlauf
+from umgebung_chromium import e2e, testlauf
 from umgebung_win32 import ende, pruefen, warten, windows_pfad
+
+ziel = e2e("downloadziel_test")
 
 SEITE = """<!doctype html><meta charset=utf-8><title>Downloads</title>
 <a id=datei href="/datei/bericht.pdf">Datei</a>
@@ -19,8 +22,9 @@ SEITE = """<!doctype html><meta charset=utf-8><title>Downloads</title>
 <a id=blob download="aus-blob.txt">Blob</a>
 <a id=nochmal href="/benannt/bericht.pdf">Noch einmal</a>
 <a id=gesperrt href="/datei/gesperrt.pdf">Schreibgeschützt</a>
-<a id=doppelt_a href="/langsam/a/doppelt.bin">Doppelt A</a>
-<a id=doppelt_b href="/langsam/b/doppelt.bin">Doppelt B</a>
+<a id=a href="/langsam/a/doppelt.bin">Doppelt A</a>
+<a id=b href="/langsam/b/doppelt.bin">Doppelt B</a>
+<iframe src="http://127.0.0.1:8101/rahmen"></iframe>
 <a id=abbruch href="/abbruch/kaputt.zip">Abbruch</a>
 <script>
 document.getElementById("blob").href = URL.createObjectURL(new Blob(["Inhalt aus blob"]));
@@ -57,20 +61,22 @@ def schreibgeschuetzt(programm, export):
     return alt
 
 
-def doppelt(server, abbildung, programm, export):
-    """Two downloads of one name from the web app at once, the server holding both: each
-    has a temporary name of its own while it runs, the one that ends first takes the name
-    and the later one replaces it (the web app's own exports replace); the progress the
-    engine reports is each one's own."""
-    nummern = {}
+def zugleich(server, abbildung, programm, export, name, laden, kennungen, ersetzt):
+    """Two downloads of one name at once, the server holding both: each has a temporary
+    name of its own while it runs, the one that ends first takes the name; the later one
+    replaces it where the web app downloads (its own exports replace), else goes beside
+    it. The progress the engine reports is each one's own."""
+    erster, zweiter = kennungen
+    stamm, endung = os.path.splitext(name)
     # From here on the taskbar shows this pair alone: the downloads before have ended.
     warten(lambda: programm.ereignisse("taskleiste")[-1].get("zustand") == KEINER, 20,
            "Taskleiste leer vorher")
     ab = len(programm.ereignisse("taskleiste"))
-    for kennung in ("a", "b"):
-        abbildung.js(f'document.getElementById("doppelt_{kennung}").click();')
+    nummern = {}
+    for kennung in kennungen:
+        laden(f"/langsam/{kennung}/{name}")
         beginn = warten(lambda: [e for e in abbildung.ereignisse("download")
-                                 if e["adresse"].endswith(f"/langsam/{kennung}/doppelt.bin")],
+                                 if e["adresse"].endswith(f"/langsam/{kennung}/{name}")],
                         20, f"Download {kennung}")[0]
         nummern[kennung] = beginn["nr"]
         warten(lambda: [e for e in abbildung.ereignisse("download_bytes")
@@ -79,11 +85,14 @@ def doppelt(server, abbildung, programm, export):
     ziele = {k: programm.warten_auf("download", lambda e, nr=nr: e["nr"] == nr)["pfad"]
              for k, nr in nummern.items()}
     temporaer = {k: os.path.basename(abbildung.linux_pfad(p)) for k, p in ziele.items()}
-    pruefen("zugleich: zwei temporäre Namen",
-            all(n.startswith(".doppelt.bin.") and n.endswith(".laeuft")
-                for n in temporaer.values()) and temporaer["a"] != temporaer["b"], True)
-    pruefen("zugleich: beide laufen unter ihrem temporären Namen, noch kein doppelt.bin",
-            sorted(n for n in os.listdir(export) if "doppelt" in n), sorted(temporaer.values()))
+
+    def namen():
+        return sorted(n for n in os.listdir(export) if stamm in n)
+    pruefen(f"{name} zugleich: zwei temporäre Namen",
+            all(n.startswith(f".{name}.") and n.endswith(".laeuft")
+                for n in temporaer.values()) and temporaer[erster] != temporaer[zweiter], True)
+    pruefen(f"{name} zugleich: beide laufen unter ihrem temporären Namen", namen(),
+            sorted(temporaer.values()))
 
     def bytes_von(kennung):
         return [(e["empfangen"], e["gesamt"]) for e in abbildung.ereignisse("download_bytes")
@@ -92,47 +101,56 @@ def doppelt(server, abbildung, programm, export):
     def taskleiste():
         return [(e["aufruf"], e.get("zustand", e.get("wert"))) for e in
                 programm.ereignisse("taskleiste")[ab:] if e["aufruf"] in (ZUSTAND, WERT)]
-    pruefen("zugleich: je 200000 Bytes gemeldet",
+    pruefen(f"{name} zugleich: je 200000 Bytes gemeldet",
             {g for k in nummern for _, g in bytes_von(k)}, {200000})
-    warten(lambda: taskleiste()[-2:] == [(ZUSTAND, NORMAL), (WERT, 50)], 20, "Taskleiste 50 %")
 
-    pfad = os.path.join(export, "doppelt.bin")
-    server.freigeben("b")
+    pfad = os.path.join(export, name)
+    server.freigeben(zweiter)
     warten(lambda: [e for e in abbildung.ereignisse("download_ende")
-                    if e["nr"] == nummern["b"]], 20, "b fertig")
-    warten(lambda: os.path.exists(pfad) and lesen(pfad) == LANGSAM, 20, "doppelt.bin von b")
-    pruefen("der zuerst fertige nimmt den Namen, der andere läuft weiter",
-            sorted(n for n in os.listdir(export) if "doppelt" in n),
-            sorted(["doppelt.bin", temporaer["a"]]))
-    pruefen("a bleibt bei seiner Hälfte", max(e for e, _ in bytes_von("a")), 100000)
-    # The indicator is a's own half again: b's bytes counted to a would show it whole.
-    programm.warten_auf("download_ende", lambda e: e["nr"] == nummern["b"])
+                    if e["nr"] == nummern[zweiter]], 20, f"{zweiter} fertig")
+    warten(lambda: os.path.exists(pfad) and lesen(pfad) == LANGSAM, 20, f"{name} da")
+    pruefen(f"{name}: der zuerst fertige nimmt den Namen, der andere läuft weiter", namen(),
+            sorted([name, temporaer[erster]]))
+    pruefen(f"{name}: der andere bleibt bei seiner Hälfte",
+            max(e for e, _ in bytes_von(erster)), 100000)
+    # The indicator is the other's own half again: the bytes of the one that ended counted
+    # to the other would show it whole.
+    programm.warten_auf("download_ende", lambda e: e["nr"] == nummern[zweiter])
     try:
         warten(lambda: taskleiste()[-2:] == [(ZUSTAND, NORMAL), (WERT, 50)], 10,
-               "Taskleiste nach b")
+               "Taskleiste danach")
     except TimeoutError:
         pass
-    pruefen("nach dem Ende von b zeigt die Taskleiste die Hälfte von a", taskleiste()[-2:],
+    pruefen(f"{name}: die Taskleiste zeigt die Hälfte des anderen", taskleiste()[-2:],
             [(ZUSTAND, NORMAL), (WERT, 50)])
-    pruefen("vor dem Ende von a nie voll", (WERT, 100) in taskleiste(), False)
+    pruefen(f"{name}: vor dem Ende beider nie voll", (WERT, 100) in taskleiste(), False)
 
     vorher = os.stat(pfad).st_ino
-    server.freigeben("a")
+    server.freigeben(erster)
     warten(lambda: [e for e in abbildung.ereignisse("download_ende")
-                    if e["nr"] == nummern["a"]], 20, "a fertig")
-    warten(lambda: os.stat(pfad).st_ino != vorher and
-           not any(n.startswith(".doppelt") for n in os.listdir(export)), 20, "a abgelegt")
-    pruefen("der später fertige ersetzt den früheren, nichts daneben",
-            sorted(n for n in os.listdir(export) if "doppelt" in n), ["doppelt.bin"])
-    pruefen("zugleich: SHA-256", sha(lesen(pfad)), sha(LANGSAM))
-    pruefen("beide erfolgreich gemeldet",
+                    if e["nr"] == nummern[erster]], 20, f"{erster} fertig")
+    daneben = os.path.join(export, f"{stamm} (2){endung}")
+    if ersetzt:
+        warten(lambda: os.stat(pfad).st_ino != vorher and
+               not any(n.startswith(".") for n in namen()), 20, f"{erster} abgelegt")
+        pruefen(f"{name}: der später fertige ersetzt den früheren, nichts daneben", namen(),
+                [name])
+    else:
+        warten(lambda: os.path.exists(daneben) and not any(n.startswith(".") for n in namen()),
+               20, f"{erster} abgelegt")
+        pruefen(f"{name}: der später fertige daneben, der frühere bleibt",
+                (namen(), os.stat(pfad).st_ino == vorher),
+                (sorted([name, os.path.basename(daneben)]), True))
+    for datei in (pfad, daneben) if not ersetzt else (pfad,):
+        pruefen(f"{os.path.basename(datei)} zugleich: SHA-256", sha(lesen(datei)), sha(LANGSAM))
+    pruefen(f"{name}: beide erfolgreich gemeldet",
             [e["erfolg"] for e in abbildung.ereignisse("download_ende")
              if e["nr"] in nummern.values()], [True, True])
     warten(lambda: taskleiste()[-1:] == [(ZUSTAND, KEINER)], 20, "Taskleiste leer")
 
 
 def main():
-    seiten = {"/seite": SEITE, "/stern": STERN}
+    seiten = {"/seite": SEITE, "/stern": STERN, "/rahmen": ziel.RAHMEN}
     with testlauf("chromium-downloads", seiten) as (server, abbildung, programm):
         export = os.path.join(programm.wurzel, "export")
         os.makedirs(export)
@@ -169,7 +187,14 @@ def main():
             meldungen = [z for z in f.read().splitlines() if "gesperrt.pdf" in z]
         pruefen("eine Zeile sagt, warum daneben", [" nicht ersetzt (" in z and
                 z.endswith(" \u2014 lege daneben ab.") for z in meldungen], [True])
-        doppelt(server, abbildung, programm, export)
+        # The program's own page, and a frame of another origin, which Windows' event does
+        # not tell apart from it: the download's own address does.
+        zugleich(server, abbildung, programm, export, "doppelt.bin",
+                 lambda pfad: abbildung.js(f'document.getElementById("{pfad.split("/")[2]}")'
+                                           '.click();'), ("a", "b"), ersetzt=True)
+        zugleich(server, abbildung, programm, export, "fremd.bin",
+                 lambda pfad: ziel.vom_rahmen(abbildung, f"{{laden: '{pfad}'}}"), ("c", "d"),
+                 ersetzt=False)
         # Broken off by the server after half the bytes: interrupted, nothing left behind.
         ende_vorher = len(abbildung.ereignisse("download_ende"))
         abbildung.js('document.getElementById("abbruch").click();')
