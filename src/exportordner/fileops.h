@@ -31,7 +31,8 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// Moves from onto to, replacing a file that already bears that name.
+// Moves from onto to, replacing a file that already bears that name; on Windows never a
+// read-only one (ERROR_ACCESS_DENIED).
 std::expected<void, OsError> rename_replace(const Path& from, const Path& to);
 // Moves from onto to only while no file bears that name, in one step with the test, so
 // that of two processes moving onto one name the second is refused (name_taken()).

@@ -105,6 +105,14 @@ bool rename_posix(const Path& from, const Path& to) {
 }
 
 std::expected<void, OsError> move_replacing(const Path& from, const Path& to, DWORD flags) {
+  // Windows refuses to replace a read-only file, and the user set the attribute to keep the
+  // file as it is; Wine's rename replaces it all the same. Asked first, so that such a file
+  // stays wherever the program runs.
+  WIN32_FILE_ATTRIBUTE_DATA old;
+  if (GetFileAttributesExW(system_path(to).c_str(), GetFileExInfoStandard, &old) &&
+      (old.dwFileAttributes & FILE_ATTRIBUTE_READONLY) &&
+      !(old.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return error(ERROR_ACCESS_DENIED);
   if (MoveFileExW(system_path(from).c_str(), system_path(to).c_str(),
                   MOVEFILE_REPLACE_EXISTING | flags))
     return {};

@@ -149,13 +149,16 @@ TEST(EndHolds, WaitedForAShortWhileThenClosed) {
   shell::detail::EndHolds holds;
   auto held = holds.hold();
   ASSERT_TRUE(held);
-  std::thread releaser([held = std::move(held)]() mutable {
+  // What the holder did before letting go must be done once the wait returns; a clock
+  // would race with the thread's start.
+  std::atomic<bool> done{false};
+  std::thread releaser([&done, held = std::move(held)]() mutable {
     std::this_thread::sleep_for(milliseconds(100));
+    done = true;
     held.reset();
   });
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(holds.wait_and_close(milliseconds(30'000)), 0u);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(100));
+  EXPECT_TRUE(done);
   releaser.join();
   EXPECT_FALSE(holds.hold());
 

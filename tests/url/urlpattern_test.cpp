@@ -143,6 +143,20 @@ TEST(UrlPattern, ExpressionsWithTheVFlag) {
   EXPECT_EQ((*r)->pathname.groups[1].second, std::nullopt);
 }
 
+// A back reference needs the backtracking executor, and wildcards with modifiers ("**")
+// nest quantifiers that it would try in exponentially many ways: it gives up instead, and
+// the match counts as none, while a plain one with a back reference still matches.
+TEST(UrlPattern, BacktrackingGivesUpInsteadOfRunningForEver) {
+  auto p = UrlPattern::create(pathname(std::string(30, '*') + "@(\\2+)."));
+  ASSERT_TRUE(p.has_value());
+  EXPECT_FALSE(*p->test(pathname("")));
+  EXPECT_FALSE(*p->test(pathname("/.3")));
+  auto plain = UrlPattern::create(pathname("/(a*)-(\\1)"));
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_TRUE(*plain->test(pathname("/aaa-aaa")));
+  EXPECT_FALSE(*plain->test(pathname("/aaa-aa")));
+}
+
 TEST(UrlPattern, IgnoreCase) {
   auto p = UrlPattern::create(std::string("https://example.com/Foo/:name"), std::nullopt,
                               {.ignore_case = true});

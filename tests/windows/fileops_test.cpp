@@ -118,6 +118,21 @@ TEST_F(Fileops, RenameOntoAFileOpenWithDeleteSharing) {
   }
 }
 
+// Windows refuses it itself; Wine's rename replaced it.
+TEST_F(Fileops, RenameNeverReplacesAReadOnlyFile) {
+  const Path from = at(".Bericht.pdf.0.laeuft"), to = at("Bericht.pdf");
+  write(from, "neu");
+  write(to, "alt");
+  ASSERT_TRUE(SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_READONLY));
+  auto renamed = fo::rename_replace(from, to);
+  ASSERT_FALSE(renamed);
+  EXPECT_EQ(renamed.error().code, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(content(to), "alt");
+  EXPECT_EQ(content(from), "neu");
+  EXPECT_TRUE(GetFileAttributesW(to.c_str()) & FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(Fileops, RemoveAFileAndAReadOnlyOne) {
   const Path plain = at("weg.laeuft"), read_only = at("schreibgeschuetzt.laeuft");
   write(plain, "x");

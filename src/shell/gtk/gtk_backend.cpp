@@ -177,6 +177,8 @@ struct NativeWindow {
   std::optional<ErrorPageState> error_page;
   bool loading_error_page = false;
   std::string started;  // the address of the top document's load under way
+  // The pause before the shell's page tries again by itself, counted from its commit.
+  std::optional<std::chrono::seconds> retry_after;
   guint retry_timer = 0;
   bool developer_tools = false;
   // The rectangle the window has when neither maximized nor minimized, once known.
@@ -991,16 +993,10 @@ class GtkBackend final : public Backend {
   static void show_error_page(NativeWindow& window, const ErrorPageState::Page& page,
                               const std::string& address) {
     stop_retry_timer(window);
-    if (page.retry_after)
-      window.retry_timer = g_timeout_add_seconds(
-          static_cast<guint>(page.retry_after->count()),
-          [](gpointer data) -> gboolean {
-            auto* window = static_cast<NativeWindow*>(data);
-            window->retry_timer = 0;
-            retry(*window);
-            return G_SOURCE_REMOVE;
-          },
-          &window);
+    // The pause starts once the page is shown: a page's process that is slow to start
+    // again would otherwise take the pause, and a retry before our page's commit leaves
+    // our page standing for good, its commit then taken for the site's.
+    window.retry_after = page.retry_after;
     window.loading_error_page = true;
     webkit_web_view_load_alternate_html(window.webview, page.html.c_str(), address.c_str(),
                                         nullptr);
@@ -1017,7 +1013,19 @@ class GtkBackend final : public Backend {
     bool ours = window->loading_error_page;
     window->loading_error_page = false;
     std::string started = std::exchange(window->started, {});
-    if (ours) return;
+    if (ours) {
+      if (auto pause = std::exchange(window->retry_after, std::nullopt))
+        window->retry_timer = g_timeout_add_seconds(
+            static_cast<guint>(pause->count()),
+            [](gpointer data) -> gboolean {
+              auto* window = static_cast<NativeWindow*>(data);
+              window->retry_timer = 0;
+              retry(*window);
+              return G_SOURCE_REMOVE;
+            },
+            window);
+      return;
+    }
     // A port the engine never connects to ends its load without a word: the empty
     // document commits in the address's place, and the window would stay blank for good.
     if (uri && std::string_view(uri) == "about:blank" && !started.empty() &&
@@ -1035,6 +1043,7 @@ class GtkBackend final : public Backend {
   static void stop_retry_timer(NativeWindow& window) {
     if (window.retry_timer) g_source_remove(window.retry_timer);
     window.retry_timer = 0;
+    window.retry_after.reset();
   }
 
   // Loads the failed address again; false when the shell's page is not shown.

@@ -1,5 +1,7 @@
 #include "url/pattern/regex.h"
 
+#include <cstdint>
+#include <iterator>
 #include <regex>
 #include <vector>
 
@@ -233,24 +235,103 @@ std::expected<PatternRegex, RegexError> PatternRegex::compile(std::string_view s
   }
 }
 
+namespace {
+
+// The depth-first executor backtracks, and some expressions make it try exponentially
+// many ways ("((?:.*)*)" a few dozen times over, from "**" in a pattern, even on an empty
+// input). It walks the input through this iterator, which counts every step and gives up
+// once the budget is spent; the match then counts as none, as for the recursion limit.
+struct StepBudgetExceeded : std::exception {};
+
+constexpr std::uint64_t kDepthFirstSteps = 2'000'000;
+
+class CountingIterator {
+ public:
+  using iterator_category = std::bidirectional_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  CountingIterator() = default;
+  CountingIterator(const char* at, std::uint64_t* steps) : at_(at), steps_(steps) {}
+
+  reference operator*() const {
+    step();
+    return *at_;
+  }
+  CountingIterator& operator++() {
+    step();
+    ++at_;
+    return *this;
+  }
+  CountingIterator operator++(int) {
+    auto before = *this;
+    ++*this;
+    return before;
+  }
+  CountingIterator& operator--() {
+    step();
+    --at_;
+    return *this;
+  }
+  CountingIterator operator--(int) {
+    auto before = *this;
+    --*this;
+    return before;
+  }
+  // Comparisons count as well: at the end of the input the executor loops on them alone.
+  friend bool operator==(const CountingIterator& a, const CountingIterator& b) {
+    a.step();
+    return a.at_ == b.at_;
+  }
+  const char* base() const { return at_; }
+
+ private:
+  void step() const {
+    if (steps_ && ++*steps_ > kDepthFirstSteps) throw StepBudgetExceeded();
+  }
+  const char* at_ = nullptr;
+  std::uint64_t* steps_ = nullptr;
+};
+
+const char* raw(const char* at) {
+  return at;
+}
+const char* raw(const CountingIterator& at) {
+  return at.base();
+}
+
+template <typename Iterator>
+bool match_with(const std::regex& regex, Iterator begin, Iterator end,
+                std::vector<std::optional<std::string>>* groups) {
+  std::match_results<Iterator> m;
+  if (!std::regex_match(begin, end, m, regex)) return false;
+  if (groups) {
+    groups->clear();
+    for (std::size_t i = 1; i < m.size(); ++i) {
+      if (m[i].matched)
+        groups->emplace_back(std::string(raw(m[i].first), raw(m[i].second)));
+      else
+        groups->emplace_back(std::nullopt);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool PatternRegex::match(std::string_view input,
                          std::vector<std::optional<std::string>>* groups) const {
-  if (impl_->depth_first && input.size() > kDepthFirstLimit) return false;
   try {
-    std::match_results<std::string_view::const_iterator> m;
-    if (!std::regex_match(input.begin(), input.end(), m, impl_->regex)) return false;
-    if (groups) {
-      groups->clear();
-      for (std::size_t i = 1; i < m.size(); ++i) {
-        if (m[i].matched)
-          groups->emplace_back(std::string(m[i].first, m[i].second));
-        else
-          groups->emplace_back(std::nullopt);
-      }
-    }
-    return true;
+    if (!impl_->depth_first) return match_with(impl_->regex, input.begin(), input.end(), groups);
+    if (input.size() > kDepthFirstLimit) return false;
+    std::uint64_t steps = 0;
+    return match_with(impl_->regex, CountingIterator(input.data(), &steps),
+                      CountingIterator(input.data() + input.size(), &steps), groups);
   } catch (const std::exception&) {
-    // The engine's recursion limit (error_complexity, error_stack) on long inputs.
+    // The engine's recursion limit (error_complexity, error_stack) on long inputs, or the
+    // step budget above.
     return false;
   }
 }

@@ -23,7 +23,9 @@ class PatternRegex {
   // group that did not take part. A match that the engine gives up on counts as none.
   // NOTE: An expression that only the engine's depth-first executor takes (one with a
   // back reference) recurses once per input character, so for it an input over 2048
-  // characters (bytes of UTF-8) counts as no match, never as a crash.
+  // characters (bytes of UTF-8) counts as no match, never as a crash, and so does a match
+  // it would need more than two million steps for (nested quantifiers backtrack
+  // exponentially), never a hang.
   bool match(std::string_view input, std::vector<std::optional<std::string>>* groups) const;
 
  private:

@@ -17,6 +17,25 @@ def seiten_ziele(abbildung):
             if z["type"] == "page"]
 
 
+def zeiger_im_rahmen(abbildung, x, y, pfad):
+    """Moves the pointer over the frame at `pfad` until the frame has seen it. Chromium
+    routes input to a frame of another site only once it knows where the frame is drawn,
+    some time after the frame has drawn itself; a click before then reaches nobody."""
+    rahmen = warten(lambda: next((k for k, r in abbildung.rahmen.items()
+                                  if r.adresse.endswith(pfad)), None), 10, f"Rahmen {pfad}")
+    abbildung.js("window.zeiger = false; addEventListener('pointermove', () => {"
+                 " window.zeiger = true; }, {once: true}); return true;", rahmen=rahmen)
+    schritte = iter(range(1000))
+
+    def gesehen():
+        # Another point each time: a move to where the pointer is already is no move.
+        abbildung.rufen("Input.dispatchMouseEvent",
+                        {"type": "mouseMoved", "x": x + next(schritte) % 2, "y": y},
+                        abbildung.sitzung)
+        return abbildung.js("return window.zeiger;", rahmen=rahmen)
+    warten(gesehen, 20, f"Zeiger im Rahmen {pfad}")
+
+
 def main():
     seiten = {"/haupt": linux.HAUPT, "/rahmen": linux.RAHMEN, "/schleife": haertung.SCHLEIFE,
               "/schleife-rahmen": haertung.SCHLEIFE_RAHMEN}
@@ -55,6 +74,7 @@ def main():
         abbildung.warten_auf_seite("/schleife")
         server.bericht("/bericht/schleife-bereit")
         vorher = len(programm.geoeffnet())
+        zeiger_im_rahmen(abbildung, 100, 150, "/schleife-rahmen")
         abbildung.klicken(100, 150)
         warten(lambda: "https://beispiel.test/schleife/0" in programm.geoeffnet(), 20, "Öffner")
         abbildung.klicken(100, 450)
