@@ -63,6 +63,19 @@ std::optional<ViewAction> view_action(const KeyPress& press) {
   return std::nullopt;
 }
 
+std::optional<int> zoom_direction(ViewAction action) {
+  switch (action) {
+    case ViewAction::ZoomIn:
+      return +1;
+    case ViewAction::ZoomOut:
+      return -1;
+    case ViewAction::ZoomReset:
+      return 0;
+    default:
+      return std::nullopt;
+  }
+}
+
 std::span<const double> zoom_steps() {
   return kSteps;
 }

@@ -53,6 +53,10 @@ struct KeyPress {
 // The action of a key, when it has one.
 std::optional<ViewAction> view_action(const KeyPress& press);
 
+// A zoom action's direction for zoom_after(): up (+1), down (-1), or back to the page's
+// own size (0); none for any other action.
+std::optional<int> zoom_direction(ViewAction action);
+
 // The zoom factors a step goes through, smallest first; 1 is the page's own size.
 std::span<const double> zoom_steps();
 

@@ -71,6 +71,21 @@ TEST(ZoomAfter, StepsOfTheWindowsEngine) {
     EXPECT_DOUBLE_EQ(shell::zoom_after(c.from, c.direction), c.to) << c.from << " " << c.direction;
 }
 
+// The zoom keys step through zoom_after(); Ctrl+0 goes back to 1 from wherever the zoom is,
+// also from a factor the last run left.
+TEST(ZoomAfter, ByTheZoomKeys) {
+  using shell::ViewAction;
+  const std::pair<ViewAction, double> cases[] = {
+      {ViewAction::ZoomIn, 1.5}, {ViewAction::ZoomOut, 1.1}, {ViewAction::ZoomReset, 1.0}};
+  for (auto [action, to] : cases) {
+    auto direction = shell::zoom_direction(action);
+    ASSERT_TRUE(direction) << static_cast<int>(action);
+    EXPECT_DOUBLE_EQ(shell::zoom_after(1.25, *direction), to) << static_cast<int>(action);
+  }
+  for (auto action : {ViewAction::Reload, ViewAction::DeveloperTools, ViewAction::Back})
+    EXPECT_EQ(shell::zoom_direction(action), std::nullopt) << static_cast<int>(action);
+}
+
 TEST(SpellingLanguages, FromTheLocaleNames) {
   struct Case {
     std::vector<std::string> names;

@@ -1,7 +1,8 @@
 """The browser keys as the engine reports them to the host (AcceleratorKeyPressed): find
-in the page, print, reload and zoom stay the engine's own, since its browser keys are on;
+in the page, print and reload stay the engine's own, since its browser keys are on;
 back and forward (Alt+Left, Alt+Right, the keyboard's own keys) are the shell's steps
-through the history, taken from the engine so that it does not step a second time."""
+through the history, and the zoom keys set the view's zoom factor, each taken from the
+engine so that it does not act a second time."""
 
 from umgebung_win32 import Programm, aufraeumen, ende, pruefen
 
@@ -13,7 +14,8 @@ FAELLE = [
     ("Strg+F", ord("F"), True, False, False, None),
     ("Strg+P", ord("P"), True, False, False, None),
     ("F5", VK_F5, False, False, False, None),
-    ("Strg+Plus", VK_OEM_PLUS, True, False, False, None),
+    ("Strg+Plus", VK_OEM_PLUS, True, False, True, None),
+    ("Strg+0", ord("0"), True, False, True, None),
     ("Alt+Links", VK_LEFT, False, True, True, "zurueck"),
     ("Alt+Rechts", VK_RIGHT, False, True, True, "vor"),
     ("Taste Zurück", VK_BROWSER_BACK, False, False, True, "zurueck"),
@@ -32,6 +34,8 @@ def main():
             antwort = programm.abfrage("taste", "taste", taste=taste, strg=strg, alt=alt)
             schritte = [a for a in vorher if len(programm.ereignisse(a)) > vorher[a]]
             pruefen(name, (antwort["handled"], schritte), (genommen, [schritt] if schritt else []))
+        pruefen("die Zoomfaktoren der Tasten",
+                [e["wert"] for e in programm.ereignisse("zoom_gesetzt")], [1.1, 1.0])
         programm.befehl("taste", taste=ord("Q"), strg=True)
         programm.beendet("Ende nach Strg+Q")
     finally:

@@ -1130,11 +1130,9 @@ class GtkBackend final : public Backend {
         return true;
       case ViewAction::ZoomIn:
       case ViewAction::ZoomOut:
-        webkit_web_view_set_zoom_level(view, zoom_after(webkit_web_view_get_zoom_level(view),
-                                                        action == ViewAction::ZoomIn ? +1 : -1));
-        return true;
       case ViewAction::ZoomReset:
-        webkit_web_view_set_zoom_level(view, 1.0);
+        webkit_web_view_set_zoom_level(
+            view, zoom_after(webkit_web_view_get_zoom_level(view), *zoom_direction(action)));
         return true;
       case ViewAction::DeveloperTools:
         if (!window.developer_tools) return false;

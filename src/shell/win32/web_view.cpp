@@ -636,6 +636,10 @@ void WebView::go(int direction) {
   if (direction > 0 && SUCCEEDED(webview_->get_CanGoForward(&can)) && can) webview_->GoForward();
 }
 
+void WebView::set_zoom(double factor) {
+  if (controller_) controller_->put_ZoomFactor(factor);
+}
+
 void WebView::show_html(const std::wstring& html) {
   if (!webview_) return;
   own_page_next_ = true;

@@ -95,7 +95,8 @@ struct WebViewEvents {
   std::function<void(const NavigationEnd&)> navigation_completed;
   // The engine is about to take the top document to an address; true cancels that.
   std::function<bool(const std::wstring& uri)> top_navigation_starting;
-  // The view's zoom factor has changed (the user's Ctrl+Plus, which the engine handles).
+  // The view's zoom factor has changed by the engine's own doing: the user's Ctrl+wheel,
+  // or a navigation that ended such a zoom.
   std::function<void(double factor)> zoom_changed;
   // One of the engine's processes failed; the reason where the runtime gives one.
   std::function<void(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
@@ -142,6 +143,9 @@ class WebView {
   void navigate(const std::wstring& uri);
   // One step back (-1) or forward (+1) through the view's history, where it has one.
   void go(int direction);
+  // The host's zoom factor: the engine keeps it across navigations, returns to it on its
+  // own Ctrl+0, and reports no change for it.
+  void set_zoom(double factor);
   // A page of the shell's own as the top document (about:blank, not the site's address).
   void show_html(const std::wstring& html);
   // Whether the engine's web view level has frames and downloads.

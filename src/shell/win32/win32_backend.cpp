@@ -502,18 +502,30 @@ class Win32Backend final : public Backend {
 
   // A key the web view had: the window's accelerators get it as if the window had, Alt
   // with a title's letter opens that menu, a reload on the shell's page tries the site,
-  // and back and forward step through the history. The engine's own browser keys stay
-  // on and do the rest of the shell's table: find in the page with its find bar (Escape
-  // closes it), its print dialog, reload, zoom, and the developer tools where they are
-  // on. Back and forward are not named among those keys, so the shell takes them; handled,
-  // the engine does not step a second time. The mouse's back and forward buttons go to
-  // the engine's window, which steps through the history on them itself.
+  // back and forward step through the history, and the zoom keys set the view's zoom.
+  // The engine's own browser keys stay on and do the rest of the shell's table: find in
+  // the page with its find bar (Escape closes it), its print dialog, reload, and the
+  // developer tools where they are on. Back and forward are not named among those keys,
+  // so the shell takes them; handled, the engine does not step a second time. The
+  // engine's own zoom keys would zoom the current page only, undone by the next
+  // navigation, and its Ctrl+0 would go back to a zoom the host set (the one remembered
+  // from the last run), not to the page's own size: the shell's zoom is the host's
+  // factor, which stays across navigations, as on the other platform. The mouse's back
+  // and forward buttons go to the engine's window, which steps through the history on
+  // them itself.
   bool on_engine_key(Window& window, UINT key, LPARAM lparam, bool system) {
     bool control = GetKeyState(VK_CONTROL) < 0;
     if (auto action = view_action_of(key, system)) {
       if (*action == ViewAction::Reload && retry(window)) return true;
       if ((*action == ViewAction::Back || *action == ViewAction::Forward) && window.view) {
         window.view->go(*action == ViewAction::Back ? -1 : +1);
+        return true;
+      }
+      if (auto direction = zoom_direction(*action); direction && window.view) {
+        // The engine reports no change of the host's own factor.
+        window.zoom = zoom_after(window.zoom, *direction);
+        window.view->set_zoom(window.zoom);
+        report_state(window);
         return true;
       }
     }

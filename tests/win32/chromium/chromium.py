@@ -79,6 +79,12 @@ FEHLERSTATUS = {
     "net::ERR_INVALID_REDIRECT": 15,
 }
 STATUS_ABGEBROCHEN = 14  # OPERATION_CANCELED
+# The engine's own zoom keys step through Chromium's preset factors (model).
+ZOOMSTUFEN = (0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0,
+              4.0, 5.0)
+ZOOMTASTEN = {0xBB: +1, 0x6B: +1, 0xBD: -1, 0x6D: -1, 0x30: 0, 0x60: 0}  # with Ctrl
+# The engine's own keys for its dev tools: F12, Ctrl+Shift+I, J and C.
+WERKZEUGTASTEN = {(0x7B, False), (ord("I"), True), (ord("J"), True), (ord("C"), True)}
 STATUS_VERBINDUNG_ABGEBROCHEN = 9  # CONNECTION_ABORTED
 # ProcessFailed's kinds and reasons as the reference numbers them.
 BROWSER_WEG, RENDERER_WEG, RENDERER_HAENGT, RAHMEN_WEG = 0, 1, 2, 3
@@ -258,6 +264,10 @@ class Abbildung:
         self.ablage = tempfile.mkdtemp(prefix="win32-chromium-downloads-")
         self.downloads = {}  # guid -> Download
         self.naechster_download = itertools.count(1)
+        self.ansicht = None  # the view's size in pixels, as put_Bounds gave it
+        self.zoom_wirt = 1.0  # the host's ZoomFactor
+        self.zoom_seite = None  # the user's own zoom of the present document, by the engine
+        self.werkzeuge_geoeffnet = 0  # dev tools windows the engine would have opened
         self.fenster = []  # requests for new windows, as Page.windowOpen says
         self.ziele = []  # new page targets: the windows Chromium made for them
         self.neue_fenster = {}  # session of a new window -> its requests held meanwhile
@@ -371,13 +381,41 @@ class Abbildung:
             self.senden(n["methode"], n.get("parameter") or {}, self.sitzung)
         elif op == "groesse":
             if n["breite"] > 0 and n["hoehe"] > 0:
-                self.senden("Emulation.setDeviceMetricsOverride",
-                            {"width": n["breite"], "height": n["hoehe"],
-                             "deviceScaleFactor": 0, "mobile": False}, self.sitzung)
+                self.ansicht = (n["breite"], n["hoehe"])
+                self._ansicht_zeigen()
+        elif op == "zoom":
+            # The host's factor becomes the view's own, across navigations; it takes the
+            # place of a zoom of the user's and raises no event.
+            self.zoom_wirt = n["wert"]
+            self.zoom_seite = None
+            self._ansicht_zeigen()
         elif op == "fokus":
             self.senden("Page.bringToFront", {}, self.sitzung)
         elif op == "schliessen":
             self.senden("Target.closeTarget", {"targetId": self.haupt})
+
+    def zoom(self):
+        return self.zoom_seite or self.zoom_wirt
+
+    def _ansicht_zeigen(self):
+        """The view's size and zoom: a zoomed page lays out in the view's pixels divided by
+        the factor, and its devicePixelRatio is the factor (at 96 dpi), as browser zoom
+        does (model: the protocol has no command for the engine's zoom)."""
+        if not self.ansicht:
+            return
+        faktor = self.zoom()
+        self.senden("Emulation.setDeviceMetricsOverride",
+                    {"width": round(self.ansicht[0] / faktor),
+                     "height": round(self.ansicht[1] / faktor),
+                     "deviceScaleFactor": faktor, "mobile": False}, self.sitzung)
+
+    def _nutzer_zoom(self, faktor):
+        """The engine's own zoom of the present document, which the host hears of."""
+        vorher = self.zoom()
+        self.zoom_seite = None if faktor == self.zoom_wirt else faktor
+        if self.zoom() != vorher:
+            self._ansicht_zeigen()
+            self.melden("zoom", wert=self.zoom())
 
     def _einrichten(self):
         # Downloads land under a name of Chromium's in a folder of ours; the file goes to
@@ -411,7 +449,7 @@ class Abbildung:
         self.rahmen, self.kontexte, self.sitzungen, self.navigationen = {}, {}, {}, {}
         self.skripte, self.ziele, self.fenster = [], [], []
         self.downloads, self.neue_fenster = {}, {}
-        self.user_agent = None
+        self.user_agent = self.zoom_seite = None
         self._puls_zuruecksetzen()
 
     def _sitzung_einrichten(self, sitzung, ziel):
@@ -502,6 +540,11 @@ class Abbildung:
             navigation.fehlerseite = "unreachableUrl" in frame
             self.melden("inhalt_laedt", navigation=navigation.nummer, adresse=rahmen.adresse,
                         fehlerseite=navigation.fehlerseite, rahmen=None)
+            # The user's own zoom is the page's only, and the new one has the host's; the
+            # engine says so right after ContentLoading. Its memory of the zoom per site is
+            # not modelled.
+            if self.zoom_seite:
+                self._nutzer_zoom(self.zoom_wirt)
         elif rahmen.gemeldet:
             self.melden("inhalt_laedt", navigation=0, adresse=rahmen.adresse,
                         rahmen=rahmen.kennung)
@@ -893,11 +936,26 @@ class Abbildung:
 
         def weiter(urteil):
             ergebnis.update(urteil)
-            if not urteil.get("handled") and (taste == 0x74 or (strg and taste == ord("R"))):
+            genommen = urteil.get("handled")
+            if not genommen and (taste == 0x74 or (strg and taste == ord("R"))):
                 # The engine's own reload keys; the protocol's key events reach only the
                 # page, not the browser's accelerators (model).
                 self.senden("Page.reload", {}, self.sitzung)
-            elif not urteil.get("handled"):
+            elif not genommen and strg and not alt and taste in ZOOMTASTEN:
+                # Its own zoom keys: a step for the present document, Ctrl+0 back to the
+                # host's factor (model, from the reference's ZoomFactor).
+                richtung = ZOOMTASTEN[taste]
+                jetzt = self.zoom()
+                stufen = [z for z in ZOOMSTUFEN if (z > jetzt + 0.001 if richtung > 0 else
+                                                    z < jetzt - 0.001)]
+                faktor = self.zoom_wirt if richtung == 0 else \
+                    (stufen[0] if richtung > 0 else stufen[-1]) if stufen else jetzt
+                self._nutzer_zoom(faktor)
+            elif not genommen and (taste, strg and umschalt) in WERKZEUGTASTEN and \
+                    self.einstellungen.get("AreDevToolsEnabled", True):
+                # Its dev tools window, which headless Chromium does not have (model).
+                self.werkzeuge_geoeffnet += 1
+            elif not genommen:
                 modifikatoren = (2 if strg else 0) | (8 if umschalt else 0) | (1 if alt else 0)
                 for art in ("rawKeyDown", "keyUp"):
                     self.senden("Input.dispatchKeyEvent",
@@ -909,6 +967,12 @@ class Abbildung:
                                                        umschalt=umschalt, alt=alt)))
         fertig.wait(20)
         return ergebnis.get("handled")
+
+    def zwischenablage(self, herkunft):
+        """The text on the engine's clipboard, as a page of this origin reads it."""
+        self.rufen("Browser.grantPermissions", {"permissions": ["clipboardReadWrite"],
+                                                "origin": herkunft})
+        return self.js("return await navigator.clipboard.readText();")
 
     def ablegen(self, x, y, dateien):
         """Files dragged from outside and dropped at page coordinates, as a user does."""

@@ -1050,7 +1050,8 @@ class Controller final : public Object<Controller, ICoreWebView2Controller> {
   Event<ICoreWebView2ZoomFactorChangedEventHandler> zoom_changed;
   double zoom = 1.0;
 
-  // As the engine does for the user's Ctrl+Plus and for the host's put_ZoomFactor alike.
+  // The engine's own zoom (the user's Ctrl+wheel, a navigation ending such a zoom): the
+  // host hears of it. A factor the host sets itself raises no event.
   void set_zoom(double factor) {
     if (factor == zoom) return;
     zoom = factor;
@@ -1102,7 +1103,8 @@ class Controller final : public Object<Controller, ICoreWebView2Controller> {
   }
   HRESULT STDMETHODCALLTYPE put_ZoomFactor(double value) override {
     log({{"ereignis", "zoom_gesetzt"}, {"wert", value}});
-    set_zoom(value);
+    zoom = value;
+    if (chromium()) tell({{"op", "zoom"}, {"wert", value}});
     return S_OK;
   }
   EVENT_SOURCE(ZoomFactorChanged, ICoreWebView2ZoomFactorChangedEventHandler, zoom_changed)
@@ -1271,7 +1273,7 @@ void run_command(const json& command) {
       ShowWindow(window, command["maximiert"].get<bool>() ? SW_MAXIMIZE : SW_RESTORE);
     log({{"ereignis", "fenster_gesetzt"}});
   } else if (kind == "zoom") {
-    // The user's Ctrl+Plus, which the engine handles by itself.
+    // The user's Ctrl+wheel, which the engine handles by itself.
     if (current) current->set_zoom(command.value("wert", 1.0));
     log({{"ereignis", "gezoomt"}});
   } else if (kind == "schliessen") {
@@ -1672,6 +1674,8 @@ void on_engine(const json& event) {
          {"taste", event.value("taste", 0)},
          {"handled", args->handled != 0}});
     answer({{"handled", args->handled != 0}});
+  } else if (kind == "zoom") {
+    current->set_zoom(event.value("wert", 1.0));
   } else if (kind == "prozess_weg") {
     // One of Chromium's processes failed: its kind (the browser's, the page's renderer ended
     // or hung, a frame's) and reason.
