@@ -752,13 +752,7 @@ class Frame final : public Object<Frame, ICoreWebView2Frame2> {
   NOT_USED(add_DOMContentLoaded, ICoreWebView2FrameDOMContentLoadedEventHandler*,
            EventRegistrationToken*)
   NOT_USED(remove_DOMContentLoaded, EventRegistrationToken)
-  // The handler's interface is not declared: its result cannot be handed back.
-  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
-                                          ICoreWebView2ExecuteScriptCompletedHandler*) override {
-    if (!script) return E_INVALIDARG;
-    if (chromium()) tell({{"op", "ausfuehren"}, {"rahmen", id}, {"text", narrow(script)}});
-    return chromium() ? S_OK : E_NOTIMPL;
-  }
+  NOT_USED(ExecuteScript, LPCWSTR, ICoreWebView2ExecuteScriptCompletedHandler*)
   HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR value) override {
     if (!value) return E_INVALIDARG;
     if (!chromium()) return E_NOTIMPL;
@@ -923,10 +917,10 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   }
   HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
                                           ICoreWebView2ExecuteScriptCompletedHandler*) override {
+    // The program calls it nowhere (its Edit entries once did, to no effect): logged, so
+    // that the scripted tests see it stays so.
     log({{"ereignis", "skript_ausfuehren"},
          {"text", platform::utf16_to_utf8(script ? script : L"")}});
-    if (chromium() && script)
-      tell({{"op", "ausfuehren"}, {"rahmen", nullptr}, {"text", narrow(script)}});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR value) override {
@@ -1697,7 +1691,8 @@ void on_engine(const json& event) {
   } else if (kind == "zoom") {
     current->set_zoom(event.value("wert", 1.0));
   } else if (kind == "prozess_weg") {
-    // A renderer of Chromium's ended: its kind (the page's, a frame's) and reason.
+    // One of Chromium's processes failed: its kind (the browser's, the page's renderer ended
+    // or hung, a frame's) and reason.
     auto args = make<ProcessFailedArgs>(event.value("prozess", 1), event.value("grund", 3));
     view.process_failed.fire(static_cast<ICoreWebView2*>(&view),
                              static_cast<ICoreWebView2ProcessFailedEventArgs*>(args.Get()));
