@@ -188,6 +188,12 @@ ErrorPageState::Page ErrorPageState::process_ended(std::string_view address, Pro
   return Page{page(texts_, address, start_address_, words), after};
 }
 
+bool EngineEnds::ended(std::chrono::steady_clock::time_point now) {
+  bool again = last_ && now - *last_ < PROCESS_END_WINDOW;
+  last_ = now;
+  return !again;
+}
+
 bool ErrorPageState::unresponsive(std::chrono::steady_clock::time_point now) {
   if (unresponsive_ > 0 && now - last_unresponsive_ > UNRESPONSIVE_GAP) unresponsive_ = 0;
   last_unresponsive_ = now;

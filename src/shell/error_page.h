@@ -83,6 +83,19 @@ std::chrono::seconds retry_delay(unsigned failures);
 inline constexpr std::chrono::seconds PROCESS_END_WINDOW{60};
 // The pause before a page whose process ended is loaded again by itself.
 inline constexpr std::chrono::seconds PROCESS_END_PAUSE{2};
+
+// The engine's own process (the one that takes every view with it) ended: it is started
+// again in the same window, but not when it ended within PROCESS_END_WINDOW of the last
+// end. An engine that cannot stay up would otherwise be started for ever, and without a
+// view there is no page on which the user could decide.
+class EngineEnds {
+ public:
+  // `now` on the backend's clock; true when the engine is to be started again.
+  bool ended(std::chrono::steady_clock::time_point now);
+
+ private:
+  std::optional<std::chrono::steady_clock::time_point> last_;
+};
 // How often in a row an engine that reports an unresponsive page again and again (every
 // few seconds while it hangs) reports it before the shell gives the page up. The engine
 // says nothing when the page answers again: reports further apart than the gap are no

@@ -200,6 +200,27 @@ TEST(ErrorPageState, EndedProcessComesBackOnceAMinute) {
   }
 }
 
+TEST(EngineEnds, EngineStartedAgainOnceAMinute) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0{};
+  struct End {
+    Clock::duration at;
+    bool started_again;
+  };
+  const End ends[] = {
+      {0s, true},
+      // Gone again at once after it was started again: it cannot stay up.
+      {20s, false},
+      // A minute after the last end it is started again.
+      {80s, true},
+      {139s, false},
+      {200s, true},
+  };
+  shell::EngineEnds engine;
+  for (const auto& e : ends)
+    EXPECT_EQ(engine.ended(t0 + e.at), e.started_again) << "at " << e.at.count();
+}
+
 TEST(ErrorPageState, EndedProcessPageNamesItsReason) {
   ErrorPageState state(texts(), "https://example.org/");
   auto page = state.process_ended("https://example.org/", shell::ProcessEnd::OutOfMemory,

@@ -2,8 +2,8 @@
 the shell's page and loads the address again by itself once a minute; a renderer reported
 unresponsive is given up on the third report; a frame's renderer and the helper processes
 leave the page alone; the browser process ending brings a new environment and web view in
-the same window, a download it carried ended as failed, and when the engine cannot be
-started again the box and exit status 101."""
+the same window, a download it carried ended as failed; when it ends again within the
+minute, or the engine cannot be started again, the box and exit status 101."""
 
 import os
 import time
@@ -12,8 +12,7 @@ from umgebung_win32 import NUTZER, Programm, aufraeumen, ende, pruefen, warten
 
 ADRESSE = "http://127.0.0.1:8100/app"
 BEENDET = "<title>Orvane wurde unerwartet beendet</title>"
-BERICHT = ("App-Hülle: Einrichtung fehlgeschlagen: WebView2 konnte nicht gestartet werden "
-           "(0x80004005)")
+BERICHT = "App-Hülle: Einrichtung fehlgeschlagen: WebView2 konnte nicht gestartet werden"
 
 
 def seite_nach(programm, **felder):
@@ -77,7 +76,7 @@ def main():
         pruefen("Download läuft", os.listdir(export), [".b.bin.0.laeuft"])
         umgebungen = len(programm.ereignisse("umgebung"))
         navigationen = len(programm.ereignisse("navigation"))
-        programm.befehl("prozess_weg", prozess=0, grund=3)
+        programm.befehl("prozess_weg", prozess=0, grund=0)
         programm.warten_auf("umgebung", anzahl=umgebungen + 1)
         neu = programm.warten_auf("navigation", anzahl=navigationen + 1)
         pruefen("Browser weg: neue Web-Ansicht auf der Adresse, mit Skripten",
@@ -86,21 +85,38 @@ def main():
         pruefen("Browser weg: Menü bleibt", any("Export-Ordner: export" in t
                                                  for t in programm.menue()), True)
 
-        # Once more, and the engine cannot be started again: the box, then 101.
-        programm.befehl("prozess_weg", prozess=0, grund=3, neu_scheitert=True)
-        meldung = programm.fenster("Orvane", 40)
-        time.sleep(0.5)
-        pruefen("Browser weg, Neustart scheitert: Meldung wartet",
-                programm.prozess.poll(), None)
-        text = programm.abfrage("meldung", "meldung")["text"]
-        pruefen("Meldung nennt das Scheitern", "konnte nicht gestartet werden" in text, True)
-        programm.tasten(meldung[-1], "Return")
-        status, fehlerausgabe = programm.ende()
-        pruefen("Neustart scheitert: Status", status, 101)
-        pruefen("Neustart scheitert: Berichtszeile", BERICHT in fehlerausgabe.splitlines(), True)
+        # Gone again within the minute: not started again, which an engine that cannot stay
+        # up would be for ever; the box, then 101.
+        umgebungen = len(programm.ereignisse("umgebung"))
+        programm.befehl("prozess_weg", prozess=0, grund=0)
+        endet_mit_meldung(programm, "Browser wieder weg", "(0x8007042B)")
+        pruefen("Browser wieder weg: keine neue Umgebung",
+                len(programm.ereignisse("umgebung")), umgebungen)
+    finally:
+        aufraeumen(programm)
+
+    # The browser process goes, and the engine cannot be started again: the box, then 101.
+    programm = Programm("absturz-neustart")
+    programm.starten(["--adresse", ADRESSE])
+    try:
+        programm.navigation()
+        programm.befehl("prozess_weg", prozess=0, grund=0, neu_scheitert=True)
+        endet_mit_meldung(programm, "Neustart scheitert", "(0x80004005)")
     finally:
         aufraeumen(programm)
     ende()
+
+
+def endet_mit_meldung(programm, name, code):
+    meldung = programm.fenster("Orvane", 40)
+    time.sleep(0.5)
+    pruefen(f"{name}: Meldung wartet", programm.prozess.poll(), None)
+    text = programm.abfrage("meldung", "meldung")["text"]
+    pruefen(f"{name}: Meldung nennt das Scheitern", "konnte nicht gestartet werden" in text, True)
+    programm.tasten(meldung[-1], "Return")
+    status, fehlerausgabe = programm.ende()
+    pruefen(f"{name}: Status", status, 101)
+    pruefen(f"{name}: Berichtszeile", BERICHT + " " + code in fehlerausgabe.splitlines(), True)
 
 
 if __name__ == "__main__":

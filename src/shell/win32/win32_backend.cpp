@@ -214,6 +214,8 @@ struct Window {
   std::unique_ptr<WebView> view;
   // The shell's page for a main document that did not load (error_page.h).
   std::optional<ErrorPageState> error_page;
+  // The ends of the engine's browser process, which takes the view with it.
+  EngineEnds engine_ends;
   // The outer rectangle when neither maximized nor minimized, once known, and the zoom.
   std::optional<DesktopRect> normal;
   double zoom = 1.0;
@@ -661,10 +663,16 @@ class Win32Backend final : public Backend {
 
   // The browser process has gone, and every controller with it: a new environment and web
   // view in the same window, on the address it showed; the window, its menu and the
-  // application's state stay. If the engine cannot be started again, the run ends.
+  // application's state stay. If the engine cannot be started again, or has gone again
+  // within a minute (engine_ends), the run ends.
   void restart_view(Window& window) {
     if (!window.view || !engine_) return;
     window.view->fail_downloads();
+    if (!window.engine_ends.ended(now())) {
+      if (auto app = window.shared.app())
+        engine_failed(*app, engine_error(HRESULT_FROM_WIN32(ERROR_PROCESS_ABORTED)));
+      return;
+    }
     WebViewSettings settings = window.view->settings();
     settings.address = platform::utf8_to_utf16(shown_address(window));
     settings.zoom = window.zoom;  // the user's zoom stays with the window

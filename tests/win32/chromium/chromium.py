@@ -86,6 +86,13 @@ ZOOMTASTEN = {0xBB: +1, 0x6B: +1, 0xBD: -1, 0x6D: -1, 0x30: 0, 0x60: 0}  # with 
 # The engine's own keys for its dev tools: F12, Ctrl+Shift+I, J and C.
 WERKZEUGTASTEN = {(0x7B, False), (ord("I"), True), (ord("J"), True), (ord("C"), True)}
 STATUS_VERBINDUNG_ABGEBROCHEN = 9  # CONNECTION_ABORTED
+# ProcessFailed's kinds and reasons as the reference numbers them.
+BROWSER_WEG, RENDERER_WEG, RENDERER_HAENGT, RAHMEN_WEG = 0, 1, 2, 3
+GRUND_UNERWARTET, GRUND_HAENGT, GRUND_ABGESTUERZT = 0, 1, 3
+# How long the page's renderer may leave the mapping's question unanswered before it counts
+# as unresponsive, and the pause between the reports while it stays so (model: the engine
+# "will run every few seconds until the process becomes responsive again").
+HAENGT = 5
 
 
 def wird_gehalten(adresse):
@@ -233,7 +240,9 @@ class Abbildung:
         self.verlauf = []  # every event sent to the stand-in and every verdict, in order
         self.antworten = []  # every message the program posted, as it posted it
         self._arbeit = queue.Queue()
+        self.browser_argumente = browser_argumente
         self.browser = Browser(lambda n: self._arbeit.put(("cdp", n)), browser_argumente)
+        self.browser_weg = False
         self.lauscher = socket.socket()
         self.lauscher.bind(("127.0.0.1", 0))
         self.lauscher.listen(1)
@@ -266,8 +275,13 @@ class Abbildung:
         self._fragen = {}
         self._frage_nummern = itertools.count(1)
         self.fertig = threading.Event()
+        self._puls_seit = None  # when the question to the page's renderer went unanswered
+        self._puls_gemeldet = None  # when it was last reported unresponsive
+        self._puls_runde = 0  # a new document's renderer: answers to the old one count not
+        self.dialog = False  # a script dialog is open in the page
         threading.Thread(target=self._annehmen, daemon=True).start()
         threading.Thread(target=self._arbeiten, daemon=True).start()
+        threading.Thread(target=self._pulsieren, daemon=True).start()
 
     # --- Plumbing ------------------------------------------------------------------
 
@@ -332,6 +346,8 @@ class Abbildung:
             if rueckruf:
                 rueckruf(n)
         elif op == "start":
+            if self.browser_weg:
+                self._browser_neu()
             self._einrichten()
             self.melden("antwort", frage=n["frage"])
         elif op == "einstellung":
@@ -362,11 +378,6 @@ class Abbildung:
         elif op == "nachricht":
             self.antworten.append(n)
             self._zustellen(n.get("rahmen") or self.haupt, n["json"])
-        elif op == "ausfuehren":
-            rahmen = self.rahmen.get(n.get("rahmen") or self.haupt)
-            if rahmen and rahmen.kontext:
-                self.senden("Runtime.evaluate", {"expression": n["text"],
-                                                 "contextId": rahmen.kontext}, rahmen.sitzung)
         elif op == "cdp":
             self.senden(n["methode"], n.get("parameter") or {}, self.sitzung)
         elif op == "groesse":
@@ -427,6 +438,20 @@ class Abbildung:
         self.rahmen[self.haupt] = Rahmen(self.haupt, None, self.sitzung)
         self._sitzung_einrichten(self.sitzung, self.haupt)
         self.fertig.set()
+
+    def _browser_neu(self):
+        """The browser process has gone and the program asks for a new view: a new Chromium,
+        as a new environment starts a new browser process; what the mapping knew of the old
+        one's pages goes with it."""
+        self.browser.beenden()
+        self.browser = Browser(lambda n: self._arbeit.put(("cdp", n)), self.browser_argumente)
+        self.browser_weg = False
+        self.sitzung = self.haupt = self.oben = None
+        self.rahmen, self.kontexte, self.sitzungen, self.navigationen = {}, {}, {}, {}
+        self.skripte, self.ziele, self.fenster = [], [], []
+        self.downloads, self.neue_fenster = {}, {}
+        self.user_agent = self.zoom_seite = None
+        self._puls_zuruecksetzen()
 
     def _sitzung_einrichten(self, sitzung, ziel):
         """A target of the page (the page, or a frame of another site in a process of its
@@ -508,6 +533,7 @@ class Abbildung:
         rahmen.adresse = self._adresse(frame)
         rahmen.sitzung = sitzung
         if frame["id"] == self.haupt:
+            self._puls_zuruecksetzen()  # the new document may have a renderer of its own
             navigation = self.navigationen.get(frame.get("loaderId")) or self.oben
             if navigation is None or navigation.festgeschrieben:
                 navigation = self._navigation_beginnt_ohne_halt(rahmen.adresse, frame["loaderId"])
@@ -689,14 +715,66 @@ class Abbildung:
         versuchen()
 
     def _Inspector_targetCrashed(self, p, sitzung):
-        # The page's renderer, or a frame's in a process of its own; crashed (3). Every
-        # session of a target hears it, also the one the browser's auto-attach holds.
+        # The page's renderer, or a frame's in a process of its own; crashed (model: the
+        # protocol names no reason). Every session of a target hears it, also the one the
+        # browser's auto-attach holds.
         if sitzung not in self.sitzungen:
             return
-        self.melden("prozess_weg", prozess=1 if sitzung == self.sitzung else 3, grund=3)
+        if sitzung == self.sitzung:
+            self._puls_zuruecksetzen()  # gone, not hung
+        art = RENDERER_WEG if sitzung == self.sitzung else RAHMEN_WEG
+        self.melden("prozess_weg", prozess=art, grund=GRUND_ABGESTUERZT)
 
     def _Standin_browserWeg(self, p, sitzung):
-        self.melden("browser_weg")
+        # The view goes with the browser process; for this kind the reason is always
+        # UNEXPECTED.
+        self.browser_weg = True
+        self.melden("prozess_weg", prozess=BROWSER_WEG, grund=GRUND_UNERWARTET)
+
+    # --- The page's renderer hanging (model) ------------------------------------------------
+
+    def _pulsieren(self):
+        while True:
+            time.sleep(1)
+            self._arbeit.put(("test", self._puls))
+
+    def _puls(self):
+        """The protocol reports no hang: the mapping asks the page's renderer a trifle
+        (Runtime.evaluate, which the renderer's main thread answers) once a second. Left
+        unanswered for HAENGT seconds, the page is reported unresponsive, and again every
+        HAENGT seconds while it stays so (model). A page with a script dialog open is
+        waiting, not hung, as the engine's hang watch stops for dialogs."""
+        if not self.sitzung or self.dialog or self.browser_weg:
+            return
+        jetzt = time.monotonic()
+        if self._puls_seit is None:
+            self._puls_seit = jetzt
+            runde = self._puls_runde
+
+            def beantwortet(antwort):
+                self._arbeit.put(("test", lambda: self._puls_beantwortet(runde)))
+            self.browser.senden("Runtime.evaluate", {"expression": "0"}, self.sitzung,
+                                beantwortet)
+        elif jetzt - (self._puls_gemeldet or self._puls_seit) >= HAENGT:
+            self._puls_gemeldet = jetzt
+            self.melden("prozess_weg", prozess=RENDERER_HAENGT, grund=GRUND_HAENGT)
+
+    def _puls_beantwortet(self, runde):
+        if runde == self._puls_runde:
+            self._puls_seit = self._puls_gemeldet = None
+
+    def _puls_zuruecksetzen(self):
+        self._puls_runde += 1
+        self._puls_seit = self._puls_gemeldet = None
+
+    def _Page_javascriptDialogOpening(self, p, sitzung):
+        if sitzung == self.sitzung:
+            self.dialog = True
+
+    def _Page_javascriptDialogClosed(self, p, sitzung):
+        if sitzung == self.sitzung:
+            self.dialog = False
+            self._puls_zuruecksetzen()
 
     # --- New windows ----------------------------------------------------------------
 

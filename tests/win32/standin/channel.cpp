@@ -47,6 +47,9 @@ void read_lines(HWND window, UINT message) {
 }  // namespace
 
 bool open(int port, HWND window, UINT message) {
+  // A view made again after the browser process has gone speaks over the same line: the
+  // mapper starts a new Chromium behind it.
+  if (line != INVALID_SOCKET) return true;
   WSADATA data;
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
   line = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);

@@ -11,7 +11,8 @@
 
 namespace standin::channel {
 
-// Connects; `window` gets `message` whenever a line has arrived.
+// Connects, once (a later call keeps the line); `window` gets `message` whenever a line
+// has arrived.
 bool open(int port, HWND window, UINT message);
 
 void send(const nlohmann::json& message);

@@ -752,13 +752,7 @@ class Frame final : public Object<Frame, ICoreWebView2Frame2> {
   NOT_USED(add_DOMContentLoaded, ICoreWebView2FrameDOMContentLoadedEventHandler*,
            EventRegistrationToken*)
   NOT_USED(remove_DOMContentLoaded, EventRegistrationToken)
-  // The handler's interface is not declared: its result cannot be handed back.
-  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
-                                          ICoreWebView2ExecuteScriptCompletedHandler*) override {
-    if (!script) return E_INVALIDARG;
-    if (chromium()) tell({{"op", "ausfuehren"}, {"rahmen", id}, {"text", narrow(script)}});
-    return chromium() ? S_OK : E_NOTIMPL;
-  }
+  NOT_USED(ExecuteScript, LPCWSTR, ICoreWebView2ExecuteScriptCompletedHandler*)
   HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR value) override {
     if (!value) return E_INVALIDARG;
     if (!chromium()) return E_NOTIMPL;
@@ -923,10 +917,10 @@ class WebView final : public Object<WebView, ICoreWebView2_4> {
   }
   HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
                                           ICoreWebView2ExecuteScriptCompletedHandler*) override {
+    // The program calls it nowhere (its Edit entries once did, to no effect): logged, so
+    // that the scripted tests see it stays so.
     log({{"ereignis", "skript_ausfuehren"},
          {"text", platform::utf16_to_utf8(script ? script : L"")}});
-    if (chromium() && script)
-      tell({{"op", "ausfuehren"}, {"rahmen", nullptr}, {"text", narrow(script)}});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR value) override {
@@ -1318,6 +1312,20 @@ void run_command(const json& command) {
          {"offen", dialog && IsWindowVisible(dialog)},
          {"vom_fenster", dialog && window && GetAncestor(dialog, GA_ROOTOWNER) == window},
          {"fenster_bedienbar", window && IsWindowEnabled(window) != 0}});
+  } else if (kind == "vordergrund") {
+    // The foreground window as Wine has it, by its X window, and its owner: Wine takes it
+    // over from the X focus in its own time, and keys reach the old one until then; a
+    // disabled window given the focus passes it on to the box it waits for.
+    auto x_window = [](HWND window) {
+      return window ? reinterpret_cast<std::uintptr_t>(GetPropW(window, L"__wine_x11_whole_window"))
+                    : 0;
+    };
+    HWND foreground = GetForegroundWindow();
+    HWND owner = foreground ? GetAncestor(foreground, GA_ROOTOWNER) : nullptr;
+    log({{"ereignis", "vordergrund"},
+         {"x_fenster", x_window(foreground)},
+         {"besitzer_x_fenster", x_window(owner)},
+         {"besitzer_bedienbar", owner && IsWindowEnabled(owner) != 0}});
   } else if (kind == "menue_offen") {
     // A menu of the menu bar open on screen: the system's popup menu window.
     HWND popup = FindWindowW(L"#32768", nullptr);
@@ -1683,7 +1691,8 @@ void on_engine(const json& event) {
   } else if (kind == "zoom") {
     current->set_zoom(event.value("wert", 1.0));
   } else if (kind == "prozess_weg") {
-    // A renderer of Chromium's ended: its kind (the page's, a frame's) and reason.
+    // One of Chromium's processes failed: its kind (the browser's, the page's renderer ended
+    // or hung, a frame's) and reason.
     auto args = make<ProcessFailedArgs>(event.value("prozess", 1), event.value("grund", 3));
     view.process_failed.fire(static_cast<ICoreWebView2*>(&view),
                              static_cast<ICoreWebView2ProcessFailedEventArgs*>(args.Get()));
