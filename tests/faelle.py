@@ -1,6 +1,7 @@
 """What every test driver of ours shares: named cases that count their failures instead of
 stopping at the first, waiting for a condition, and the product's texts the drivers check."""
 
+import subprocess
 import sys
 import time
 
@@ -32,6 +33,18 @@ def fensterzustand(pfad):
             return dict(zeile.split(" ", 1) for zeile in f.read().splitlines())
     except FileNotFoundError:
         return None
+
+
+def fenster_suchen(umgebung, muster="."):
+    """The X window ids of shown top-level windows whose title matches `muster` (a regular
+    expression); None when the search gave no answer in a few seconds, as it can hang while
+    Wine makes or destroys a window: ask again."""
+    try:
+        ergebnis = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", muster],
+                                  env=umgebung, capture_output=True, text=True, timeout=5)
+    except subprocess.TimeoutExpired:
+        return None
+    return ergebnis.stdout.split()
 
 
 def warten(bedingung, sekunden=20.0, was="Bedingung"):

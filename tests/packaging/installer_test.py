@@ -25,7 +25,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from faelle import KENNUNG, ende, pruefen, warten  # noqa: E402,F401
+from faelle import KENNUNG, ende, fenster_suchen, pruefen, warten  # noqa: E402,F401
 
 INSTALLER = os.environ["INSTALLER"]
 WINE = os.environ["WINE"]
@@ -135,15 +135,19 @@ class Wine:
             return []
 
     def sichtbare_fenster(self):
-        ergebnis = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
-                                  env=self.env, capture_output=True, text=True)
-        return ergebnis.stdout.split()
+        """The X ids of the shown windows. A search that hangs is asked again: one without a
+        limit can hold the test until CTest's timeout, as it did in the Win32 tests."""
+        for _ in range(12):
+            fenster = fenster_suchen(self.env)
+            if fenster is not None:
+                return fenster
+        raise TimeoutError("Zeit abgelaufen: Fenstersuche")
 
     def tasten(self, fenster, *tasten):
         """Keys as real input (XTEST) to the focused window: Wine drops the modifiers of
         synthetic events sent to a window."""
         subprocess.run(["xdotool", "windowfocus", "--sync", fenster], env=self.env,
-                       stderr=subprocess.DEVNULL, check=True)
+                       stderr=subprocess.DEVNULL, check=True, timeout=30)
         for taste in tasten:
             subprocess.run(["xdotool", "key", taste], env=self.env, check=True)
             time.sleep(0.3)

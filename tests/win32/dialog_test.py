@@ -7,22 +7,17 @@ was cancelled."""
 
 import json
 import os
-import subprocess
 import time
 
-from umgebung_win32 import (Programm, aufraeumen, bruecken_aufruf, ende, herkunft, pruefen,
-                            warten, windows_pfad)
+from umgebung_win32 import (Programm, aufraeumen, bruecken_aufruf, ende, fenster_suchen, herkunft,
+                            pruefen, warten, windows_pfad)
 
 TITEL = "Export-Ordner wählen"
 
 
 def dialog_zu(programm):
     """Waits until no folder dialog is shown any more."""
-    def zu():
-        ergebnis = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{TITEL}$"],
-                                  env=programm.umgebung(), capture_output=True, text=True)
-        return not ergebnis.stdout.split()
-    warten(zu, 20, "Dialog zu")
+    warten(lambda: fenster_suchen(programm.umgebung(), f"^{TITEL}$") == [], 20, "Dialog zu")
 
 
 def waehlen_und_abbrechen(programm, kennung, quelle, rahmen=None, dazwischen=None, danach=None):

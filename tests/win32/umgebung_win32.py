@@ -14,7 +14,8 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from faelle import KENNUNG, UA, ende, fehler, fensterzustand, pruefen, warten  # noqa: E402,F401
+from faelle import (KENNUNG, UA, ende, fehler, fenster_suchen, fensterzustand,  # noqa: E402,F401
+                    pruefen, warten)
 
 PROGRAMM = os.environ.get("WIN32_PROGRAMM", "")
 STANDIN = os.environ.get("WIN32_STANDIN", "")
@@ -268,25 +269,28 @@ class Programm:
     def fenster(self, name, sekunden=20.0):
         """The X window ids of shown top-level windows with exactly this title (a window
         that is not mapped yet cannot take the focus)."""
-        def suchen():
-            try:
-                ergebnis = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
-                                           f"^{name}$"], env=self.umgebung(), capture_output=True,
-                                          text=True, timeout=5)
-            except subprocess.TimeoutExpired:  # a window that is being made: ask again
-                return None
-            return ergebnis.stdout.split() or None
-        return warten(suchen, sekunden, f"Fenster {name}")
+        return warten(lambda: fenster_suchen(self.umgebung(), f"^{name}$"), sekunden,
+                      f"Fenster {name}")
 
     # Keys go to the focused window as real input (XTEST): Wine takes synthetic events sent
     # to a window without their modifiers, and ignores some of them.
     def fokus(self, fenster):
-        """Gives the window the X focus. Wine takes it over from its own X event queue, after
-        xdotool has returned: keys sent at once can still reach the window that had it (seen
-        after closed dialogs, under load), so they wait a moment."""
+        """Gives the window the X focus, and waits until Wine has made it its foreground
+        window: Wine takes that over from its own X event queue, after xdotool has returned,
+        and keys sent before then reach the window that had it (seen after closed dialogs,
+        under load). A window that waits for its box (disabled) passes the focus on to it.
+        Without the stand-in (no engine) nobody can say so: a moment then."""
         subprocess.run(["xdotool", "windowfocus", "--sync", fenster], env=self.umgebung(),
-                       check=True)
-        time.sleep(0.3)
+                       check=True, timeout=30)
+        if not self.ereignisse("umgebung"):
+            time.sleep(0.3)
+            return
+
+        def vorn():
+            v = self.abfrage("vordergrund", "vordergrund")
+            return v["x_fenster"] == int(fenster) or (
+                v["besitzer_x_fenster"] == int(fenster) and not v["besitzer_bedienbar"])
+        warten(vorn, 20, f"Fenster {fenster} im Vordergrund")
 
     def tasten(self, fenster, *tasten):
         umgebung = self.umgebung()

@@ -1312,6 +1312,20 @@ void run_command(const json& command) {
          {"offen", dialog && IsWindowVisible(dialog)},
          {"vom_fenster", dialog && window && GetAncestor(dialog, GA_ROOTOWNER) == window},
          {"fenster_bedienbar", window && IsWindowEnabled(window) != 0}});
+  } else if (kind == "vordergrund") {
+    // The foreground window as Wine has it, by its X window, and its owner: Wine takes it
+    // over from the X focus in its own time, and keys reach the old one until then; a
+    // disabled window given the focus passes it on to the box it waits for.
+    auto x_window = [](HWND window) {
+      return window ? reinterpret_cast<std::uintptr_t>(GetPropW(window, L"__wine_x11_whole_window"))
+                    : 0;
+    };
+    HWND foreground = GetForegroundWindow();
+    HWND owner = foreground ? GetAncestor(foreground, GA_ROOTOWNER) : nullptr;
+    log({{"ereignis", "vordergrund"},
+         {"x_fenster", x_window(foreground)},
+         {"besitzer_x_fenster", x_window(owner)},
+         {"besitzer_bedienbar", owner && IsWindowEnabled(owner) != 0}});
   } else if (kind == "menue_offen") {
     // A menu of the menu bar open on screen: the system's popup menu window.
     HWND popup = FindWindowW(L"#32768", nullptr);
