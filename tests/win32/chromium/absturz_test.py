@@ -1,7 +1,8 @@
 """The engine's processes failing in real Chromium, each reaching the program through
 ProcessFailed: a frame's renderer of another site crashing (the top stays), the page's
 renderer crashing (Page.crash: the program's own page with the reason, then the address
-again by itself), the page hanging in an endless loop (given up on the third report, then
+again by itself) and then killed within the minute (the reason; the page waits for the
+user's retry), the page hanging in an endless loop (given up on the third report, then
 loaded again; the window closed while it hangs) and the browser process killed (a new
 engine in the same window, on the address it showed; killed again within the minute, the
 box and exit status 101)."""
@@ -68,6 +69,24 @@ def abstuerze():
                 "Der Prozess, der die Seite anzeigt, ist abgestürzt." in seite["text"], True)
         pruefen("Seite: von selbst neu geladen",
                 wieder_geladen(server, abbildung, len(server.anfrage("/app"))), ("App", True))
+
+        # Killed from outside within the minute: its own reason, and the page waits for the
+        # user, since a page that takes its process down again at once would do so for ever.
+        abbildung.renderer_toeten()
+        warten(lambda: len(gemeldet(abbildung, chromium.RENDERER_WEG)) == 2, 20,
+               "ProcessFailed der getöteten Seite")
+        pruefen("getötet: als beendet gemeldet", gemeldet(abbildung, chromium.RENDERER_WEG)[-1],
+                (chromium.RENDERER_WEG, 2))
+        seite = fehlerseite.warten_auf_fehlerseite(abbildung, titel=TITEL)
+        anfragen = len(server.anfrage("/app"))
+        time.sleep(4)  # twice the pause before a page comes back by itself
+        pruefen("getötet: der Grund, und die Seite wartet auf den Nutzer",
+                ("Der Prozess, der die Seite anzeigt, wurde beendet." in seite["text"],
+                 "zum zweiten Mal" in seite["text"], fehlerseite.seite(abbildung)["titel"],
+                 len(server.anfrage("/app"))), (True, True, TITEL, anfragen))
+        abbildung.js("document.getElementById('erneut').click();")
+        pruefen("getötet: „Erneut versuchen“ lädt die App",
+                wieder_geladen(server, abbildung, anfragen), ("App", True))
         programm.schliessen()
 
 

@@ -17,6 +17,7 @@ import json
 import os
 import queue
 import shutil
+import signal
 import socket
 import subprocess
 import tempfile
@@ -88,7 +89,11 @@ WERKZEUGTASTEN = {(0x7B, False), (ord("I"), True), (ord("J"), True), (ord("C"), 
 STATUS_VERBINDUNG_ABGEBROCHEN = 9  # CONNECTION_ABORTED
 # ProcessFailed's kinds and reasons as the reference numbers them.
 BROWSER_WEG, RENDERER_WEG, RENDERER_HAENGT, RAHMEN_WEG = 0, 1, 2, 3
-GRUND_UNERWARTET, GRUND_HAENGT, GRUND_ABGESTUERZT = 0, 1, 3
+GRUND_UNERWARTET, GRUND_HAENGT, GRUND_BEENDET, GRUND_ABGESTUERZT = 0, 1, 2, 3
+# Chromium's termination status of a renderer (as seen: Page.crash, SIGKILL) to
+# COREWEBVIEW2_PROCESS_FAILED_REASON, by the reference's description of each reason; any
+# other status is UNEXPECTED.
+ABBRUCHGRUND = {"crashed": GRUND_ABGESTUERZT, "killed": GRUND_BEENDET}
 # How long the page's renderer may leave the mapping's question unanswered before it counts
 # as unresponsive, and the pause between the reports while it stays so (model: the engine
 # "will run every few seconds until the process becomes responsive again").
@@ -460,7 +465,6 @@ class Abbildung:
         self.sitzungen[sitzung] = ziel
         for methode, parameter in [
                 ("Page.enable", {}), ("Runtime.enable", {}), ("Network.enable", {}),
-                ("Inspector.enable", {}),
                 ("Page.setLifecycleEventsEnabled", {"enabled": False}),
                 ("Runtime.addBinding", {"name": BINDUNG}),
                 ("Page.addScriptToEvaluateOnNewDocument", {"source": SCHNITTSTELLE})]:
@@ -714,16 +718,21 @@ class Abbildung:
                                  "contextId": kontext}, sitzung, versuchen)
         versuchen()
 
-    def _Inspector_targetCrashed(self, p, sitzung):
-        # The page's renderer, or a frame's in a process of its own; crashed (model: the
-        # protocol names no reason). Every session of a target hears it, also the one the
-        # browser's auto-attach holds.
-        if sitzung not in self.sitzungen:
+    def _Target_targetCrashed(self, p, sitzung):
+        # The page's renderer, or a frame's in a process of its own (a target of its own),
+        # as the browser's target discovery reports it, with Chromium's termination status
+        # as the reason (model: the reference gives no table of them). Other targets (new
+        # windows, the browser's own pages) are not the view's.
+        if sitzung is not None:
             return
-        if sitzung == self.sitzung:
+        if p["targetId"] == self.haupt:
+            art = RENDERER_WEG
             self._puls_zuruecksetzen()  # gone, not hung
-        art = RENDERER_WEG if sitzung == self.sitzung else RAHMEN_WEG
-        self.melden("prozess_weg", prozess=art, grund=GRUND_ABGESTUERZT)
+        elif p["targetId"] in self.sitzungen.values():
+            art = RAHMEN_WEG
+        else:
+            return
+        self.melden("prozess_weg", prozess=art, grund=ABBRUCHGRUND.get(p["status"], 0))
 
     def _Standin_browserWeg(self, p, sitzung):
         # The view goes with the browser process; for this kind the reason is always
@@ -1001,6 +1010,19 @@ class Abbildung:
         for art in ("dragEnter", "dragOver", "drop"):
             self.browser.rufen("Input.dispatchDragEvent",
                                {"type": art, "x": x, "y": y, "data": daten}, self.sitzung)
+
+    def renderer_toeten(self):
+        """Every renderer process of this Chromium killed, as from outside (SIGKILL)."""
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                # One string, the arguments apart or not: a renderer the zygote forked
+                # writes its own title over them.
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    befehl = f.read().replace(b"\0", b" ")
+                if b"--type=renderer" in befehl and self.browser.profil.encode() in befehl:
+                    os.kill(int(pid), signal.SIGKILL)
+            except OSError:  # gone meanwhile, or not ours to read
+                pass
 
     def ereignisse(self, art):
         return [e for e in list(self.verlauf) if e.get("ereignis") == art]
