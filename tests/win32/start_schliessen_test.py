@@ -12,6 +12,19 @@ from umgebung_win32 import Programm, aufraeumen, ende, pruefen
 VERZOEGERUNG = 60000  # ms: longer than any test waits
 
 
+def gezeigt(programm):
+    """The program's window, once the program has shown it: the program asks the engine
+    for its environment only after that. The start of Wine in a fresh prefix (each run has
+    its own) takes as long as in every other test before its first navigation."""
+    try:
+        programm.warten_auf("umgebung", sekunden=40)
+        return programm.fenster("Orvane")[0]
+    except TimeoutError:
+        with open(programm.fehlerdatei, "rb") as f:
+            print("      stderr des Programms:", f.read().decode("utf-8", "replace"))
+        raise
+
+
 def schliessen_und_messen(programm, schliessen, fenster):
     """Closes the window; the exit status and the seconds until the process ended."""
     beginn = time.monotonic()
@@ -34,8 +47,7 @@ def main():
     # What an end takes here when the engine was ready.
     programm = Programm("start-bereit").starten(["--adresse", "http://127.0.0.1:8100/"])
     try:
-        # The first window of a fresh prefix, as long as the start itself may take.
-        fenster = programm.fenster("Orvane", 40)[0]
+        fenster = gezeigt(programm)
         programm.navigation()
         status, vergleich = schliessen_und_messen(programm, faelle[0][1], fenster)
         print(f"      mit fertiger Ansicht: Ende {vergleich:.2f} s nach dem Schließen")
@@ -47,7 +59,7 @@ def main():
         programm = Programm("start-schliessen", verzoegerung=VERZOEGERUNG)
         programm.starten(["--adresse", "http://127.0.0.1:8100/"])
         try:
-            fenster = programm.fenster("Orvane")[0]
+            fenster = gezeigt(programm)
             print(f"      {name}: Fenster {fenster} gezeigt")
             time.sleep(1.0)
             pruefen(f"{name}: die Engine hat noch keine Ansicht gegeben",
