@@ -70,6 +70,13 @@ def praefix_vorlage_anlegen(ziel):
         subprocess.run([WINE, "reg", "add", r"HKCU\Software\Wine\WineBrowser", "/v", wert,
                         "/t", "REG_SZ", "/d", programm, "/f"], env=umgebung, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # By default Wine makes a window its foreground window when a window manager sends it
+    # WM_TAKE_FOCUS, and Xvfb has none: only Wine's own activation moved the foreground then,
+    # not the tests' X focus, and after four dialogs closed at once the main window could
+    # stay without it for good. Without "take focus", each FocusIn moves it.
+    subprocess.run([WINE, "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "UseTakeFocus",
+                    "/t", "REG_SZ", "/d", "N", "/f"], env=umgebung, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     subprocess.run(["wineserver", "-w"], env=umgebung, check=True)
 
 
@@ -276,10 +283,10 @@ class Programm:
     # to a window without their modifiers, and ignores some of them.
     def fokus(self, fenster):
         """Gives the window the X focus, and waits until Wine has made it its foreground
-        window: Wine takes that over from its own X event queue, after xdotool has returned,
-        and keys sent before then reach the window that had it (seen after closed dialogs,
-        under load). A window that waits for its box (disabled) passes the focus on to it.
-        Without the stand-in (no engine) nobody can say so: a moment then."""
+        window: Wine takes that over from the FocusIn in its own event queue, after xdotool
+        has returned, and keys sent before then reach the window that had it. A window that
+        waits for its box (disabled) passes the focus on to it. Without the stand-in (no
+        engine) nobody can say so: a moment then."""
         subprocess.run(["xdotool", "windowfocus", "--sync", fenster], env=self.umgebung(),
                        check=True, timeout=30)
         if not self.ereignisse("umgebung"):
