@@ -225,6 +225,7 @@ class Rahmen:
         self.gemeldet = False  # reported with FrameCreated
         self.kontext = None  # its main world's execution context
         self.kontexte = []  # the last few of them, (session, id), the newest last
+        self.navigation = None  # the one that brought its document
 
 
 class Navigation:
@@ -236,6 +237,7 @@ class Navigation:
         self.festgeschrieben = False
         self.fehlerseite = False
         self.beendet = False
+        self.rahmen = None  # a frame's id; None for the top's
 
 
 class Abbildung:
@@ -555,6 +557,9 @@ class Abbildung:
             if p.get("type") == "BackForwardCacheRestore":
                 self._beenden(navigation)
         elif rahmen.gemeldet:
+            rahmen.navigation = self.navigationen.get(frame.get("loaderId"))
+            if rahmen.navigation:
+                rahmen.navigation.festgeschrieben = True
             self.melden("inhalt_laedt", navigation=0, adresse=rahmen.adresse,
                         rahmen=rahmen.kennung)
 
@@ -609,6 +614,7 @@ class Abbildung:
         oben = kennung == self.haupt
         vorige = self.navigationen.get(netz)
         navigation = vorige or Navigation(next(self.naechste_navigation), adresse)
+        navigation.rahmen = None if oben else kennung
         self.navigationen[netz] = navigation
 
         def urteil(antwort):
@@ -629,14 +635,14 @@ class Abbildung:
 
     def _Network_responseReceived(self, p, sitzung):
         navigation = self.navigationen.get(p.get("loaderId"))
-        if p.get("type") == "Document" and navigation and p.get("frameId") == self.haupt:
+        if p.get("type") == "Document" and navigation:
             navigation.http = p["response"]["status"]
 
     def _Network_loadingFailed(self, p, sitzung):
         navigation = self.navigationen.get(p["requestId"])
         if navigation is None or p.get("type") != "Document" or navigation.beendet:
             return
-        if navigation is not self.oben:
+        if navigation is not self.oben and not navigation.rahmen:
             return
         navigation.fehler = p.get("errorText", "")
         # Chromium aborts a navigation whose answer brings no document: a 204 or 205
@@ -651,6 +657,12 @@ class Abbildung:
         if sitzung == self.sitzung and self.oben and self.oben.festgeschrieben:
             self._beenden(self.oben)
 
+    def _Page_frameStoppedLoading(self, p, sitzung):
+        # A frame's document has loaded (the protocol has no load event for a frame).
+        rahmen = self.rahmen.get(p["frameId"])
+        if rahmen and rahmen.gemeldet and rahmen.navigation:
+            self._beenden(rahmen.navigation)
+
     def _beenden(self, navigation):
         if navigation.beendet:
             return
@@ -663,7 +675,7 @@ class Abbildung:
             erfolg = not navigation.fehlerseite and not navigation.http >= 400
         self.melden("navigation_ende", navigation=navigation.nummer, erfolg=erfolg,
                     status=status, http=navigation.http, adresse=navigation.adresse,
-                    netzfehler=navigation.fehler)
+                    netzfehler=navigation.fehler, rahmen=navigation.rahmen)
 
     def _Runtime_executionContextCreated(self, p, sitzung):
         kontext = p["context"]

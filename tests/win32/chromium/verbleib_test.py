@@ -1,7 +1,7 @@
 """Which document a reply reaches when the top's navigation brings no document or comes
-back, in real Chromium. The admitted page calls and at once follows a link that the
-server holds, then answers with a 204 or a download: the page stays, and the reply reaches
-that same document once, nothing elsewhere; also when the reply comes (the folder dialog
+back, in real Chromium. The admitted page (the top, or a frame of it) calls and at once
+follows a link that the server holds, then answers with a 204 or a download: the page
+stays, and the reply reaches that same document once, nothing elsewhere; also when the reply comes (the folder dialog
 cancelled) while the navigation is still under way. Then round trips with history.back()
 (to an admitted page, to a foreign page, and a foreign page to an admitted one): the
 document that comes back, from the back/forward cache or not, is answered (or refused)
@@ -44,15 +44,20 @@ ZUGELASSEN = "http://127.0.0.1:8100"
 FREMD = "http://127.0.0.1:8101"
 ABGELEHNT = ["abgelehnt", "Command exportordner_lesen not allowed by ACL"]
 
-# Navigations that bring no document: (the server's answer, the command). The folder
-# dialog's answer comes when the test cancels it, while the server still holds the
-# navigation; the folder query's at once, while the navigation starts.
+# Navigations that bring no document: (the server's answer, the command, the calling
+# document: the top or the admitted page in a frame of it). The folder dialog's answer
+# comes when the test cancels it, while the server still holds the navigation; the folder
+# query's at once, while the navigation starts.
 OHNE_DOKUMENT = [
-    ("leer", "exportordner_lesen"),
-    ("datei", "exportordner_lesen"),
-    ("leer", "exportordner_waehlen"),
-    ("datei", "exportordner_waehlen"),
+    ("leer", "exportordner_lesen", "oben"),
+    ("datei", "exportordner_lesen", "oben"),
+    ("leer", "exportordner_waehlen", "oben"),
+    ("datei", "exportordner_waehlen", "oben"),
+    ("leer", "exportordner_waehlen", "rahmen"),
+    ("datei", "exportordner_waehlen", "rahmen"),
 ]
+MIT_RAHMEN = '<!doctype html><meta charset=utf-8><iframe src="/a"></iframe>'
+
 
 # How the engine ends each (the mapping's reading): a 204 cancelled, a download's
 # navigation broken off.
@@ -69,7 +74,7 @@ RUNDREISEN = [
 
 
 def main():
-    seiten = {"/a": SEITE, "/hin": SEITE, "/her": SEITE,
+    seiten = {"/a": SEITE, "/hin": SEITE, "/her": SEITE, "/mit-rahmen": MIT_RAHMEN,
               "/hin-ohne-cache": SEITE + OHNE_CACHE}
     with testlauf("chromium-verbleib", seiten) as (server, abbildung, programm):
         programm.starten(["--adresse", ZUGELASSEN + "/a"])
@@ -83,12 +88,19 @@ def main():
         def seite(ausdruck):
             return abbildung.js(f"return {ausdruck};")
 
-        for art, befehl in OHNE_DOKUMENT:
-            name = f"{art}-{befehl}"
+        for art, befehl, wo in OHNE_DOKUMENT:
+            name = f"{art}-{befehl}-{wo}"
             ziel = f"/gehalten/{name}/{art}"
+            dort = "frames[0]." if wo == "rahmen" else ""
+            if wo == "rahmen" and seite("location.pathname") != "/mit-rahmen":
+                abbildung.js('location = "/mit-rahmen";')
+                abbildung.warten_auf_seite("/mit-rahmen")
+                warten(lambda: seite('frames[0].document.readyState == "complete"'), 20,
+                       "Rahmen geladen")
             vorher = len(abbildung.antworten)
-            abbildung.js(f'window.marke = "{name}"; antworten.length = 0; empfangen.length = 0;'
-                         f'rufen("{befehl}"); folgen("{ziel}"); return true;')
+            abbildung.js(f'{dort}marke = "{name}"; {dort}antworten.length = 0; '
+                         f'{dort}empfangen.length = 0; {dort}rufen("{befehl}"); '
+                         f'{dort}folgen("{ziel}"); return true;')
             warten(lambda: server.anfrage(ziel), 20, f"Anfrage {ziel}")
             if befehl == "exportordner_waehlen":
                 programm.tasten(programm.fenster(dialog.TITEL)[0], "Escape")
@@ -96,18 +108,18 @@ def main():
                 time.sleep(1)  # the answer is in the program while the navigation is held
             server.freigeben(name)
             try:
-                warten(lambda: seite("antworten.length"), 20, f"Antwort {name}")
+                warten(lambda: seite(f"{dort}antworten.length"), 20, f"Antwort {name}")
             except TimeoutError:
                 pass
             time.sleep(0.5)  # a second delivery would have come by now
             pruefen(f"ohne Dokument ({name}): die Seite bleibt",
-                    seite("[location.pathname, window.marke]"), ["/a", name])
+                    seite(f"[{dort}location.pathname, {dort}marke]"), ["/a", name])
             pruefen(f"ohne Dokument ({name}): die Antwort erreicht das Dokument einmal",
-                    seite("antworten"), [antwort])
-            gepostet = [(a.get("rahmen"), json.loads(a["json"])["ok"])
+                    seite(f"{dort}antworten"), [antwort])
+            gepostet = [(a.get("rahmen") is not None, json.loads(a["json"])["ok"])
                         for a in abbildung.antworten[vorher:]]
-            pruefen(f"ohne Dokument ({name}): eine Antwort gepostet, an die Seite",
-                    gepostet, [(None, True)])
+            pruefen(f"ohne Dokument ({name}): eine Antwort gepostet, an das Dokument",
+                    gepostet, [(wo == "rahmen", True)])
             enden = [e for e in abbildung.ereignisse("navigation_ende")
                      if e["adresse"].endswith(ziel)]
             pruefen(f"ohne Dokument ({name}): die Navigation endet ohne Erfolg",

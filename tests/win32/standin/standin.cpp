@@ -1606,6 +1606,16 @@ void on_engine(const json& event) {
     }
   } else if (kind == "quelle") {
     if (!frame) view.source = address;
+  } else if (kind == "navigation_ende" && frame) {
+    auto args =
+        make<NavigationEndArgs>(event.value("navigation", UINT64{0}), event.value("erfolg", false),
+                                event.value("status", 0), event.value("http", 0));
+    frame->navigation_completed.fire(
+        static_cast<ICoreWebView2Frame*>(frame),
+        static_cast<ICoreWebView2NavigationCompletedEventArgs*>(args.Get()));
+    log({{"ereignis", "navigation_ende"},
+         {"adresse", event.value("adresse", "")},
+         {"rahmen", frame->id}});
   } else if (kind == "navigation_ende") {
     view.navigation = event.value("navigation", UINT64{0});
     view.end_navigation(event.value("erfolg", false), event.value("status", 0),
