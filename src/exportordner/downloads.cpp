@@ -322,8 +322,8 @@ void ExportOrdnerZustand::download_beendet(shell::DownloadId id, bool erfolg) {
   if (eintrag->ersetzen) {
     auto ersetzt = fileops::rename_replace(eintrag->temporaer, eintrag->endgueltig);
     if (ersetzt) return;
-    // Where the older file cannot be replaced (open in another program on Windows), the
-    // download lands beside it and the line says why.
+    // Where the older file cannot be replaced (on Windows: open in another program, or
+    // read-only), the download lands beside it and the line says why.
     std::string zeile = platform::path_to_text(eintrag->endgueltig);
     zeile.append(" nicht ersetzt (")
         .append(ersetzt.error().text())

@@ -96,6 +96,7 @@ class EngineEnds {
  private:
   std::optional<std::chrono::steady_clock::time_point> last_;
 };
+
 // How often in a row an engine that reports an unresponsive page again and again (every
 // few seconds while it hangs) reports it before the shell gives the page up. The engine
 // says nothing when the page answers again: reports further apart than the gap are no
