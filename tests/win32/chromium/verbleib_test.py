@@ -8,7 +8,9 @@ document that comes back, from the back/forward cache or not, is answered (or re
 as its address says, and its dialog opens again; the answer for a call of the document
 before it left (its dialog cancelled while the other page is shown) reaches no other
 document. A page with an unload handler, which Chromium keeps out of the cache, comes
-back as a new document."""
+back as a new document. A foreign frame that goes to an admitted page and back: the
+answer for the admitted document's call, given once the foreign one is back, reaches
+nobody, and the foreign document's own call is refused."""
 
 import json
 import os
@@ -75,6 +77,7 @@ RUNDREISEN = [
 
 def main():
     seiten = {"/a": SEITE, "/hin": SEITE, "/her": SEITE, "/mit-rahmen": MIT_RAHMEN,
+              "/mit-fremdem-rahmen": MIT_RAHMEN.replace("/a", FREMD + "/hin"),
               "/hin-ohne-cache": SEITE + OHNE_CACHE}
     with testlauf("chromium-verbleib", seiten) as (server, abbildung, programm):
         programm.starten(["--adresse", ZUGELASSEN + "/a"])
@@ -177,6 +180,40 @@ def main():
                     [[erwartet(hin)], 1])
             pruefen(f"Rundreise {fall}: der Aufruf kommt vom Dokument zurück (Source)",
                     abbildung.ereignisse("nachricht")[-1]["adresse"], hin)
+
+        # A foreign frame goes to an admitted page, which calls, and back: the answer
+        # given while the foreign document is back reaches nobody; its own call is refused.
+        abbildung.js('location = "/mit-fremdem-rahmen";')
+        abbildung.warten_auf_seite("/mit-fremdem-rahmen")
+
+        def im_rahmen(ausdruck):
+            kennungen = [k for k, r in list(abbildung.rahmen.items())
+                         if r.eltern == abbildung.haupt and r.gemeldet]
+            try:
+                return abbildung.js(f"return {ausdruck};", rahmen=kennungen[-1], sekunden=5)
+            except (chromium.Fehler, IndexError):  # not there yet, or navigating
+                return None
+        warten(lambda: im_rahmen('document.readyState == "complete" && location.href') ==
+               FREMD + "/hin", 20, "fremder Rahmen")
+        im_rahmen(f'location = "{ZUGELASSEN}/her"')
+        warten(lambda: im_rahmen('document.readyState == "complete" && location.href') ==
+               ZUGELASSEN + "/her", 20, "Rahmen her")
+        abbildung.js('frames[0].rufen("exportordner_waehlen"); return true;')
+        fenster = programm.fenster(dialog.TITEL)[0]
+        abbildung.js("frames[0].history.back(); return true;")
+        warten(lambda: im_rahmen('document.readyState == "complete" && location.href') ==
+               FREMD + "/hin", 20, "fremder Rahmen zurück")
+        vorher = len(abbildung.antworten)
+        programm.tasten(fenster, "Escape")
+        dialog.dialog_zu(programm)
+        time.sleep(1.5)  # an answer would have been posted by now
+        pruefen("Rahmen hin und zurück: die Antwort für das Dokument davor geht nirgends hin",
+                [abbildung.antworten[vorher:], im_rahmen("empfangen")], [[], []])
+        im_rahmen('rufen("exportordner_lesen")')
+        warten(lambda: im_rahmen("antworten.length"), 20, "Antwort im fremden Rahmen")
+        pruefen("Rahmen hin und zurück: der fremde Rahmen wird abgelehnt",
+                [im_rahmen("antworten"), abbildung.ereignisse("nachricht")[-1]["adresse"]],
+                [[ABGELEHNT], FREMD + "/hin"])
         programm.schliessen()
     ende()
 
