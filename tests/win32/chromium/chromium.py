@@ -149,6 +149,7 @@ class Browser:
         with open(self.fehlerdatei, "wb") as fehler:
             self.prozess = subprocess.Popen(befehl + list(argumente) + ["about:blank"],
                                             preexec_fn=umlegen, close_fds=False, env=umgebung,
+                                            start_new_session=True,
                                             stdin=subprocess.DEVNULL,
                                             stdout=subprocess.DEVNULL, stderr=fehler)
         os.close(schreiben_lesen)
@@ -210,9 +211,13 @@ class Browser:
         return antwort.get("result", {})
 
     def beenden(self):
-        if self.prozess.poll() is None:
-            self.prozess.kill()
-            self.prozess.wait()
+        # The whole group: helper processes outlive the browser process for a moment and
+        # would write into the profile after it was removed.
+        try:
+            os.killpg(self.prozess.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.prozess.wait()
         shutil.rmtree(self.profil, ignore_errors=True)
 
 
@@ -1042,6 +1047,7 @@ class Abbildung:
     def beenden(self):
         self.browser.beenden()
         self.lauscher.close()
+        shutil.rmtree(self.ablage, ignore_errors=True)
 
 
 def starten(name, browser_argumente=()):
