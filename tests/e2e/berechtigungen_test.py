@@ -144,10 +144,10 @@ def fall(server, p, bus, name, adresse, erwartet):
         # Into the middle of the view, where the probe page is, framed or not.
         fenster = p.befehl("fenster")[0]
         p.klicken(fenster["breite"] // 2, fenster["hoehe"] // 2, 1)
-        warten(lambda: any(t.startswith(f"{klick} ") for h, pf, t in server.berichte
-                           if pf == "/bericht/probe/" + name), 10, f"Klick {klick}")
-        for h, pf, t in server.berichte:
-            if pf == "/bericht/probe/" + name and t.startswith(f"{klick} "):
+        warten(lambda: any(t.startswith(f"{klick} ")
+                           for t in server.texte("/bericht/probe/" + name)), 10, f"Klick {klick}")
+        for t in server.texte("/bericht/probe/" + name):
+            if t.startswith(f"{klick} "):
                 bekommen.update(json.loads(t.split(" ", 1)[1]))
     # The page's own full screen stays inside the window; the window is what must not
     # cover the screen.

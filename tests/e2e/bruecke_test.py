@@ -34,6 +34,12 @@ AppHuelle.aufrufen("exportordner_lesen").then(a => parent.postMessage("antwort",
 window.sandboxErgebnis = new Promise((r) => addEventListener("message", (e) => r(e.data)));
 </script>"""
 
+# What the window-opening steps on HAUPT hand to the default application: window.open per
+# scheme (tel: and about:blank not), the target=_blank link, the middle click; one each.
+GEOEFFNET = ["https://beispiel.test/a", "mailto:post@beispiel.test",
+             "http://beispiel.test/Gross", "https://beispiel.test/link",
+             "https://beispiel.test/mitte"]
+
 FREMD = """<!doctype html><meta charset=utf-8><title>Fremd</title>"""
 
 # A frame at the page's own address, sandboxed by its parent: it reports under its query.
@@ -271,15 +277,12 @@ def main():
         erster.klicken(50, 300, 2)
         # Without an activation of its own a request is refused.
         erster.js('window.open("https://beispiel.test/ohne-klick"); return true;')
-        soll_geoeffnet = ["https://beispiel.test/a", "mailto:post@beispiel.test",
-                          "http://beispiel.test/Gross", "https://beispiel.test/link",
-                          "https://beispiel.test/mitte"]
         try:
-            warten(lambda: len(erster.geoeffnet()) >= len(soll_geoeffnet), 10, "Öffner")
+            warten(lambda: len(erster.geoeffnet()) >= len(GEOEFFNET), 10, "Öffner")
         except TimeoutError:
             pass
         pruefen("Standardanwendung geöffnet für http, https, mailto",
-                sorted(erster.geoeffnet()), sorted(soll_geoeffnet))
+                sorted(erster.geoeffnet()), sorted(GEOEFFNET))
         pruefen("Mittelklick navigiert nicht", erster.js("return location.pathname;"), "/haupt")
         pruefen("nur ein Fenster", len(erster.befehl("fenster")), 1)
 

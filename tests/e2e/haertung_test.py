@@ -90,6 +90,8 @@ WECHSEL_FAELLE = [
      'frames[0].postMessage("http://127.0.0.1:8100/zoegernd/rahmen", "*");',
      'frames[0].location.pathname == "/zoegernd/rahmen"'),
 ]
+# What a call on the way gets: it speaks for the foreign document.
+ABGELEHNT = "abgelehnt Command exportordner_lesen not allowed by ACL"
 
 
 def main():
@@ -110,7 +112,6 @@ def main():
 
         # The top document of another origin, and a frame of another origin in an admitted
         # page, each navigating to a page of the top's admitted origin.
-        abgelehnt = "abgelehnt Command exportordner_lesen not allowed by ACL"
         for art, seite, wechseln, geladen in WECHSEL_FAELLE:
             programm.js(f'location = "{seite}"; return true;')
             programm.warten_auf_seite(seite[seite.rindex("/"):])
@@ -130,19 +131,14 @@ def main():
             except TimeoutError:
                 pass
             pruefen(f"Wechsel ({art}): Ziel geladen", ziel(), True)
-
-            def gemeldet():
-                with server.lock:
-                    return [text for _, pfad, text in server.berichte
-                            if pfad == f"/bericht/wechsel/{art}"]
             try:
-                warten(gemeldet, 20, f"Berichte {art}")
+                warten(lambda: server.texte(f"/bericht/wechsel/{art}"), 20, f"Berichte {art}")
             except TimeoutError:
                 pass
-            berichte = gemeldet()
+            berichte = server.texte(f"/bericht/wechsel/{art}")
             pruefen(f"Wechsel ({art}): kein Dialog", len(programm.befehl("dialoge")) - dialoge, 0)
             pruefen(f"Wechsel ({art}): exportordner_lesen unterwegs abgelehnt",
-                    sorted({b.split(" ", 1)[1] for b in berichte}), [abgelehnt])
+                    sorted({b.split(" ", 1)[1] for b in berichte}), [ABGELEHNT])
             pruefen(f"Wechsel ({art}): Aufrufe unterwegs", len(berichte) > 0, True)
 
         programm.js('location = "/schleife"; return true;')

@@ -169,6 +169,11 @@ class Server:
             return None
         return warten(suchen, sekunden, f"Bericht {pfad_anfang}")
 
+    def texte(self, pfad):
+        """The texts of every report to exactly this path, in the order they came."""
+        with self.lock:
+            return [text for _, p, text in self.berichte if p == pfad]
+
     def anfrage(self, pfad):
         with self.lock:
             return [a for a in self.anfragen if a[1] == pfad]

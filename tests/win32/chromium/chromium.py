@@ -106,6 +106,22 @@ def wird_gehalten(adresse):
     return urllib.parse.urlsplit(adresse).scheme in ("http", "https")
 
 
+def nachrichten(lesen, trenner):
+    """The JSON messages of a stream, each ended by `trenner`, until it ends or fails."""
+    puffer = b""
+    while True:
+        try:
+            stueck = lesen()
+        except OSError:
+            return
+        if not stueck:
+            return
+        puffer += stueck
+        while trenner in puffer:
+            text, _, puffer = puffer.partition(trenner)
+            yield json.loads(text)
+
+
 class Fehler(RuntimeError):
     pass
 
@@ -161,25 +177,14 @@ class Browser:
         threading.Thread(target=self._lesen_schleife, daemon=True).start()
 
     def _lesen_schleife(self):
-        puffer = b""
-        while True:
-            try:
-                stueck = os.read(self._lesen, 1 << 20)
-            except OSError:
-                stueck = b""
-            if not stueck:
-                break
-            puffer += stueck
-            while b"\0" in puffer:
-                text, _, puffer = puffer.partition(b"\0")
-                nachricht = json.loads(text)
-                if "id" in nachricht:
-                    with self._sperre:
-                        rueckruf = self._offen.pop(nachricht["id"], None)
-                    if rueckruf:
-                        rueckruf(nachricht)
-                else:
-                    self._ereignis(nachricht)
+        for nachricht in nachrichten(lambda: os.read(self._lesen, 1 << 20), b"\0"):
+            if "id" in nachricht:
+                with self._sperre:
+                    rueckruf = self._offen.pop(nachricht["id"], None)
+                if rueckruf:
+                    rueckruf(nachricht)
+            else:
+                self._ereignis(nachricht)
         self._ereignis({"method": "Standin.browserWeg", "params": {}})
 
     def senden(self, methode, parameter=None, sitzung=None, rueckruf=None):
@@ -300,18 +305,8 @@ class Abbildung:
     def _annehmen(self):
         verbindung, _ = self.lauscher.accept()
         self.dll = verbindung
-        puffer = b""
-        while True:
-            try:
-                stueck = verbindung.recv(1 << 20)
-            except OSError:
-                stueck = b""
-            if not stueck:
-                break
-            puffer += stueck
-            while b"\n" in puffer:
-                zeile, _, puffer = puffer.partition(b"\n")
-                self._arbeit.put(("dll", json.loads(zeile)))
+        for nachricht in nachrichten(lambda: verbindung.recv(1 << 20), b"\n"):
+            self._arbeit.put(("dll", nachricht))
 
     def _arbeiten(self):
         while True:

@@ -56,15 +56,12 @@ def main():
         abbildung.klicken(50, 100)
         abbildung.klicken(50, 300, "middle")
         abbildung.js('window.open("https://beispiel.test/ohne-klick");')
-        soll = ["https://beispiel.test/a", "mailto:post@beispiel.test",
-                "http://beispiel.test/Gross", "https://beispiel.test/link",
-                "https://beispiel.test/mitte"]
         try:
-            warten(lambda: len(programm.geoeffnet()) >= len(soll), 10, "Öffner")
+            warten(lambda: len(programm.geoeffnet()) >= len(linux.GEOEFFNET), 10, "Öffner")
         except TimeoutError:
             pass
         pruefen("an die Standardanwendung: http, https, mailto, je Klick eine",
-                sorted(programm.geoeffnet()), sorted(soll))
+                sorted(programm.geoeffnet()), sorted(linux.GEOEFFNET))
         pruefen("die Seite bleibt", abbildung.js("return location.pathname;"), "/haupt")
         pruefen("kein Fenster der Engine bleibt",
                 warten(lambda: len(seiten_ziele(abbildung)) == 1 and seiten_ziele(abbildung),

@@ -16,7 +16,6 @@ from umgebung_win32 import NUTZER, ende, pruefen, warten
 
 haertung = e2e("haertung_test")
 linux = e2e("bruecke_test")
-ABGELEHNT = "abgelehnt Command exportordner_lesen not allowed by ACL"
 
 
 def main():
@@ -45,17 +44,13 @@ def main():
             except TimeoutError:
                 pass
             pruefen(f"Wechsel ({art}): Ziel geladen", ziel(), True)
-
-            def gemeldet():
-                with server.lock:
-                    return [text for _, pfad, text in server.berichte
-                            if pfad == f"/bericht/wechsel/{art}"]
             if art == "rahmen":
                 try:
-                    warten(gemeldet, 20, f"Berichte {art}")
+                    warten(lambda: server.texte(f"/bericht/wechsel/{art}"), 20,
+                           f"Berichte {art}")
                 except TimeoutError:
                     pass
-            berichte = gemeldet()
+            berichte = server.texte(f"/bericht/wechsel/{art}")
             pruefen(f"Wechsel ({art}): kein Dialog",
                     programm.abfrage("meldung", "meldung")["offen"], False)
             antworten = [json.loads(a["json"]) for a in abbildung.antworten[vorher:]]
@@ -66,7 +61,7 @@ def main():
                     {a["ok"] for a in antworten} <= {False}, True)
             if art == "rahmen":
                 pruefen(f"Wechsel ({art}): exportordner_lesen unterwegs abgelehnt",
-                        sorted({b.split(" ", 1)[1] for b in berichte}), [ABGELEHNT])
+                        sorted({b.split(" ", 1)[1] for b in berichte}), [haertung.ABGELEHNT])
         pruefen("danach: die zugelassene Seite im Rahmen antwortet", abbildung.js(
             linux.OHNE_WURF % 'frames[0].AppHuelle.aufrufen("exportordner_lesen")'),
             {"antwort": ordner})
